@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up and runs Tessaly: installs what is missing, builds in Release, then opens the desktop
+# window where a display exists, otherwise computes the file's hashes in the terminal.
+#   scripts/run.sh [FILE]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
+build="$root/build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel
+
+if [ -x "$build/app/tessaly" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec "$build/app/tessaly" "$@"
+fi
+if [ $# -eq 0 ]; then
+  echo "usage: scripts/run.sh FILE   (no display: computes FILE's hashes in the terminal)" >&2
+  exit 2
+fi
+exec "$build/cli/tessaly-cli" compute -- "$@"

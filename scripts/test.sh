@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up and runs the test suite: installs what is missing, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test with CTest.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
+build="$root/build/asan"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_SANITIZE=ON \
+      -DTESSALY_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$build"
+exec ctest --output-on-failure --timeout 600 -j "$(nproc)"
