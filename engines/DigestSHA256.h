@@ -1,0 +1,15 @@
+// FIPS 180-4 SHA-256.
+#pragma once
+
+#include "DigestEngine.h"
+
+class TDigestSHA256 final : public TDigestBlockEngine<TDigestSHA256, TBitCount32Pair, std::uint32_t, 8, 64> {
+public:
+    DIGEST_CLASS_CONSTANTS(28, "SHA256", 256)
+
+    void Init() override;
+    void Final(void* Digest) override;
+
+    static void PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
+    static TBlockFunction BlockFunction;
+};

@@ -1,0 +1,29 @@
+// FIPS 180-4 SHA-384 and SHA-512 over one shared 128-byte-block base.
+#pragma once
+
+#include "DigestEngine.h"
+
+class TDigestSHA512Base : public TDigestBlockEngine<TDigestSHA512Base, TBitCount64Pair, std::uint64_t, 8, 128> {
+public:
+    static void PortableBlocks(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);
+    static TBlockFunction BlockFunction;
+
+protected:
+    void FinalWords(void* Digest, unsigned OutWords);
+};
+
+class TDigestSHA384 final : public TDigestSHA512Base {
+public:
+    DIGEST_CLASS_CONSTANTS(29, "SHA384", 384)
+
+    void Init() override;
+    void Final(void* Digest) override;
+};
+
+class TDigestSHA512 final : public TDigestSHA512Base {
+public:
+    DIGEST_CLASS_CONSTANTS(30, "SHA512", 512)
+
+    void Init() override;
+    void Final(void* Digest) override;
+};
