@@ -1,0 +1,67 @@
+#include "ResultTable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+std::array<QString, 4> Cells(const TResultRow& row) { return {row.Caption, row.Computed, row.Filed, row.Mismatch}; }
+
+QString Table(const std::vector<TResultRow>& rows)
+{
+    const std::array<QString, 4> header = {QStringLiteral("Hash Type"), QStringLiteral("Hash (Computed)"),
+                                           QStringLiteral("Hash (Filed)"), QStringLiteral("Mismatch")};
+    std::array<qsizetype, 4> width{};
+    for (int c = 0; c < 4; ++c) width[c] = header[c].size();
+    for (const TResultRow& row : rows) {
+        const auto cells = Cells(row);
+        for (int c = 0; c < 4; ++c) width[c] = std::max(width[c], cells[c].size());
+    }
+    auto line = [&](const std::array<QString, 4>& cells) {
+        QString text;
+        for (int c = 0; c < 4; ++c) text += c < 3 ? cells[c].leftJustified(width[c] + 2) : cells[c];
+        while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+        return text + QLatin1Char('\n');
+    };
+    QString out = line(header);
+    for (const TResultRow& row : rows) out += line(Cells(row));
+    return out;
+}
+
+QString Tsv(const std::vector<TResultRow>& rows)
+{
+    QString out;
+    for (const TResultRow& row : rows) {
+        const auto cells = Cells(row);
+        out += QStringList(cells.begin(), cells.end()).join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString Json(const std::vector<TResultRow>& rows)
+{
+    QJsonArray array;
+    for (const TResultRow& row : rows)
+        array.append(QJsonObject{{QStringLiteral("type"), row.Caption},
+                                 {QStringLiteral("computed"), row.Computed},
+                                 {QStringLiteral("filed"), row.Filed},
+                                 {QStringLiteral("mismatch"), row.Mismatch}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+QString FormatRows(const std::vector<TResultRow>& Rows, TOutputFormat Format)
+{
+    switch (Format) {
+    case TOutputFormat::Tsv: return Tsv(Rows);
+    case TOutputFormat::Json: return Json(Rows);
+    case TOutputFormat::Table: break;
+    }
+    return Table(Rows);
+}

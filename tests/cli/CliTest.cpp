@@ -1,0 +1,129 @@
+// tessaly-cli as a user runs it: rows, formats, exit codes and messages.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result RunCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TESSALY_CLI), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("abc.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(Cli, DefaultTypesAsATable)
+{
+    const Result r = RunCli({QStringLiteral("compute"), path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "Hash Type  Hash (Computed)                           Hash (Filed)  Mismatch\n"
+              "CRC32      352441C2                                                N/A\n"
+              "MD5        900150983CD24FB0D6963F7D28E17F72                        N/A\n"
+              "SHA1       A9993E364706816ABA3E25717850C26C9CD0D89D                N/A\n");
+}
+
+TEST_F(Cli, AllTypesAsTsvInNameOrderAndLowerCase)
+{
+    const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--types"), QStringLiteral("all"),
+                             QStringLiteral("--case=lower"), QStringLiteral("--format"), QStringLiteral("tsv"), path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "CRC16\t9738\t\tN/A\n"
+              "CRC32\t352441c2\t\tN/A\n"
+              "Haval\t4abaef95a29102e6ca3c47f0ebacd3fb7afc6ca2d14305d7a08a470ccde62185\t\tN/A\n"
+              "MD4\ta448017aaf21d8525fc10ae87aa6729d\t\tN/A\n"
+              "MD5\t900150983cd24fb0d6963f7d28e17f72\t\tN/A\n"
+              "RipeMD128\tc14a12199c66e4ba84636b0f69144c77\t\tN/A\n"
+              "RipeMD160\t8eb208f7e05d987a9b044a8e98c6b087f15a0bfc\t\tN/A\n"
+              "SHA1\ta9993e364706816aba3e25717850c26c9cd0d89d\t\tN/A\n"
+              "SHA256\tba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t\tN/A\n"
+              "SHA384\tcb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7\t\tN/A\n"
+              "SHA512\tddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f\t\tN/A\n"
+              "Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n");
+}
+
+TEST_F(Cli, TypeListIsCaseInsensitiveAndJsonIsAvailable)
+{
+    const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--types=sha256,crc16"),
+                             QStringLiteral("--format=json"), QStringLiteral("--"), path});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\"type\": \"CRC16\""))) << r.out.toStdString();
+    EXPECT_LT(r.out.indexOf(QStringLiteral("CRC16")), r.out.indexOf(QStringLiteral("SHA256")));
+}
+
+TEST_F(Cli, ErrorsGoToStderrWithExitCodeTwo)
+{
+    struct Case {
+        QStringList args;
+        QString errStart;
+    };
+    const QString missing = dir.filePath(QStringLiteral("gone.bin"));
+    const Case cases[] = {
+        {{QStringLiteral("compute"), missing},
+         QStringLiteral("Cannot open \"%1\".\nThe file has been deleted or moved.\n").arg(missing)},
+        {{QStringLiteral("compute"), dir.path()},
+         QStringLiteral("Cannot open \"%1\".\nThe file has been deleted or moved.\n").arg(dir.path())},
+        {{QStringLiteral("compute"), QStringLiteral("--types"), QStringLiteral("MD5,SHA3"), path},
+         QStringLiteral("tessaly-cli: unknown hash type \"SHA3\"")},
+        {{QStringLiteral("compute"), QStringLiteral("--case"), QStringLiteral("title"), path},
+         QStringLiteral("tessaly-cli: --case takes lower or upper")},
+        {{QStringLiteral("compute")}, QStringLiteral("tessaly-cli: missing FILE")},
+        {{QStringLiteral("compute"), QStringLiteral("--types")}, QStringLiteral("tessaly-cli: option \"--types\" needs a value")},
+        {{QStringLiteral("frobnicate")}, QStringLiteral("tessaly-cli: unknown command")},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(c.errStart)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(Cli, FileNamesThatLookLikeOptionsAfterDoubleDash)
+{
+    const QString odd = dir.filePath(QStringLiteral("--types"));
+    QFile::copy(path, odd);
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(TESSALY_CLI), {QStringLiteral("compute"), QStringLiteral("--format=tsv"),
+                                                QStringLiteral("--types=MD5"), QStringLiteral("--"), QStringLiteral("--types")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray("MD5\t900150983CD24FB0D6963F7D28E17F72\t\tN/A\n"));
+}
+
+TEST(CliMeta, HelpAndVersion)
+{
+    const Result help = RunCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tessaly-cli compute")));
+    const Result version = RunCli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("tessaly-cli ")));
+}
+
+} // namespace

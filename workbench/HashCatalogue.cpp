@@ -1,0 +1,86 @@
+#include "HashCatalogue.h"
+
+#include "DigestHaval.h"
+#include "DigestMD4.h"
+#include "DigestMD5.h"
+#include "DigestRipeMD128.h"
+#include "DigestRipeMD160.h"
+#include "DigestSHA1.h"
+#include "DigestSHA256.h"
+#include "DigestSHA512.h"
+#include "DigestTiger.h"
+
+namespace {
+
+template <class TEngine>
+std::unique_ptr<TDigestEngine> Make()
+{
+    return std::make_unique<TEngine>();
+}
+
+bool IsValidType(THashType HashType) { return HashType >= 0 && HashType < HashTypeCount; }
+
+} // namespace
+
+const std::array<THashTypeInfo, HashTypeCount>& HashCatalogue()
+{
+    static const std::array<THashTypeInfo, HashTypeCount> catalogue = {{
+        {htCRC16, "CRC16", 4, nullptr},
+        {htCRC32, "CRC32", 8, nullptr},
+        {htHaval, "Haval", 64, &Make<TDigestHaval>},
+        {htMD4, "MD4", 32, &Make<TDigestMD4>},
+        {htMD5, "MD5", 32, &Make<TDigestMD5>},
+        {htRipeMD128, "RipeMD128", 32, &Make<TDigestRipeMD128>},
+        {htRipeMD160, "RipeMD160", 40, &Make<TDigestRipeMD160>},
+        {htSHA1, "SHA1", 40, &Make<TDigestSHA1>},
+        {htSHA256, "SHA256", 64, &Make<TDigestSHA256>},
+        {htSHA384, "SHA384", 96, &Make<TDigestSHA384>},
+        {htSHA512, "SHA512", 128, &Make<TDigestSHA512>},
+        {htTiger, "Tiger", 48, &Make<TDigestTiger>},
+    }};
+    return catalogue;
+}
+
+QString GetHashNameFromHashType(THashType HashType)
+{
+    return IsValidType(HashType) ? QString::fromLatin1(HashCatalogue()[HashType].Name) : QString();
+}
+
+THashType GetHashTypeFromHashName(const QString& HashName)
+{
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (HashName == QLatin1String(info.Name)) return info.Type;
+    return htUndefined;
+}
+
+THashType GetHashTypeFromFileName(const QString& FileName)
+{
+    const QString extension = FileNameExtension(FileName).toLower();
+    if (extension.isEmpty()) return htUndefined;
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (extension == HashFileExtension(info.Type)) return info.Type;
+    return htUndefined;
+}
+
+bool IsHashFileExt(const QString& FileName)
+{
+    return GetHashTypeFromFileName(FileName) != htUndefined;
+}
+
+int GetHashLengthFromHashType(THashType HashType)
+{
+    return IsValidType(HashType) ? HashCatalogue()[HashType].HexLength : 0;
+}
+
+QString HashFileExtension(THashType HashType)
+{
+    const QString name = GetHashNameFromHashType(HashType);
+    return name.isEmpty() ? QString() : QLatin1Char('.') + name.toLower();
+}
+
+QString FileNameExtension(const QString& FileName)
+{
+    const qsizetype slash = FileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? FileName.mid(dot) : QString();
+}
