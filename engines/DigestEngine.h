@@ -121,6 +121,7 @@ public:
     void Update(const void* Buffer, std::uint32_t Size) override
     {
         RequireInitialized();
+        if (Index >= BlockSize) __builtin_unreachable(); // kept below the block size between calls
         this->AddBytes(Size);
         const auto* p = static_cast<const std::uint8_t*>(Buffer);
         bool bufferUsed = false;
