@@ -1,0 +1,413 @@
+#include "RegistryStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const auto Hive = TRegistryHive::CurrentUser;
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& FileName, const QByteArray& Bytes)
+{
+    QFile File(FileName);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(Bytes);
+}
+
+QStringList AsideFiles(const QString& Dir)
+{
+    return QDir(Dir).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")}, QDir::Files);
+}
+
+class RegistryStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir Dir;
+    QString File() const { return Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")); }
+};
+
+TEST_F(RegistryStoreTest, EveryValueTypeSurvivesAReopenInOrder)
+{
+    const QString Awkward = QStringLiteral("q\"uo\"te \\back\\slash\\ \"=\" tab\tcr\rlf\n end ")
+                            + QChar(0xD800) + QStringLiteral(" lone, pair ") + QString::fromUcs4(U"\U0001F600")
+                            + QStringLiteral(" é ü \\u0041");
+    TRegistryValue OddString;
+    OddString.Name = QStringLiteral("odd string");
+    OddString.Type = RegistryType::String;
+    OddString.Data = QByteArray("\x41\x00\x42", 3);
+    TRegistryValue ShortDWord;
+    ShortDWord.Name = QStringLiteral("short dword");
+    ShortDWord.Type = RegistryType::DWord;
+    ShortDWord.Data = QByteArray("\x07", 1);
+    TRegistryValue Other;
+    Other.Name = QStringLiteral("type 0x12345");
+    Other.Type = 0x12345;
+    Other.Data = QByteArray::fromHex("00ff10");
+    TRegistryValue NoneType;
+    NoneType.Name = QStringLiteral("none");
+    QByteArray Sixty;
+    for (int i = 0; i < 60; ++i)
+        Sixty.append(char(i * 7));
+    TRegistryValue Multi = TRegistryValue::FromString(QStringLiteral("multi"), QStringLiteral("a"), RegistryType::MultiString);
+    Multi.Data += QByteArray("b\0\0\0\0\0", 6);
+    TRegistryValue QWord;
+    QWord.Name = QStringLiteral("qword");
+    QWord.Type = RegistryType::QWord;
+    QWord.Data = QByteArray::fromHex("0102030405060708");
+
+    const QList<TRegistryValue> Values = {
+        TRegistryValue::FromString(QString(), QStringLiteral("the default value")),
+        TRegistryValue::FromString(Awkward, Awkward),
+        TRegistryValue::FromString(QStringLiteral("empty"), QString()),
+        TRegistryValue::FromString(QStringLiteral("expand"), QStringLiteral("%HOME%\\x"), RegistryType::ExpandString),
+        TRegistryValue::FromDWord(QStringLiteral("dword"), 0xFEDCBA98u),
+        TRegistryValue::FromBinary(QStringLiteral("binary 60"), Sixty),
+        TRegistryValue::FromBinary(QStringLiteral("binary empty"), QByteArray()),
+        Multi, QWord, OddString, ShortDWord, Other, NoneType,
+    };
+    const QStringList KeyNames = {QStringLiteral("zeta"), QStringLiteral("Alpha ] [x]"), QStringLiteral(" spaced "),
+                                  QStringLiteral("ünï")};
+    {
+        TRegistryStore Store(Dir.path(), Hive);
+        ASSERT_TRUE(Store.CreateKey(QStringLiteral("\\Software\\Norvane\\Tessaly")));
+        for (const TRegistryValue& V : Values)
+            ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\Norvane\\Tessaly"), V)) << V.Name.toStdString();
+        for (const QString& Name : KeyNames)
+            ASSERT_TRUE(Store.CreateKey(QStringLiteral("Software\\Norvane\\Tessaly\\") + Name + QStringLiteral("\\Deeper")));
+    }
+    TRegistryStore Reopened(Dir.path(), Hive);
+    const auto Tree = Reopened.ReadTree(QStringLiteral("Software\\Norvane\\Tessaly"));
+    ASSERT_TRUE(Tree.has_value());
+    ASSERT_EQ(Tree->Values.size(), Values.size());
+    for (qsizetype i = 0; i < Values.size(); ++i)
+        EXPECT_TRUE(Tree->Values.at(i) == Values.at(i)) << "value " << i << " " << Values.at(i).Name.toStdString();
+    EXPECT_EQ(Reopened.SubKeyNames(QStringLiteral("Software\\Norvane\\Tessaly")), KeyNames);
+    EXPECT_TRUE(Reopened.KeyExists(QStringLiteral("Software\\Norvane\\Tessaly\\ünï\\Deeper")));
+    EXPECT_TRUE(AsideFiles(Dir.path()).isEmpty());
+
+    // Saving what was loaded gives the same text back.
+    TRegistryKeyTree Root;
+    Root.SubKeys.append(*Reopened.ReadTree(QStringLiteral("Software")));
+    Root.SubKeys[0].Name = QStringLiteral("Software");
+    EXPECT_EQ(TRegistryStore::Serialize(Hive, Root), ReadAll(File()));
+}
+
+TEST_F(RegistryStoreTest, FileFormatIsRegedit4Text)
+{
+    TRegistryStore Store(Dir.path(), Hive);
+    ASSERT_TRUE(Store.CreateKey(QStringLiteral("Software\\A")));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\A"), TRegistryValue::FromString(QStringLiteral("s\\n"), QStringLiteral("C:\\x \"q\""))));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\A"), TRegistryValue::FromDWord(QString(), 0x1A)));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\A"),
+                                 TRegistryValue::FromString(QStringLiteral("e"), QStringLiteral("A"), RegistryType::ExpandString)));
+    EXPECT_EQ(ReadAll(File()), QByteArray("REGEDIT4\r\n"
+                                          "\r\n[HKEY_CURRENT_USER\\Software]\r\n"
+                                          "\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n"
+                                          "\"s\\\\n\"=\"C:\\\\x \\\"q\\\"\"\r\n"
+                                          "@=dword:0000001A\r\n"
+                                          "\"e\"=hex(2):41,00,00,00\r\n"));
+}
+
+struct ParseCase {
+    const char* Name;
+    QByteArray File;
+    QString Key;
+    QList<TRegistryValue> Expected;
+};
+
+void PrintTo(const ParseCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class RegistryStoreParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(RegistryStoreParse, HandWrittenFileLoads)
+{
+    QTemporaryDir Dir;
+    WriteAll(Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")), GetParam().File);
+    TRegistryStore Store(Dir.path(), Hive);
+    const auto Tree = Store.ReadTree(GetParam().Key);
+    ASSERT_TRUE(Tree.has_value());
+    EXPECT_TRUE(Tree->Values == GetParam().Expected);
+    EXPECT_TRUE(AsideFiles(Dir.path()).isEmpty());
+}
+
+TRegistryValue Typed(const char* Name, quint32 Type, const char* Hex)
+{
+    TRegistryValue V;
+    V.Name = QString::fromUtf8(Name);
+    V.Type = Type;
+    V.Data = QByteArray::fromHex(Hex);
+    return V;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegistryStoreParse,
+    ::testing::Values(
+        ParseCase{"ExportStyleUnescapedQuotes",
+                  "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"a\"b\"=\"say \"hi\"\"\r\n\"p\"=\"C:\\\\dir\\\\\"\r\n",
+                  "K",
+                  {TRegistryValue::FromString("a\"b", "say \"hi\""), TRegistryValue::FromString("p", "C:\\dir\\")}},
+        ParseCase{"LfCommentsBlankLinesAndSpaces",
+                  "\n; a comment\nREGEDIT4\n\n  [HKEY_CURRENT_USER\\K\\L]  \n  \"n\" = dword:ff \n@=\"d\"\n",
+                  "K\\L",
+                  {TRegistryValue::FromDWord("n", 255), TRegistryValue::FromString("", "d")}},
+        ParseCase{"HexContinuationAndTypes",
+                  "REGEDIT4\r\n[HKEY_CURRENT_USER\\K]\r\n\"b\"=hex:01,02,\\\r\n  03,\\\r\n04\r\n\"q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+                  "\"m\"=hex(7):61,00,00,00,00,00\r\n\"e\"=hex:\r\n\"t\"=hex(3):0a,\r\n",
+                  "K",
+                  {Typed("b", RegistryType::Binary, "01020304"), Typed("q", RegistryType::QWord, "0100000000000000"),
+                   Typed("m", RegistryType::MultiString, "610000000000"), Typed("e", RegistryType::Binary, ""),
+                   Typed("t", RegistryType::Binary, "0a")}},
+        ParseCase{"LaterValueReplacesEarlier",
+                  "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"1\"\n\"w\"=\"x\"\n[HKEY_CURRENT_USER\\K]\n\"V\"=\"2\"\n",
+                  "K",
+                  {TRegistryValue::FromString("v", "2"), TRegistryValue::FromString("w", "x")}},
+        ParseCase{"Utf8BomAndLatin1",
+                  "\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"\xC3\xA9\"=\"\xE2\x82\xAC\"\n",
+                  "K",
+                  {TRegistryValue::FromString(QStringLiteral("é"), QStringLiteral("€"))}},
+        ParseCase{"Windows1252WhenNotUtf8",
+                  "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"\xE9\"=\"\x80\"\n",
+                  "K",
+                  {TRegistryValue::FromString(QStringLiteral("é"), QStringLiteral("€"))}},
+        ParseCase{"RootValuesAndEmptyFile", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"r\"=dword:1\n", "",
+                  {TRegistryValue::FromDWord("r", 1)}},
+        ParseCase{"EmptyFileIsEmptyStore", "", "", {}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct CorruptCase {
+    const char* Name;
+    QByteArray File;
+};
+
+void PrintTo(const CorruptCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class RegistryStoreCorrupt : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(RegistryStoreCorrupt, FileIsKeptAsideAndNeverOverwritten)
+{
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    WriteAll(FileName, GetParam().File);
+    {
+        TRegistryStore Store(Dir.path(), Hive);
+        EXPECT_FALSE(Store.KeyExists(QStringLiteral("K")));
+        EXPECT_TRUE(Store.CreateKey(QStringLiteral("New")));
+    }
+    const QStringList Aside = AsideFiles(Dir.path());
+    ASSERT_EQ(Aside.size(), 1);
+    EXPECT_EQ(ReadAll(Dir.filePath(Aside.first())), GetParam().File);
+    TRegistryStore Reopened(Dir.path(), Hive);
+    EXPECT_TRUE(Reopened.KeyExists(QStringLiteral("New")));
+    EXPECT_EQ(AsideFiles(Dir.path()).size(), 1);
+}
+
+QByteArray DeepFile()
+{
+    QByteArray Path = "HKEY_CURRENT_USER";
+    for (int i = 0; i <= TRegistryStore::MaxKeyDepth; ++i)
+        Path += "\\k";
+    return "REGEDIT4\n[" + Path + "]\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegistryStoreCorrupt,
+    ::testing::Values(
+        CorruptCase{"NoHeader", "[HKEY_CURRENT_USER\\K]\n"},
+        CorruptCase{"Binary", QByteArray("\x00\x01\x02REGEDIT4", 11)},
+        CorruptCase{"ValueBeforeKey", "REGEDIT4\n\"a\"=\"b\"\n[HKEY_CURRENT_USER\\K]\n"},
+        CorruptCase{"OtherHive", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\K]\n"},
+        CorruptCase{"HiveNamePrefix", "REGEDIT4\n[HKEY_CURRENT_USERS\\K]\n"},
+        CorruptCase{"UnclosedSection", "REGEDIT4\n[HKEY_CURRENT_USER\\K\n"},
+        CorruptCase{"EmptyKeyName", "REGEDIT4\n[HKEY_CURRENT_USER\\K\\\\L]\n"},
+        CorruptCase{"UnclosedName", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a=\"b\n"},
+        CorruptCase{"UnclosedString", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\n"},
+        CorruptCase{"BadDword", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=dword:123456789\n"},
+        CorruptCase{"BadHexByte", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,1g\n"},
+        CorruptCase{"BadHexType", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex(zz):01\n"},
+        CorruptCase{"ContinuationAtEnd", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\"},
+        CorruptCase{"DeleteSyntax", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=-\n"},
+        CorruptCase{"TooDeep", DeepFile()}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(RegistryStoreTest, NamesIgnoreCaseAndKeepTheirSpelling)
+{
+    TRegistryStore Store(Dir.path(), Hive);
+    ASSERT_TRUE(Store.CreateKey(QStringLiteral("Software\\HashTypes")));
+    EXPECT_TRUE(Store.KeyExists(QStringLiteral("\\SOFTWARE\\hashtypes\\")));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("software"), TRegistryValue::FromDWord(QStringLiteral("MD5"), 1)));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software"), TRegistryValue::FromDWord(QStringLiteral("md5"), 0)));
+    EXPECT_EQ(Store.ValueNames(QStringLiteral("Software")), QStringList{QStringLiteral("MD5")});
+    EXPECT_EQ(Store.ReadValue(QStringLiteral("Software"), QStringLiteral("Md5"))->AsDWord(), 0u);
+    EXPECT_FALSE(Store.CreateKey(QStringLiteral("Software\\\\Gap")));
+    EXPECT_FALSE(Store.CreateKey(QStringLiteral("Software\\Line\nBreak")));
+    EXPECT_FALSE(Store.KeyExists(QStringLiteral("Software\\\\HashTypes")));
+}
+
+TEST_F(RegistryStoreTest, DeleteRenameAndCopy)
+{
+    TRegistryStore Store(Dir.path(), Hive);
+    ASSERT_TRUE(Store.CreateKey(QStringLiteral("A\\B\\C")));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("A\\B"), TRegistryValue::FromDWord(QStringLiteral("x"), 1)));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("A\\B"), TRegistryValue::FromDWord(QStringLiteral("y"), 2)));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("A\\B\\C"), TRegistryValue::FromString(QStringLiteral("s"), QStringLiteral("t"))));
+
+    EXPECT_FALSE(Store.RenameValue(QStringLiteral("A\\B"), QStringLiteral("x"), QStringLiteral("Y")));
+    EXPECT_FALSE(Store.RenameValue(QStringLiteral("A\\B"), QStringLiteral("missing"), QStringLiteral("z")));
+    EXPECT_TRUE(Store.RenameValue(QStringLiteral("A\\B"), QStringLiteral("x"), QStringLiteral("z")));
+    EXPECT_EQ(Store.ValueNames(QStringLiteral("A\\B")), (QStringList{QStringLiteral("z"), QStringLiteral("y")}));
+
+    // A copy into the key's own subtree copies what was there before the copy began.
+    EXPECT_TRUE(Store.CopyKey(QStringLiteral("A\\B"), QStringLiteral("A\\B\\C\\Copy")));
+    const auto Copy = Store.ReadTree(QStringLiteral("A\\B\\C\\Copy"));
+    ASSERT_TRUE(Copy.has_value());
+    EXPECT_EQ(Copy->Values.size(), 2);
+    ASSERT_EQ(Copy->SubKeys.size(), 1);
+    EXPECT_TRUE(Copy->SubKeys.at(0).SubKeys.isEmpty());
+    EXPECT_FALSE(Store.CopyKey(QStringLiteral("Missing"), QStringLiteral("Other")));
+
+    EXPECT_FALSE(Store.DeleteKey(QString()));
+    EXPECT_FALSE(Store.DeleteKey(QStringLiteral("\\")));
+    EXPECT_FALSE(Store.DeleteValue(QStringLiteral("A\\B"), QStringLiteral("x")));
+    EXPECT_TRUE(Store.DeleteValue(QStringLiteral("A\\B"), QStringLiteral("z")));
+    EXPECT_TRUE(Store.DeleteKey(QStringLiteral("a\\b")));
+    EXPECT_FALSE(Store.KeyExists(QStringLiteral("A\\B\\C")));
+    EXPECT_TRUE(Store.KeyExists(QStringLiteral("A")));
+}
+
+TEST_F(RegistryStoreTest, SecondInstanceSeesChangesAndLosesNoWrite)
+{
+    // Two stores on one folder behave like two processes: each reloads what the other saved.
+    TRegistryStore First(Dir.path(), Hive);
+    TRegistryStore Second(Dir.path(), Hive);
+    ASSERT_TRUE(First.CreateKey(QStringLiteral("K")));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(First.WriteValue(QStringLiteral("K"), TRegistryValue::FromDWord(QStringLiteral("a%1").arg(i), i)));
+        ASSERT_TRUE(Second.WriteValue(QStringLiteral("K"), TRegistryValue::FromDWord(QStringLiteral("b%1").arg(i), i)));
+    }
+    EXPECT_EQ(First.ValueNames(QStringLiteral("K"))->size(), 40);
+    EXPECT_EQ(Second.ValueNames(QStringLiteral("K"))->size(), 40);
+    ASSERT_TRUE(Second.DeleteKey(QStringLiteral("K")));
+    EXPECT_FALSE(First.KeyExists(QStringLiteral("K")));
+}
+
+TEST_F(RegistryStoreTest, KeyHandleHonoursAccessAndTypes)
+{
+    qputenv("TESSALY_REGISTRY_DIR", Dir.path().toLocal8Bit());
+    TRegistryKey Key;
+    EXPECT_FALSE(Key.Open(Hive, QStringLiteral("Software\\Handle"), false));
+    ASSERT_TRUE(Key.Open(Hive, QStringLiteral("Software\\Handle"), true));
+    Key.WriteString(QStringLiteral("s"), QStringLiteral("text"));
+    Key.WriteInteger(QStringLiteral("i"), -5);
+    EXPECT_EQ(Key.ReadString(QStringLiteral("s")), QStringLiteral("text"));
+    EXPECT_EQ(Key.ReadInteger(QStringLiteral("i")), -5);
+    EXPECT_EQ(Key.ReadString(QStringLiteral("missing")), QString());
+    EXPECT_THROW(Key.ReadInteger(QStringLiteral("missing")), ERegistryStore);
+    EXPECT_THROW(Key.ReadInteger(QStringLiteral("s")), ERegistryStore);
+    EXPECT_THROW(Key.ReadString(QStringLiteral("i")), ERegistryStore);
+
+    TRegistryKey ReadOnly;
+    ASSERT_TRUE(ReadOnly.Open(Hive, QStringLiteral("Software\\Handle"), false, TRegistryAccess::Read));
+    EXPECT_THROW(ReadOnly.WriteInteger(QStringLiteral("i"), 1), ERegistryStore);
+    EXPECT_FALSE(ReadOnly.DeleteValue(QStringLiteral("i")));
+    TRegistryKey WriteOnly;
+    ASSERT_TRUE(WriteOnly.Open(Hive, QStringLiteral("Software\\Handle"), false, TRegistryAccess::Write));
+    EXPECT_FALSE(WriteOnly.ValueExists(QStringLiteral("i")));
+    EXPECT_EQ(TRegistryStore::ForHive(Hive).FileName(), File());
+}
+
+// ---------------------------------------------------------------------------------------
+// Several processes: the test program runs itself as a writer.
+
+constexpr int ChildWrites = 40;
+
+QProcess* StartWriter(const QString& Dir, const QString& Tag, const QString& Loops)
+{
+    auto* Child = new QProcess;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("REGISTRY_STORE_TEST_DIR"), Dir);
+    Env.insert(QStringLiteral("REGISTRY_STORE_TEST_TAG"), Tag);
+    Env.insert(QStringLiteral("REGISTRY_STORE_TEST_LOOPS"), Loops);
+    Child->setProcessEnvironment(Env);
+    Child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RegistryStoreWriter.Run")});
+    return Child;
+}
+
+// Does nothing unless started by the tests below.
+TEST(RegistryStoreWriter, Run)
+{
+    const QString Dir = qEnvironmentVariable("REGISTRY_STORE_TEST_DIR");
+    if (Dir.isEmpty())
+        GTEST_SKIP() << "only run as a child writer";
+    const QString Tag = qEnvironmentVariable("REGISTRY_STORE_TEST_TAG");
+    const int Loops = qEnvironmentVariableIntValue("REGISTRY_STORE_TEST_LOOPS");
+    TRegistryStore Store(Dir, Hive);
+    ASSERT_TRUE(Store.CreateKey(QStringLiteral("Shared")));
+    for (int i = 0; Loops == 0 || i < Loops; ++i) {
+        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Shared"), TRegistryValue::FromDWord(Tag + QString::number(i), i)));
+        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Shared"), TRegistryValue::FromDWord(Tag + QStringLiteral("Last"), i)));
+    }
+}
+
+TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceBothEndUpStored)
+{
+    std::unique_ptr<QProcess> A(StartWriter(Dir.path(), QStringLiteral("a"), QString::number(ChildWrites)));
+    std::unique_ptr<QProcess> B(StartWriter(Dir.path(), QStringLiteral("b"), QString::number(ChildWrites)));
+    ASSERT_TRUE(A->waitForFinished(120000));
+    ASSERT_TRUE(B->waitForFinished(120000));
+    EXPECT_EQ(A->exitCode(), 0);
+    EXPECT_EQ(B->exitCode(), 0);
+    TRegistryStore Store(Dir.path(), Hive);
+    const auto Names = Store.ValueNames(QStringLiteral("Shared"));
+    ASSERT_TRUE(Names.has_value());
+    EXPECT_EQ(Names->size(), 2 * (ChildWrites + 1));
+    for (int i = 0; i < ChildWrites; ++i) {
+        EXPECT_TRUE(Names->contains(QStringLiteral("a%1").arg(i)));
+        EXPECT_TRUE(Names->contains(QStringLiteral("b%1").arg(i)));
+    }
+}
+
+TEST_F(RegistryStoreTest, KillDuringWritesLeavesALoadableStore)
+{
+    std::unique_ptr<QProcess> Child(StartWriter(Dir.path(), QStringLiteral("k"), QStringLiteral("0")));
+    ASSERT_TRUE(Child->waitForStarted(60000));
+    TRegistryStore Store(Dir.path(), Hive);
+    // Wait until the writer is well into its loop, then kill it wherever it is.
+    for (int Tries = 0; Tries < 6000; ++Tries) {
+        const auto Last = Store.ReadValue(QStringLiteral("Shared"), QStringLiteral("kLast"));
+        if (Last && Last->AsDWord() >= 15)
+            break;
+        QThread::msleep(10);
+    }
+    ::kill(pid_t(Child->processId()), SIGKILL);
+    Child->waitForFinished(60000);
+    Store.Invalidate();
+    const auto Last = Store.ReadValue(QStringLiteral("Shared"), QStringLiteral("kLast"));
+    ASSERT_TRUE(Last.has_value());
+    const quint32 N = Last->AsDWord();
+    EXPECT_GE(N, 15u);
+    for (quint32 i = 0; i <= N; ++i)
+        EXPECT_TRUE(Store.ReadValue(QStringLiteral("Shared"), QStringLiteral("k%1").arg(i)).has_value()) << i;
+    EXPECT_TRUE(AsideFiles(Dir.path()).isEmpty());
+    // The next writer cleans up a temporary file the killed one may have left.
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Shared"), TRegistryValue::FromDWord(QStringLiteral("after"), 1)));
+    TRegistryStore Fresh(Dir.path(), Hive);
+    EXPECT_TRUE(Fresh.ReadValue(QStringLiteral("Shared"), QStringLiteral("after")).has_value());
+    EXPECT_TRUE(QDir(Dir.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+} // namespace
