@@ -1,0 +1,229 @@
+#include "QelTextFile.h"
+
+#include <QSaveFile>
+
+#include <array>
+
+namespace {
+
+constexpr qint64 ChunkSize = 64 * 1024;
+
+// Codes 128 to 159 of Windows-1252; the five undefined ones keep their own value.
+constexpr std::array<char16_t, 32> Windows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF), fed in pieces.
+class TUtf8Validator
+{
+public:
+    bool Feed(const QByteArray& Bytes)
+    {
+        for (char C : Bytes) {
+            const auto B = static_cast<unsigned char>(C);
+            if (FNeed == 0) {
+                if (B < 0x80)
+                    continue;
+                if (B >= 0xC2 && B <= 0xDF)
+                    Expect(1, 0x80, 0xBF);
+                else if (B == 0xE0)
+                    Expect(2, 0xA0, 0xBF);
+                else if ((B >= 0xE1 && B <= 0xEC) || B == 0xEE || B == 0xEF)
+                    Expect(2, 0x80, 0xBF);
+                else if (B == 0xED)
+                    Expect(2, 0x80, 0x9F);
+                else if (B == 0xF0)
+                    Expect(3, 0x90, 0xBF);
+                else if (B >= 0xF1 && B <= 0xF3)
+                    Expect(3, 0x80, 0xBF);
+                else if (B == 0xF4)
+                    Expect(3, 0x80, 0x8F);
+                else
+                    return false;
+            } else {
+                if (B < FLow || B > FHigh)
+                    return false;
+                Expect(FNeed - 1, 0x80, 0xBF);
+            }
+        }
+        return true;
+    }
+    bool Complete() const { return FNeed == 0; }
+
+private:
+    void Expect(int Need, unsigned char Low, unsigned char High)
+    {
+        FNeed = Need;
+        FLow = Low;
+        FHigh = High;
+    }
+    int FNeed = 0;
+    unsigned char FLow = 0x80;
+    unsigned char FHigh = 0xBF;
+};
+
+} // namespace
+
+EQelFileError::EQelFileError(const QString& Message, const QString& FileName)
+    : std::runtime_error(Message.toStdString())
+    , FMessage(Message)
+    , FFileName(FileName)
+{
+}
+
+char16_t QelWindows1252ToUnicode(unsigned char Code)
+{
+    if (Code >= 0x80 && Code < 0xA0)
+        return Windows1252High[Code - 0x80];
+    return Code;
+}
+
+TQelTextLineReader::TQelTextLineReader(const QString& FileName)
+    : FFileName(FileName)
+    , FFile(FileName)
+{
+    if (!FFile.open(QIODevice::ReadOnly))
+        throw EQelFileError(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, FFile.errorString()), FileName);
+    DetectEncoding();
+}
+
+TQelTextLineReader::~TQelTextLineReader() = default;
+
+void TQelTextLineReader::DetectEncoding()
+{
+    const QByteArray Head = FFile.peek(3);
+    qint64 BomSize = 0;
+    if (Head.startsWith("\xEF\xBB\xBF")) {
+        FEncoding = TEncoding::Utf8;
+        BomSize = 3;
+    } else if (Head.startsWith("\xFF\xFE")) {
+        FEncoding = TEncoding::Utf16LE;
+        BomSize = 2;
+    } else if (Head.startsWith("\xFE\xFF")) {
+        FEncoding = TEncoding::Utf16BE;
+        BomSize = 2;
+    } else {
+        FEncoding = IsValidUtf8() ? TEncoding::Utf8 : TEncoding::Windows1252;
+    }
+    if (!FFile.seek(BomSize))
+        throw EQelFileError(QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, FFile.errorString()), FFileName);
+
+    // The byte-order mark has been consumed here, so a second one is kept as text.
+    const auto Flags = QStringConverter::Flag::ConvertInitialBom;
+    switch (FEncoding) {
+    case TEncoding::Utf8:
+        FDecoder = std::make_unique<QStringDecoder>(QStringConverter::Utf8, Flags);
+        break;
+    case TEncoding::Utf16LE:
+        FDecoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16LE, Flags);
+        break;
+    case TEncoding::Utf16BE:
+        FDecoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16BE, Flags);
+        break;
+    case TEncoding::Windows1252:
+        break;
+    }
+}
+
+bool TQelTextLineReader::IsValidUtf8()
+{
+    TUtf8Validator Validator;
+    for (;;) {
+        const QByteArray Chunk = ReadChunk();
+        if (Chunk.isEmpty())
+            return Validator.Complete();
+        if (!Validator.Feed(Chunk))
+            return false;
+    }
+}
+
+QByteArray TQelTextLineReader::ReadChunk()
+{
+    QByteArray Chunk = FFile.read(ChunkSize);
+    if (Chunk.isEmpty() && FFile.error() != QFileDevice::NoError)
+        throw EQelFileError(QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, FFile.errorString()), FFileName);
+    return Chunk;
+}
+
+bool TQelTextLineReader::Fill()
+{
+    if (FAtEnd)
+        return false;
+    const QByteArray Chunk = ReadChunk();
+    if (Chunk.isEmpty()) {
+        FAtEnd = true;
+        return false;
+    }
+    if (FPos > 0) {
+        FPending.remove(0, FPos);
+        FScan -= FPos;
+        FPos = 0;
+    }
+    if (FDecoder) {
+        FPending += FDecoder->decode(Chunk);
+    } else {
+        const qsizetype Start = FPending.size();
+        FPending.resize(Start + Chunk.size());
+        for (qsizetype I = 0; I < Chunk.size(); ++I)
+            FPending[Start + I] = QChar(QelWindows1252ToUnicode(static_cast<unsigned char>(Chunk[I])));
+    }
+    return true;
+}
+
+bool TQelTextLineReader::ReadLine(QString& Line)
+{
+    for (;;) {
+        const qsizetype Size = FPending.size();
+        while (FScan < Size && FPending[FScan] != u'\n' && FPending[FScan] != u'\r')
+            ++FScan;
+        if (FScan < Size) {
+            const bool IsCR = FPending[FScan] == u'\r';
+            // A CR at the end of the buffer may be the first half of CR LF.
+            if (IsCR && FScan + 1 == Size && Fill())
+                continue;
+            Line = FPending.mid(FPos, FScan - FPos);
+            qsizetype Next = FScan + 1;
+            if (IsCR && Next < FPending.size() && FPending[Next] == u'\n')
+                ++Next;
+            FPos = FScan = Next;
+            return true;
+        }
+        if (FScan - FPos >= MaxLineLength) {
+            Line = FPending.mid(FPos, MaxLineLength);
+            FPos += MaxLineLength;
+            FScan = FPos;
+            return true;
+        }
+        if (Fill())
+            continue;
+        if (FPos < FPending.size()) {
+            Line = FPending.mid(FPos);
+            FPos = FScan = FPending.size();
+            return true;
+        }
+        return false;
+    }
+}
+
+QStringList QelReadTextLines(const QString& FileName)
+{
+    TQelTextLineReader Reader(FileName);
+    QStringList Lines;
+    QString Line;
+    while (Reader.ReadLine(Line))
+        Lines.append(Line);
+    return Lines;
+}
+
+void QelWriteTextFile(const QString& FileName, const QString& Text)
+{
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        throw EQelFileError(QStringLiteral("Cannot create \"%1\": %2").arg(FileName, File.errorString()), FileName);
+    const QByteArray Bytes = Text.toUtf8();
+    if (File.write(Bytes) != Bytes.size() || !File.commit())
+        throw EQelFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, File.errorString()), FileName);
+}
