@@ -5,6 +5,8 @@
 
 #include <array>
 
+struct TCpuFeatures;
+
 namespace crc {
 
 // The 256-entry table of a reflected CRC with bit-reversed polynomial R.
@@ -23,10 +25,28 @@ constexpr std::array<TValue, 256> MakeTable(TValue R)
 inline constexpr auto Table16 = MakeTable<std::uint16_t>(0xA001);
 inline constexpr auto Table32 = MakeTable<std::uint32_t>(0xEDB88320);
 
+// Block updates of the running value (no start or end step). All variants give the byte step's result.
+using TUpdate16 = std::uint16_t (*)(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
+using TUpdate32 = std::uint32_t (*)(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
+
+std::uint16_t Update16Bytewise(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
+std::uint32_t Update32Bytewise(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
+std::uint16_t Update16Slicing8(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
+std::uint32_t Update32Slicing8(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
+// Carry-less-multiplication folding; only where the processor has PCLMULQDQ and SSE4.1.
+std::uint16_t Update16Clmul(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
+std::uint32_t Update32Clmul(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
+
+// The variants in use, chosen with the engines' block functions.
+extern TUpdate16 Update16;
+extern TUpdate32 Update32;
+void SelectCrcFunctions(const TCpuFeatures& Features);
+
 } // namespace crc
 
 class TChecksumCRC16 final : public TChecksum16 {
 public:
+    TChecksumCRC16();
     void HashStart(std::uint16_t& VRunningHash) override { VRunningHash = 0; }
     void HashByte(std::uint16_t& VRunningHash, std::uint8_t AByte) override
     {
@@ -39,6 +59,7 @@ protected:
 
 class TChecksumCRC32 final : public TChecksum32 {
 public:
+    TChecksumCRC32();
     void HashStart(std::uint32_t& VRunningHash) override { VRunningHash = 0xFFFFFFFF; }
     void HashEnd(std::uint32_t& VRunningHash) override { VRunningHash ^= 0xFFFFFFFF; }
     void HashByte(std::uint32_t& VRunningHash, std::uint8_t AByte) override

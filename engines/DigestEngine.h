@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ByteOrder.h"
+#include "CpuFeatures.h"
 
 #include <cctype>
 #include <cstddef>
@@ -103,6 +104,8 @@ class TDigestBlockEngine : public TDigestEngine, protected TCounter {
 public:
     using TBlockFunction = void (*)(TWord* State, const std::uint8_t* Blocks, std::size_t Count);
     static constexpr unsigned BlockBytes = BlockSize;
+
+    TDigestBlockEngine() { EnsureBlockFunctionsSelected(); }
 
     ~TDigestBlockEngine() override
     {

@@ -13,3 +13,6 @@ public:
     static void PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
     static TBlockFunction BlockFunction;
 };
+
+// The block function on the SHA extensions; chosen at run time where the processor has them.
+void Sha1BlocksShaNi(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);

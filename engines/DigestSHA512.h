@@ -27,3 +27,6 @@ public:
     void Init() override;
     void Final(void* Digest) override;
 };
+
+// The block function built for AVX2 and BMI2; chosen at run time where the processor has them.
+void Sha512BlocksAvx2(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);

@@ -1,0 +1,69 @@
+#include "CpuFeatures.h"
+#include "ChecksumCRC.h"
+#include "DigestMD4.h"
+#include "DigestMD5.h"
+#include "DigestSHA1.h"
+#include "DigestSHA256.h"
+#include "DigestSHA512.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+TCpuFeatures gActive;
+
+} // namespace
+
+TCpuFeatures DetectCpuFeatures()
+{
+    TCpuFeatures f;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
+    f.Ssse3 = c & (1u << 9);
+    f.Sse41 = c & (1u << 19);
+    f.Pclmul = c & (1u << 1);
+    const bool osxsave = c & (1u << 27);
+    bool ymmSaved = false;
+    if (osxsave) {
+        unsigned lo = 0, hi = 0;
+        __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        ymmSaved = (lo & 6u) == 6u;
+    }
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
+        f.Avx2 = ymmSaved && (b & (1u << 5));
+        f.Bmi2 = b & (1u << 8);
+        f.Sha = b & (1u << 29);
+    }
+#endif
+    return f;
+}
+
+const TCpuFeatures& ActiveCpuFeatures()
+{
+    EnsureBlockFunctionsSelected();
+    return gActive;
+}
+
+void SelectBlockFunctions(const TCpuFeatures& Features)
+{
+    gActive = Features;
+    TDigestMD4::BlockFunction = &TDigestMD4::PortableBlocks;
+    TDigestMD5::BlockFunction = &TDigestMD5::PortableBlocks;
+    TDigestSHA1::BlockFunction = Features.ShaNi() ? &Sha1BlocksShaNi : &TDigestSHA1::PortableBlocks;
+    TDigestSHA256::BlockFunction = Features.ShaNi() ? &Sha256BlocksShaNi : &TDigestSHA256::PortableBlocks;
+    TDigestSHA512Base::BlockFunction = Features.Avx2 && Features.Bmi2 ? &Sha512BlocksAvx2 : &TDigestSHA512Base::PortableBlocks;
+    crc::SelectCrcFunctions(Features);
+}
+
+void EnsureBlockFunctionsSelected()
+{
+    // A function-local static: thread-safe, and done before the first engine hashes.
+    static const bool selected = [] {
+        SelectBlockFunctions(DetectCpuFeatures());
+        return true;
+    }();
+    (void)selected;
+}

@@ -1,0 +1,104 @@
+// Every block-function path this processor can run gives the portable path's results.
+#include "ChecksumCRC.h"
+#include "CpuFeatures.h"
+#include "EngineList.h"
+#include "Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+struct Path {
+    const char* name;
+    TCpuFeatures features;
+};
+
+std::vector<Path> AvailablePaths()
+{
+    const TCpuFeatures cpu = DetectCpuFeatures();
+    std::vector<Path> paths;
+    if (cpu.ShaNi()) {
+        TCpuFeatures f;
+        f.Sha = f.Ssse3 = f.Sse41 = true;
+        paths.push_back({"ShaExtensions", f});
+    }
+    if (cpu.Avx2 && cpu.Bmi2) {
+        TCpuFeatures f;
+        f.Avx2 = f.Bmi2 = true;
+        paths.push_back({"Avx2Bmi2", f});
+    }
+    if (cpu.ClmulFold()) {
+        TCpuFeatures f;
+        f.Pclmul = f.Sse41 = true;
+        paths.push_back({"Clmul", f});
+    }
+    paths.push_back({"Detected", cpu});
+    return paths;
+}
+
+// A fixed set of messages: random bytes of lengths around the block and fold sizes, and longer.
+std::vector<std::vector<std::uint8_t>> Messages()
+{
+    std::mt19937_64 rng(42);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+    for (int i = 0; i < 60; ++i) lengths.push_back(rng() % 20000);
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (std::size_t n : lengths) {
+        std::vector<std::uint8_t> m(n);
+        for (auto& b : m) b = static_cast<std::uint8_t>(rng());
+        messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
+std::vector<std::string> AllResults(const std::vector<std::vector<std::uint8_t>>& messages)
+{
+    std::vector<std::string> results;
+    for (const auto& m : messages) {
+        for (const EngineInfo& info : AllEngines()) {
+            // Split at an odd point so both the buffered and the in-place block paths run.
+            auto engine = info.make();
+            engine->Init();
+            const std::size_t cut = m.size() / 3;
+            engine->Update(m.data(), static_cast<std::uint32_t>(cut));
+            engine->Update(m.data() + cut, static_cast<std::uint32_t>(m.size() - cut));
+            results.push_back(info.name + ":" + Finish(*engine));
+        }
+        TMemoryStream s16(m.data(), static_cast<std::int64_t>(m.size()));
+        TMemoryStream s32(m.data(), static_cast<std::int64_t>(m.size()));
+        results.push_back("CRC16:" + std::to_string(TChecksumCRC16().HashValue(s16)));
+        results.push_back("CRC32:" + std::to_string(TChecksumCRC32().HashValue(s32)));
+        // The update functions straight, with a non-trivial running value and unaligned starts.
+        if (m.size() > 3) {
+            results.push_back("U16:" + std::to_string(crc::Update16(0x1234, m.data() + 3, m.size() - 3)));
+            results.push_back("U32:" + std::to_string(crc::Update32(0x89ABCDEF, m.data() + 3, m.size() - 3)));
+        }
+    }
+    return results;
+}
+
+TEST(Dispatch, EveryPathMatchesThePortableOne)
+{
+    const auto messages = Messages();
+    SelectBlockFunctions(TCpuFeatures{});
+    const std::vector<std::string> portable = AllResults(messages);
+
+    // The slicing and bytewise CRC steps agree with each other too.
+    for (const auto& m : messages) {
+        ASSERT_EQ(crc::Update32Slicing8(0xFFFFFFFF, m.data(), m.size()), crc::Update32Bytewise(0xFFFFFFFF, m.data(), m.size()));
+        ASSERT_EQ(crc::Update16Slicing8(0x5A5A, m.data(), m.size()), crc::Update16Bytewise(0x5A5A, m.data(), m.size()));
+    }
+
+    for (const Path& path : AvailablePaths()) {
+        SelectBlockFunctions(path.features);
+        const std::vector<std::string> results = AllResults(messages);
+        ASSERT_EQ(results.size(), portable.size());
+        for (std::size_t i = 0; i < results.size(); ++i) ASSERT_EQ(results[i], portable[i]) << path.name << " #" << i;
+    }
+    SelectBlockFunctions(DetectCpuFeatures());
+}
+
+} // namespace
