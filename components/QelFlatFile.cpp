@@ -118,10 +118,17 @@ void TQelFlatFile::Initialize()
     Clear();
     // Only a regular file counts: a folder or a FIFO at FileName is as good as no file.
     if (QFileInfo(FFileName).isFile()) {
-        TQelTextLineReader Reader(FFileName);
-        QString Line;
-        while (Reader.ReadLine(Line))
-            ParseLine(Line);
+        try {
+            TQelTextLineReader Reader(FFileName);
+            QString Line;
+            while (Reader.ReadLine(Line))
+                ParseLine(Line);
+        } catch (...) {
+            // No half-loaded table: Count and the entries stay in step.
+            Clear();
+            FCount = 0;
+            throw;
+        }
     }
     FCount = static_cast<int>(FList.size());
 }

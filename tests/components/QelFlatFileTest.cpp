@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <ostream>
 
 // Readable strings in failure messages.
@@ -249,6 +251,26 @@ TEST_F(QelFlatFileTest, InvalidExpressionCarriesMessageAndOffset)
     }
 }
 
+TEST_F(QelFlatFileTest, RandomExpressionsEitherSearchOrRaise)
+{
+    Load("SHA1\tsecure hash\nMD5\tmessage digest\n");
+    std::mt19937 Random(7);
+    const QString Alphabet = u"()[]{}*+?|^$\\.-,:=!<>aS1\u00e9"_qs;
+    for (int Round = 0; Round < 3000; ++Round) {
+        QString Expression;
+        for (int I = static_cast<int>(Random() % 10) + 1; I > 0; --I)
+            Expression += Alphabet[Random() % Alphabet.size()];
+        try {
+            const int Found = Flat.SearchValue(Expression, Random() % 2);
+            EXPECT_EQ(Found, Flat.SearchResults().size());
+        } catch (const ERegularExpressionError& Error) {
+            EXPECT_GE(Error.Offset(), -1);
+            EXPECT_LE(Error.Offset(), Expression.size());
+            EXPECT_FALSE(Error.Message().isEmpty());
+        }
+    }
+}
+
 TEST_F(QelFlatFileTest, MalformedFilesNeverStopLoading)
 {
     const QByteArray Files[] = {
@@ -273,8 +295,12 @@ TEST_F(QelFlatFileTest, UnreadableFileRaisesFileError)
     const QString Unreadable = u"/proc/self/mem"_qs;
     if (!QFileInfo(Unreadable).isFile())
         GTEST_SKIP() << "no /proc";
+    Load("MD5\tdigest\n");
     Flat.SetFileName(Unreadable);
     EXPECT_THROW(Flat.Initialize(), EQelFileError);
+    EXPECT_EQ(Flat.Count(), 0);
+    EXPECT_TRUE(Flat.StringList().isEmpty());
+    EXPECT_EQ(Flat.GetValueData(u"MD5"_qs), QString());
 }
 
 TEST(QelFlatFileHashTypes, ShippedFileDescribesEveryHashType)

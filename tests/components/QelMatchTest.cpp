@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <ostream>
 
 // Readable strings in failure messages.
@@ -92,6 +94,61 @@ TEST(QelMatch, ManyStarsDoNotBacktrackExponentially)
     EXPECT_FALSE(TQelMatch::SetMatch(Text, Pattern, true));
     EXPECT_TRUE(TQelMatch::SimpleMatch(Text + u'b', Pattern, true, false));
     EXPECT_TRUE(TQelMatch::SetMatch(Text + u'b', Pattern, true));
+}
+
+// The simple matcher as described: every run length of every star, shortest first.
+static bool ReferenceSimpleMatch(const QString& Text, qsizetype T, const QString& Pattern, qsizetype P)
+{
+    if (P == Pattern.size())
+        return T == Text.size();
+    if (Pattern[P] == u'*') {
+        if (P + 1 == Pattern.size())
+            return true;
+        for (qsizetype K = T; K <= Text.size(); ++K)
+            if (ReferenceSimpleMatch(Text, K, Pattern, P + 1))
+                return true;
+        return false;
+    }
+    if (T == Text.size())
+        return false;
+    const bool Same = Pattern[P] == u'?' || Pattern[P].toUpper() == Text[T].toUpper();
+    return Same && ReferenceSimpleMatch(Text, T + 1, Pattern, P + 1);
+}
+
+TEST(QelMatch, SimpleMatcherAgreesWithExhaustiveSearch)
+{
+    std::mt19937 Random(4711);
+    const auto RandomString = [&](const QString& Alphabet, int MaxLength) {
+        QString Result;
+        const int Length = static_cast<int>(Random() % (MaxLength + 1));
+        for (int I = 0; I < Length; ++I)
+            Result += Alphabet[Random() % Alphabet.size()];
+        return Result;
+    };
+    for (int Round = 0; Round < 20000; ++Round) {
+        const QString Text = RandomString(u"abAB"_qs, 8);
+        const QString Pattern = RandomString(u"ab*?A"_qs, 6);
+        ASSERT_EQ(TQelMatch::SimpleMatch(Text, Pattern, false, false), ReferenceSimpleMatch(Text, 0, Pattern, 0))
+            << Text.toStdString() << " / " << Pattern.toStdString();
+    }
+}
+
+TEST(QelMatch, RandomSetPatternsNeverFail)
+{
+    std::mt19937 Random(42);
+    const QString Alphabet = u"[]!,.:*?019az\u00e9\u0160"_qs;
+    for (int Round = 0; Round < 20000; ++Round) {
+        QString Pattern;
+        QString Text;
+        for (int I = static_cast<int>(Random() % 12); I > 0; --I)
+            Pattern += Alphabet[Random() % Alphabet.size()];
+        for (int I = static_cast<int>(Random() % 12); I > 0; --I)
+            Text += Alphabet[Random() % Alphabet.size()];
+        const bool CaseSensitive = Random() % 2;
+        TQelMatch::SetMatch(Text, Pattern, CaseSensitive);
+        TQelMatch::SetMatch(Text, u"*"_qs + Pattern + u"*"_qs, CaseSensitive);
+        TQelMatch::CountHits(Text, Pattern, CaseSensitive);
+    }
 }
 
 TEST(QelMatch, SetMatcherThroughMatch)
