@@ -1,0 +1,527 @@
+// TQelRegistryEnhanced: the state of controls, key content files and .reg export.
+#include "QelRegistryEnhanced.h"
+
+#include "QelConvert.h"
+#include "QelTextFile.h"
+#include "RegistryStore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QScreen>
+#include <QTreeView>
+#include <QWidget>
+
+namespace {
+
+// More items than this in a stored menu or combo box can only come from a damaged store.
+constexpr qint32 MaxStoredItems = 10000;
+
+QString ItemName(int Index)
+{
+    return QStringLiteral("Item%1").arg(Index);
+}
+
+// Outer (frame) size and the frame's extra size, so a stored outer size can be set back.
+QSize FrameExtra(const QWidget* Form)
+{
+    return Form->frameGeometry().size() - Form->geometry().size();
+}
+
+void SetOuterHeight(QWidget* Form, int Height)
+{
+    Form->resize(Form->width(), Height - FrameExtra(Form).height());
+}
+
+void SetOuterWidth(QWidget* Form, int Width)
+{
+    Form->resize(Width - FrameExtra(Form).width(), Form->height());
+}
+
+QString PlacementState(const QWidget* Form)
+{
+    if (Form->windowState() & Qt::WindowMinimized)
+        return {};
+    if (Form->windowState() & Qt::WindowMaximized)
+        return QStringLiteral("wsMaximized");
+    return QStringLiteral("wsNormal");
+}
+
+QString FontStyles(const QFont& Font)
+{
+    QStringList Styles;
+    if (Font.bold())
+        Styles << QStringLiteral("Bold");
+    if (Font.italic())
+        Styles << QStringLiteral("Italic");
+    if (Font.underline())
+        Styles << QStringLiteral("Underline");
+    if (Font.strikeOut())
+        Styles << QStringLiteral("Strikeout");
+    return Styles.join(QLatin1Char('|'));
+}
+
+int FontPointSize(const QFont& Font)
+{
+    if (Font.pointSize() > 0)
+        return Font.pointSize();
+    if (Font.pointSizeF() > 0)
+        return qRound(Font.pointSizeF());
+    return Font.pixelSize() > 0 ? qRound(Font.pixelSize() * 72.0 / 96.0) : 0;
+}
+
+// Text from From up to (not including) To; empty when To comes first.
+QString Between(const QString& Text, qsizetype From, qsizetype To)
+{
+    return To > From ? Text.mid(From, To - From) : QString();
+}
+
+QString DoubleBackslashes(const QString& Text)
+{
+    QString Out = Text;
+    return Out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
+
+bool WriteTextFile(const QString& FileName, const QString& Text)
+{
+    try {
+        QelWriteTextFile(FileName, Text);
+        return true;
+    } catch (const EQelFileError&) {
+        return false;
+    }
+}
+
+void AppendRegKey(QString& Out, const QString& Root, const QString& Path, const TRegistryKeyTree& Tree)
+{
+    Out += QLatin1String("\r\n[") + Root + Path + QLatin1String("]\r\n");
+    for (const TRegistryValue& Value : Tree.Values) {
+        Out += Value.Name.isEmpty() ? QStringLiteral("@") : QLatin1Char('"') + DoubleBackslashes(Value.Name) + QLatin1Char('"');
+        Out += QLatin1Char('=');
+        switch (Value.Type) {
+        case RegistryType::String:
+        case RegistryType::ExpandString:
+            Out += QLatin1Char('"') + DoubleBackslashes(Value.AsString()) + QLatin1Char('"');
+            break;
+        case RegistryType::DWord:
+            Out += QLatin1String("dword:") + QStringLiteral("%1").arg(Value.AsDWord(), 8, 16, QLatin1Char('0')).toUpper();
+            break;
+        case RegistryType::Binary:
+            Out += QLatin1String("hex:") + RegistryHexBytes(Value.Data);
+            break;
+        default:
+            Out += QLatin1String("\"\"");
+            break;
+        }
+        Out += QLatin1String("\r\n");
+    }
+    for (const TRegistryKeyTree& Sub : Tree.SubKeys)
+        AppendRegKey(Out, Root, Path + QLatin1Char('\\') + Sub.Name, Sub);
+}
+
+} // namespace
+
+// Deletes the subkey with everything beneath it and creates it again. An empty subkey
+// would address the store's whole key, so it is refused.
+bool TQelRegistryEnhanced::ReplaceSubKey(const QString& SubKey, TRegistryKey& Reg)
+{
+    if (FKey.isEmpty() || NormalizeKey(SubKey).isEmpty())
+        return false;
+    if (CanWrite())
+        TRegistryStore::ForHive(Hive()).DeleteKey(FullKey(SubKey));
+    return OpenKey(Reg, FullKey(SubKey), true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Form placement
+
+void TQelRegistryEnhanced::SetFormInfo(const QString& ValuePath, QWidget* Form)
+{
+    if (FKey.isEmpty() || !Form)
+        return;
+    const TValuePath Path = SplitValuePath(ValuePath);
+    TRegistryKey Reg;
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
+        return;
+    const QRect Outer = Form->frameGeometry();
+    Reg.WriteString(Path.Name, QStringLiteral("%1, %2, %3, %4, %5")
+                                   .arg(Outer.height())
+                                   .arg(Outer.x())
+                                   .arg(Outer.y())
+                                   .arg(Outer.width())
+                                   .arg(PlacementState(Form)));
+}
+
+void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, bool CenterDefault)
+{
+    if (FKey.isEmpty() || !Form)
+        return;
+    const TValuePath Path = SplitValuePath(ValuePath);
+    TRegistryKey Reg;
+    if (OpenKey(Reg, FullKey(Path.KeyPart), false)) {
+        const QVariant Designed = Form->property(QelPositionDesignedProperty);
+        if (Designed.isValid() && !Designed.toBool() && WarningBox) {
+            const QString ClassName = QString::fromLatin1(Form->metaObject()->className());
+            WarningBox(Form, QStringLiteral("This warning indicates that position of ") + ClassName
+                                 + QStringLiteral(" will not be restored as ") + ClassName
+                                 + QStringLiteral(".Position <> poDesigned."));
+        }
+        const QString Placement = Reg.ReadString(Path.Name);
+        if (!Placement.isEmpty()) {
+            FBrkApart->SetAllowEmptyString(true);
+            FBrkApart->SetBreakString(QStringLiteral(", "));
+            FBrkApart->SetDoubleQuoteMode(false);
+            FBrkApart->SetBaseString(Placement);
+            FBrkApart->BreakApart();
+            const QStringList Pieces = FBrkApart->StringList();
+            if (Pieces.size() != 5)
+                return;
+            // Qt drops the maximised state when a window is resized, so the state is put
+            // back afterwards; leaving it first keeps the stored size from being replaced by
+            // the size the window had before it was maximised.
+            const Qt::WindowStates OldState = Form->windowState();
+            const Qt::WindowStates Normal = OldState & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+            if (Pieces.at(4) == QLatin1String("wsNormal"))
+                Form->setWindowState(Normal);
+            SetOuterHeight(Form, QelStrToInt(Pieces.at(0)));
+            Form->move(QelStrToInt(Pieces.at(1)), Form->frameGeometry().y());
+            Form->move(Form->frameGeometry().x(), QelStrToInt(Pieces.at(2)));
+            SetOuterWidth(Form, QelStrToInt(Pieces.at(3)));
+            if (Pieces.at(4) == QLatin1String("wsMaximized"))
+                Form->setWindowState(Normal | Qt::WindowMaximized);
+            else if (Pieces.at(4) != QLatin1String("wsNormal"))
+                Form->setWindowState(OldState);
+            return;
+        }
+    }
+    if (CenterDefault) {
+        const QScreen* Screen = QGuiApplication::primaryScreen();
+        if (!Screen)
+            return;
+        const QSize ScreenSize = Screen->geometry().size();
+        const QSize Outer = Form->frameGeometry().size();
+        Form->move((ScreenSize.width() - Outer.width()) / 2, (ScreenSize.height() - Outer.height()) / 2);
+    }
+}
+
+void TQelRegistryEnhanced::ImportFormInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
+{
+    if (FKey.isEmpty() || !KeyExists(OldSubKey))
+        return;
+    QString Placement;
+    for (const char* Name : {"Height", "Left", "Top", "Width"}) {
+        const QVariant Value = GetValueDefault(OldSubKey + QLatin1Char('\\') + QLatin1String(Name), QStringLiteral("0"));
+        if (Value.metaType().id() != QMetaType::QString)
+            throw EQelConvertError(QStringLiteral("The old value \"%1\" is not text").arg(QLatin1String(Name)));
+        Placement += Value.toString() + QStringLiteral(", ");
+    }
+    const QVariant State = GetValueDefault(OldSubKey + QStringLiteral("\\WindowState"), QStringLiteral("1"));
+    bool IsZero = false;
+    if (State.metaType().id() == QMetaType::QString) {
+        bool Ok = false;
+        IsZero = State.toString().toInt(&Ok) == 0 && Ok;
+    } else {
+        IsZero = State.isValid() && State.toLongLong() == 0;
+    }
+    Placement += IsZero ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal");
+    if (DeleteSubKey)
+        DeleteKey(OldSubKey);
+    SetValue(NewValuePath, Placement);
+}
+
+// ---------------------------------------------------------------------------------------
+// Check lists
+
+void TQelRegistryEnhanced::SetCheckListBox(const QString& SubKey, QListWidget* CheckListBox)
+{
+    if (!CheckListBox)
+        return;
+    TRegistryKey Reg;
+    if (!ReplaceSubKey(SubKey, Reg))
+        return;
+    for (int i = 0; i < CheckListBox->count(); ++i) {
+        const QListWidgetItem* Item = CheckListBox->item(i);
+        Reg.WriteInteger(Item->text(), Item->checkState() == Qt::Checked ? 1 : 0);
+    }
+}
+
+QListWidget* TQelRegistryEnhanced::GetCheckListBox(const QString& SubKey, QListWidget* CheckListBox, bool CheckAllFirstTime)
+{
+    if (FKey.isEmpty() || !CheckListBox)
+        return CheckListBox;
+    TRegistryKey Reg;
+    if (OpenKey(Reg, FullKey(SubKey), false)) {
+        CheckListBox->clear();
+        for (const QString& Name : Reg.ValueNames()) {
+            auto* Item = new QListWidgetItem(Name);
+            Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+            Item->setCheckState(Qt::Unchecked);
+            CheckListBox->addItem(Item);
+        }
+        if (CheckListBox->isSortingEnabled())
+            CheckListBox->sortItems();
+        for (int i = 0; i < CheckListBox->count(); ++i) {
+            QListWidgetItem* Item = CheckListBox->item(i);
+            Item->setCheckState(Reg.ReadInteger(Item->text()) != 0 ? Qt::Checked : Qt::Unchecked);
+        }
+    } else if (CheckAllFirstTime) {
+        for (int i = 0; i < CheckListBox->count(); ++i)
+            CheckListBox->item(i)->setCheckState(Qt::Checked);
+    }
+    return CheckListBox;
+}
+
+// ---------------------------------------------------------------------------------------
+// List view columns
+
+void TQelRegistryEnhanced::SetListViewInfo(const QString& ValuePath, QTreeView* ListView)
+{
+    if (FKey.isEmpty() || !ListView)
+        return;
+    const TValuePath Path = SplitValuePath(ValuePath);
+    TRegistryKey Reg;
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
+        return;
+    QStringList Widths;
+    for (int i = 0; i < ListView->header()->count(); ++i)
+        Widths << QString::number(ListView->columnWidth(i));
+    Reg.WriteString(Path.Name, Widths.join(QStringLiteral(", ")));
+}
+
+void TQelRegistryEnhanced::GetListViewInfo(const QString& ValuePath, QTreeView* ListView)
+{
+    if (FKey.isEmpty() || !ListView)
+        return;
+    const TValuePath Path = SplitValuePath(ValuePath);
+    TRegistryKey Reg;
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), false))
+        return;
+    const QString Widths = Reg.ReadString(Path.Name);
+    if (Widths.isEmpty())
+        return;
+    FBrkApart->SetAllowEmptyString(true);
+    FBrkApart->SetBreakString(QStringLiteral(", "));
+    FBrkApart->SetDoubleQuoteMode(false);
+    FBrkApart->SetBaseString(Widths);
+    FBrkApart->BreakApart();
+    const QStringList Pieces = FBrkApart->StringList();
+    // Widths beyond the columns the view has are checked but have nowhere to go.
+    for (int i = 0; i < Pieces.size(); ++i) {
+        const int Width = QelStrToInt(Pieces.at(i));
+        if (i < ListView->header()->count())
+            ListView->setColumnWidth(i, Width);
+    }
+}
+
+void TQelRegistryEnhanced::ImportListViewInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
+{
+    if (FKey.isEmpty() || !KeyExists(OldSubKey))
+        return;
+    const QString Widths = GetValueDefault(OldSubKey + QStringLiteral("\\Columns\\Sizes"), QString()).toString();
+    if (DeleteSubKey)
+        DeleteKey(OldSubKey);
+    FBrkApart->SetAllowEmptyString(true);
+    FBrkApart->SetBreakString(QStringLiteral(","));
+    FBrkApart->SetDoubleQuoteMode(false);
+    FBrkApart->SetBaseString(Widths);
+    FBrkApart->BreakApart();
+    FBrkApart->SetBreakString(QStringLiteral(", "));
+    FBrkApart->ReverseBreakApart();
+    SetValue(NewValuePath, FBrkApart->BaseString());
+}
+
+// ---------------------------------------------------------------------------------------
+// Fonts
+
+void TQelRegistryEnhanced::SetFont(const QString& ValuePath, const QFont& Font, TQelColor Color)
+{
+    if (FKey.isEmpty())
+        return;
+    const TValuePath Path = SplitValuePath(ValuePath);
+    TRegistryKey Reg;
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
+        return;
+    Reg.WriteString(Path.Name, QStringLiteral("\"%1\", %2, [%3], [%4]")
+                                   .arg(Font.family())
+                                   .arg(FontPointSize(Font))
+                                   .arg(FontStyles(Font), QelColorToString(Color)));
+}
+
+QFont TQelRegistryEnhanced::GetFont(const QString& ValuePath, QFont& Font, TQelColor& Color)
+{
+    if (FKey.isEmpty())
+        return Font;
+    const TValuePath Path = SplitValuePath(ValuePath);
+    TRegistryKey Reg;
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), false))
+        return Font;
+    const QString Text = Reg.ReadString(Path.Name);
+    if (Text.isEmpty())
+        return Font;
+    // Positional, as the string is written: "Name", Size, [Styles], [Color].
+    const qsizetype Comma1 = Text.indexOf(QLatin1Char(','));
+    const qsizetype Comma2 = Comma1 < 0 ? -1 : Text.indexOf(QLatin1Char(','), Comma1 + 1);
+    const qsizetype Comma3 = Comma2 < 0 ? -1 : Text.indexOf(QLatin1Char(','), Comma2 + 1);
+    if (Comma3 < 0)
+        throw EQelConvertError(QStringLiteral("'%1' is not a valid font").arg(Text));
+    const QString Name = Between(Text, 1, Comma1 - 1);
+    const qint32 Size = QelStrToInt(Between(Text, Comma1 + 2, Comma2));
+    const QString Styles = Between(Text, Comma2 + 3, Comma3 - 1);
+    const TQelColor NewColor = QelStringToColor(Between(Text, Comma3 + 3, Text.size() - 1));
+
+    Font.setFamily(Name);
+    if (Size > 0)
+        Font.setPointSize(Size);
+    else if (Size < 0)
+        Font.setPixelSize(-Size);
+    const QString Marked = QLatin1Char('|') + Styles;
+    Font.setBold(Marked.contains(QLatin1String("|Bold")));
+    Font.setItalic(Marked.contains(QLatin1String("|Italic")));
+    Font.setUnderline(Marked.contains(QLatin1String("|Underline")));
+    Font.setStrikeOut(Marked.contains(QLatin1String("|Strikeout")));
+    Color = NewColor;
+    return Font;
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus and combo boxes
+
+void TQelRegistryEnhanced::SetMenu(const QString& SubKey, QWidget* Menu)
+{
+    if (!Menu)
+        return;
+    TRegistryKey Reg;
+    if (!ReplaceSubKey(SubKey, Reg))
+        return;
+    const QList<QAction*> Items = Menu->actions();
+    Reg.WriteInteger(QStringLiteral("Count"), qint32(Items.size()));
+    for (int n = 0; n < Items.size(); ++n)
+        Reg.WriteString(ItemName(n), Items.at(n)->isSeparator() ? QStringLiteral("-") : Items.at(n)->text());
+}
+
+QWidget* TQelRegistryEnhanced::GetMenu(const QString& SubKey, QWidget* Menu, const std::function<void(QAction*)>& OnClick)
+{
+    if (FKey.isEmpty() || !Menu)
+        return Menu;
+    TRegistryKey Reg;
+    if (!OpenKey(Reg, FullKey(SubKey), false))
+        return Menu;
+    for (QAction* Item : Menu->actions()) {
+        Menu->removeAction(Item);
+        // Items that belong to someone else (a main window's shared action) are only removed.
+        if (!Item->parent() || Item->parent() == Menu || Item->parent() == this)
+            delete Item;
+    }
+    const qint32 Count = qMin(Reg.ReadInteger(QStringLiteral("Count")), MaxStoredItems);
+    for (qint32 n = 0; n < Count; ++n) {
+        const QString Caption = Reg.ReadString(ItemName(n));
+        auto* Item = new QAction(Caption, this);
+        Item->setSeparator(Caption == QLatin1String("-"));
+        if (OnClick)
+            connect(Item, &QAction::triggered, this, [OnClick, Item] { OnClick(Item); });
+        Menu->addAction(Item);
+    }
+    return Menu;
+}
+
+void TQelRegistryEnhanced::SetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
+{
+    if (!ComboBox)
+        return;
+    TRegistryKey Reg;
+    if (!ReplaceSubKey(SubKey, Reg))
+        return;
+    Reg.WriteInteger(QStringLiteral("Count"), ComboBox->count());
+    Reg.WriteString(QStringLiteral("Text"), ShowText ? ComboBox->currentText() : QString());
+    for (int n = 0; n < ComboBox->count(); ++n)
+        Reg.WriteString(ItemName(n), ComboBox->itemText(n));
+}
+
+QComboBox* TQelRegistryEnhanced::GetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
+{
+    if (FKey.isEmpty() || !ComboBox)
+        return ComboBox;
+    TRegistryKey Reg;
+    if (!OpenKey(Reg, FullKey(SubKey), false))
+        return ComboBox;
+    ComboBox->clear();
+    const QString Text = ShowText ? Reg.ReadString(QStringLiteral("Text")) : QString();
+    const qint32 Count = qMin(Reg.ReadInteger(QStringLiteral("Count")), MaxStoredItems);
+    for (qint32 n = 0; n < Count; ++n)
+        ComboBox->addItem(Reg.ReadString(ItemName(n)));
+    // Set after the items: a combo box that receives its first item selects it, which
+    // would replace the text.
+    if (ComboBox->isEditable())
+        ComboBox->setEditText(Text);
+    else
+        ComboBox->setCurrentIndex(ComboBox->findText(Text));
+    return ComboBox;
+}
+
+// ---------------------------------------------------------------------------------------
+// Key content files and .reg export
+
+void TQelRegistryEnhanced::SaveKeyContentToFile(const QString& SubKey, const QString& FileName, const QString& Separator)
+{
+    if (FKey.isEmpty() || FAccess == kWrite)
+        return;
+    const std::optional<TRegistryKeyTree> Tree = TRegistryStore::ForHive(Hive()).ReadTree(FullKey(SubKey));
+    if (!Tree)
+        return;
+    QString Text;
+    for (const TRegistryValue& Value : Tree->Values) {
+        Text += Value.Name + Separator;
+        if (Value.Type == RegistryType::String || Value.Type == RegistryType::ExpandString)
+            Text += Value.AsString();
+        else if (Value.Type == RegistryType::DWord)
+            Text += QString::number(qint32(Value.AsDWord()));
+        Text += QLatin1String("\r\n");
+    }
+    if (!WriteTextFile(FileName, Text) && FRaiseExceptions)
+        throw ERegistryEnhanced(CantOpenFileMessage());
+}
+
+void TQelRegistryEnhanced::LoadKeyContentFromFile(const QString& SubKey, const QString& FileName, const QString& Separator)
+{
+    if (FKey.isEmpty())
+        return;
+    TRegistryKey Reg;
+    try {
+        // Line by line, so a huge file is never held in memory as a whole.
+        TQelTextLineReader Reader(FileName);
+        QString Line;
+        while (Reader.ReadLine(Line)) {
+            FBrkApart->SetAllowEmptyString(true);
+            FBrkApart->SetBreakString(Separator);
+            FBrkApart->SetCaseSensitive(false);
+            FBrkApart->SetDoubleQuoteMode(false);
+            FBrkApart->SetBaseString(Line);
+            FBrkApart->BreakApart();
+            const QStringList Pieces = FBrkApart->StringList();
+            if (Pieces.size() != 2)
+                continue;
+            const QString Name = SplitValuePath(Pieces.at(0)).Name;
+            if (!Reg.IsOpen() && !OpenKey(Reg, FullKey(SubKey), true))
+                return;
+            Reg.WriteString(Name, Pieces.at(1));
+        }
+    } catch (const EQelFileError&) {
+        if (FRaiseExceptions)
+            throw ERegistryEnhanced(CantOpenFileMessage());
+    }
+}
+
+void TQelRegistryEnhanced::ExportKeyToRegFile(const QString& SubKey, const QString& FileName)
+{
+    if (FKey.isEmpty() || FAccess == kWrite)
+        return;
+    const QString Path = FullKey(SubKey);
+    const std::optional<TRegistryKeyTree> Tree = TRegistryStore::ForHive(Hive()).ReadTree(Path);
+    if (!Tree)
+        return;
+    QString Text = QStringLiteral("REGEDIT4\r\n");
+    AppendRegKey(Text, RegistryHiveName(Hive()), Path, *Tree);
+    WriteTextFile(FileName, Text);
+}

@@ -1,0 +1,548 @@
+#include "QelConvert.h"
+#include "QelRegistryEnhanced.h"
+#include "RegistryStore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& Text, std::ostream* Out)
+{
+    *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace {
+
+const QString Base = QStringLiteral("\\Software\\Norvane\\Tessaly");
+
+TRegistryStore& Store()
+{
+    return TRegistryStore::ForHive(TRegistryHive::CurrentUser);
+}
+
+QString StoredString(const QString& Key, const QString& Name)
+{
+    const auto Value = Store().ReadValue(Key, Name);
+    return Value ? Value->AsString() : QStringLiteral("<missing>");
+}
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+class RegistryControls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Store().DeleteKey(QStringLiteral("Software"));
+        Reg.SetKey(QStringLiteral("Software\\Norvane\\Tessaly"));
+        Reg.WarningBox = [this](QWidget*, const QString& Text) { Warnings << Text; };
+    }
+    TQelRegistryEnhanced Reg;
+    QStringList Warnings;
+    QTemporaryDir Dir;
+};
+
+// ---------------------------------------------------------------------------------------
+// Form placement
+
+TEST_F(RegistryControls, FormPlacementRoundTrip)
+{
+    QWidget Form;
+    Form.setGeometry(120, 80, 1000, 600);
+    Reg.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
+    const QRect Outer = Form.frameGeometry();
+    EXPECT_EQ(StoredString(Base + "\\FormInfo", "Main Window"),
+              QStringLiteral("%1, %2, %3, %4, wsNormal").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width()));
+
+    QWidget Other;
+    Other.setGeometry(10, 10, 200, 100);
+    Reg.GetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Other, true);
+    EXPECT_EQ(Other.frameGeometry(), Outer);
+    EXPECT_TRUE(Warnings.isEmpty());
+}
+
+TEST_F(RegistryControls, MinimisedAndMaximisedStates)
+{
+    QWidget Form;
+    Form.setGeometry(5, 6, 300, 200);
+    Form.setWindowState(Qt::WindowMinimized);
+    Reg.SetFormInfo(QStringLiteral("FormInfo\\Min"), &Form);
+    EXPECT_TRUE(StoredString(Base + "\\FormInfo", "Min").endsWith(QStringLiteral(", ")));
+    EXPECT_EQ(StoredString(Base + "\\FormInfo", "Min").count(QStringLiteral(", ")), 4);
+
+    QWidget Restored;
+    Restored.setWindowState(Qt::WindowMaximized);
+    Reg.GetFormInfo(QStringLiteral("FormInfo\\Min"), &Restored, false);
+    EXPECT_EQ(Restored.windowState(), Qt::WindowMaximized); // state left as it was
+
+    Reg.SetValue(QStringLiteral("FormInfo\\Max"), QStringLiteral("200, 5, 6, 300, wsMaximized"));
+    QWidget Max;
+    Reg.GetFormInfo(QStringLiteral("FormInfo\\Max"), &Max, false);
+    EXPECT_TRUE(Max.windowState() & Qt::WindowMaximized);
+
+    Reg.SetValue(QStringLiteral("FormInfo\\Normal"), QStringLiteral("200, 5, 6, 300, wsNormal"));
+    QWidget Normal;
+    Normal.setWindowState(Qt::WindowMaximized);
+    Reg.GetFormInfo(QStringLiteral("FormInfo\\Normal"), &Normal, false);
+    EXPECT_FALSE(Normal.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Normal.frameGeometry().size(), QSize(300, 200));
+}
+
+TEST_F(RegistryControls, PlacementFallbacks)
+{
+    const QSize Screen = QGuiApplication::primaryScreen()->geometry().size();
+    struct Case { const char* Name; std::optional<QString> Stored; bool Center; bool Moved; };
+    const Case Cases[] = {
+        {"FourPieces", QStringLiteral("1, 2, 3, 4"), true, false},
+        {"SixPieces", QStringLiteral("1, 2, 3, 4, wsNormal, x"), true, false},
+        {"NoValueCentred", std::nullopt, true, true},
+        {"EmptyValueCentred", QString(), true, true},
+        {"NoValueNotCentred", std::nullopt, false, false},
+    };
+    for (const Case& C : Cases) {
+        Store().DeleteKey(QStringLiteral("Software"));
+        if (C.Stored)
+            Reg.SetValue(QStringLiteral("FormInfo\\F"), *C.Stored);
+        QWidget Form;
+        Form.setGeometry(7, 9, 301, 151);
+        const QRect Before = Form.frameGeometry();
+        Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, C.Center);
+        if (C.Moved)
+            EXPECT_EQ(Form.frameGeometry().topLeft(),
+                      QPoint((Screen.width() - Before.width()) / 2, (Screen.height() - Before.height()) / 2)) << C.Name;
+        else
+            EXPECT_EQ(Form.frameGeometry(), Before) << C.Name;
+    }
+}
+
+TEST_F(RegistryControls, BadPlacementNumberRaises)
+{
+    Reg.SetValue(QStringLiteral("FormInfo\\F"), QStringLiteral("200, x, 6, 300, wsNormal"));
+    QWidget Form;
+    EXPECT_THROW(Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true), EQelConvertError);
+}
+
+class TFormUnderTest : public QWidget
+{
+    Q_OBJECT
+};
+
+TEST_F(RegistryControls, FormNotDesignedIsWarnedEveryTimeAndStillMoved)
+{
+    Reg.SetValue(QStringLiteral("FormInfo\\F"), QStringLiteral("200, 5, 6, 300, wsNormal"));
+    TFormUnderTest Form;
+    Form.setProperty(QelPositionDesignedProperty, false);
+    Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
+    Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
+    const QString Expected = QStringLiteral("This warning indicates that position of TFormUnderTest will not be restored as "
+                                            "TFormUnderTest.Position <> poDesigned.");
+    EXPECT_EQ(Warnings, (QStringList{Expected, Expected}));
+    EXPECT_EQ(Form.frameGeometry(), QRect(5, 6, 300, 200));
+}
+
+TEST_F(RegistryControls, ImportFormInfo)
+{
+    for (const auto& [Name, Value] : {std::pair{"Height", "400"}, {"Left", "10"}, {"Top", "20"}, {"Width", "640"}, {"WindowState", "0"}})
+        Reg.SetValue(QStringLiteral("Old\\") + QLatin1String(Name), QString::fromLatin1(Value));
+    Reg.ImportFormInfo(QStringLiteral("Old"), QStringLiteral("FormInfo\\New"), true);
+    EXPECT_EQ(StoredString(Base + "\\FormInfo", "New"), QStringLiteral("400, 10, 20, 640, wsMaximized"));
+    EXPECT_FALSE(Reg.KeyExists(QStringLiteral("Old")));
+
+    Reg.SetValue(QStringLiteral("Partial\\Left"), QStringLiteral("3"));
+    Reg.ImportFormInfo(QStringLiteral("Partial"), QStringLiteral("FormInfo\\P"), false);
+    EXPECT_EQ(StoredString(Base + "\\FormInfo", "P"), QStringLiteral("0, 3, 0, 0, wsNormal"));
+    EXPECT_TRUE(Reg.KeyExists(QStringLiteral("Partial")));
+
+    Reg.ImportFormInfo(QStringLiteral("Missing"), QStringLiteral("FormInfo\\M"), false);
+    EXPECT_FALSE(Reg.ValueExists(QStringLiteral("FormInfo\\M")));
+
+    Reg.SetValue(QStringLiteral("Numbers\\Height"), 400);
+    EXPECT_THROW(Reg.ImportFormInfo(QStringLiteral("Numbers"), QStringLiteral("FormInfo\\N"), false), EQelConvertError);
+}
+
+// ---------------------------------------------------------------------------------------
+// Check lists
+
+void AddItems(QListWidget& List, const QStringList& Names, const QList<bool>& Checked = {})
+{
+    for (qsizetype i = 0; i < Names.size(); ++i) {
+        auto* Item = new QListWidgetItem(Names.at(i), &List);
+        Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+        Item->setCheckState(i < Checked.size() && Checked.at(i) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QStringList CheckedItems(const QListWidget& List)
+{
+    QStringList Names;
+    for (int i = 0; i < List.count(); ++i)
+        if (List.item(i)->checkState() == Qt::Checked)
+            Names << List.item(i)->text();
+    return Names;
+}
+
+QStringList Items(const QListWidget& List)
+{
+    QStringList Names;
+    for (int i = 0; i < List.count(); ++i)
+        Names << List.item(i)->text();
+    return Names;
+}
+
+TEST_F(RegistryControls, CheckListFirstTimeThenFromTheStore)
+{
+    QListWidget Design;
+    AddItems(Design, {"CRC32", "MD5", "SHA1"});
+    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Design, false);
+    EXPECT_TRUE(CheckedItems(Design).isEmpty());
+    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Design, true);
+    EXPECT_EQ(CheckedItems(Design), (QStringList{"CRC32", "MD5", "SHA1"}));
+
+    QListWidget Saved;
+    AddItems(Saved, {"Tiger", "MD5", "Haval", "MD5"}, {true, false, true, true});
+    Reg.SetValue(QStringLiteral("HashTypes\\Stale"), 1);
+    Reg.SetCheckListBox(QStringLiteral("HashTypes"), &Saved);
+    QStringList Names;
+    Reg.GetValueNames(QStringLiteral("HashTypes"), Names);
+    EXPECT_EQ(Names, (QStringList{"Tiger", "MD5", "Haval"})); // the subkey was replaced; equal texts made one value
+
+    QListWidget Sorted;
+    Sorted.setSortingEnabled(true);
+    AddItems(Sorted, {"CRC32"});
+    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Sorted, true);
+    EXPECT_EQ(Items(Sorted), (QStringList{"Haval", "MD5", "Tiger"}));
+    EXPECT_EQ(CheckedItems(Sorted), (QStringList{"Haval", "MD5", "Tiger"}));
+
+    Reg.SetValue(QStringLiteral("HashTypes\\MD5"), 0);
+    QListWidget Unsorted;
+    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, false);
+    EXPECT_EQ(Items(Unsorted), (QStringList{"Tiger", "MD5", "Haval"}));
+    EXPECT_EQ(CheckedItems(Unsorted), (QStringList{"Tiger", "Haval"}));
+
+    Reg.SetValue(QStringLiteral("HashTypes\\MD5"), QStringLiteral("1"));
+    EXPECT_THROW(Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, false), ERegistryStore);
+
+    // An existing but empty subkey empties the list.
+    Store().DeleteKey(Base + "\\HashTypes");
+    Store().CreateKey(Base + "\\HashTypes");
+    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, true);
+    EXPECT_EQ(Unsorted.count(), 0);
+}
+
+TEST_F(RegistryControls, EmptySubKeyNeverReplacesTheWholeStore)
+{
+    Reg.SetValue(QStringLiteral("Version"), QStringLiteral("1"));
+    QListWidget List;
+    AddItems(List, {"A"});
+    QMenu Menu;
+    QComboBox Combo;
+    Reg.SetCheckListBox(QString(), &List);
+    Reg.SetCheckListBox(QStringLiteral("\\"), &List);
+    Reg.SetMenu(QString(), &Menu);
+    Reg.SetComboBox(QString(), &Combo, true);
+    EXPECT_TRUE(Reg.ValueExists(QStringLiteral("Version")));
+    EXPECT_FALSE(Reg.ValueExists(QStringLiteral("A")));
+}
+
+// ---------------------------------------------------------------------------------------
+// List view columns
+
+TEST_F(RegistryControls, ColumnWidths)
+{
+    QTreeWidget View;
+    View.setColumnCount(3);
+    View.setColumnWidth(0, 120);
+    View.setColumnWidth(1, 80);
+    View.setColumnWidth(2, 200);
+    Reg.SetListViewInfo(QStringLiteral("Columns\\Result"), &View);
+    EXPECT_EQ(StoredString(Base + "\\Columns", "Result"), QStringLiteral("120, 80, 200"));
+
+    QTreeWidget Other;
+    Other.setColumnCount(2);
+    Reg.SetValue(QStringLiteral("Columns\\Result"), QStringLiteral("50, 60, 70"));
+    Reg.GetListViewInfo(QStringLiteral("Columns\\Result"), &Other);
+    EXPECT_EQ(Other.columnWidth(0), 50);
+    EXPECT_EQ(Other.columnWidth(1), 60);
+
+    Reg.SetValue(QStringLiteral("Columns\\Result"), QStringLiteral("50,60"));
+    EXPECT_THROW(Reg.GetListViewInfo(QStringLiteral("Columns\\Result"), &Other), EQelConvertError);
+}
+
+TEST_F(RegistryControls, ImportListViewInfo)
+{
+    Reg.SetValue(QStringLiteral("OldView\\Columns\\Sizes"), QStringLiteral("10,20,,30"));
+    Reg.ImportListViewInfo(QStringLiteral("OldView"), QStringLiteral("Columns\\View"), true);
+    EXPECT_EQ(StoredString(Base + "\\Columns", "View"), QStringLiteral("10, 20, , 30"));
+    EXPECT_FALSE(Reg.KeyExists(QStringLiteral("OldView")));
+}
+
+// ---------------------------------------------------------------------------------------
+// Fonts
+
+TEST_F(RegistryControls, FontStringRoundTrip)
+{
+    struct Case { const char* Name; QString Family; int Size; bool Bold, Italic, Underline, Strike; TQelColor Color; QString Text; };
+    const Case Cases[] = {
+        {"Underlined red", "Arial", 10, false, false, true, false, clRed, "\"Arial\", 10, [Underline], [clRed]"},
+        {"Plain", "Segoe UI", 9, false, false, false, false, clWindowText, "\"Segoe UI\", 9, [], [clWindowText]"},
+        {"AllStyles", "Mono", 12, true, true, true, true, 0x123456, "\"Mono\", 12, [Bold|Italic|Underline|Strikeout], [$00123456]"},
+    };
+    for (const Case& C : Cases) {
+        QFont Font(C.Family, C.Size);
+        Font.setBold(C.Bold);
+        Font.setItalic(C.Italic);
+        Font.setUnderline(C.Underline);
+        Font.setStrikeOut(C.Strike);
+        Reg.SetFont(QStringLiteral("Fonts\\F"), Font, C.Color);
+        EXPECT_EQ(StoredString(Base + "\\Fonts", "F"), C.Text) << C.Name;
+
+        QFont Back(QStringLiteral("Other"), 30);
+        Back.setBold(!C.Bold);
+        TQelColor Color = clBlack;
+        Reg.GetFont(QStringLiteral("Fonts\\F"), Back, Color);
+        EXPECT_EQ(Back.family(), C.Family) << C.Name;
+        EXPECT_EQ(Back.pointSize(), C.Size) << C.Name;
+        EXPECT_EQ(Back.bold(), C.Bold) << C.Name;
+        EXPECT_EQ(Back.italic(), C.Italic) << C.Name;
+        EXPECT_EQ(Back.underline(), C.Underline) << C.Name;
+        EXPECT_EQ(Back.strikeOut(), C.Strike) << C.Name;
+        EXPECT_EQ(Color, C.Color) << C.Name;
+    }
+}
+
+TEST_F(RegistryControls, BadFontStringsRaise)
+{
+    for (const char* Text : {"\"Arial\", 10, [], [clNoSuchColour]", "\"Arial\", ten, [], [clRed]", "\"Arial\" 10",
+                             "\"Arial\", 10, [], [00FF00]"}) {
+        Reg.SetValue(QStringLiteral("Fonts\\F"), QString::fromLatin1(Text));
+        QFont Font;
+        TQelColor Color = clBlack;
+        EXPECT_THROW(Reg.GetFont(QStringLiteral("Fonts\\F"), Font, Color), EQelConvertError) << Text;
+    }
+}
+
+TEST(QelColor, NamesAndHex)
+{
+    EXPECT_EQ(QelColorToString(clRed), QStringLiteral("clRed"));
+    EXPECT_EQ(QelColorToString(0x00ABCDEF), QStringLiteral("$00ABCDEF"));
+    EXPECT_EQ(QelStringToColor(QStringLiteral("clbtnface")), clBtnFace);
+    EXPECT_EQ(QelStringToColor(QStringLiteral("$FF")), clRed);
+    EXPECT_EQ(QelColorToQColor(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(QelColorFromQColor(QColor(0, 0, 255)), clBlue);
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus and combo boxes
+
+TEST_F(RegistryControls, MenuRoundTrip)
+{
+    QMenu Menu;
+    Menu.addAction(QStringLiteral("&Open"));
+    Menu.addSeparator();
+    Menu.addAction(QStringLiteral("E&xit"));
+    Reg.SetMenu(QStringLiteral("Recent"), &Menu);
+    EXPECT_EQ(Reg.GetValue(QStringLiteral("Recent\\Count")), QVariant(qint32(3)));
+    EXPECT_EQ(StoredString(Base + "\\Recent", "Item2"), QStringLiteral("E&xit"));
+
+    QMenu Back;
+    Back.addAction(QStringLiteral("stale"));
+    QStringList Clicked;
+    Reg.GetMenu(QStringLiteral("Recent"), &Back, [&](QAction* Item) { Clicked << Item->text(); });
+    ASSERT_EQ(Back.actions().size(), 3);
+    EXPECT_EQ(Back.actions().at(0)->text(), QStringLiteral("&Open"));
+    EXPECT_TRUE(Back.actions().at(1)->isSeparator());
+    EXPECT_EQ(Back.actions().at(0)->parent(), &Reg);
+    Back.actions().at(2)->trigger();
+    EXPECT_EQ(Clicked, QStringList{QStringLiteral("E&xit")});
+
+    Reg.DeleteValue(QStringLiteral("Recent\\Count"));
+    EXPECT_THROW(Reg.GetMenu(QStringLiteral("Recent"), &Back, nullptr), ERegistryStore);
+}
+
+TEST_F(RegistryControls, ComboBoxRoundTrip)
+{
+    QComboBox Combo;
+    Combo.setEditable(true);
+    Combo.addItems({QStringLiteral("one"), QStringLiteral("two")});
+    Combo.setEditText(QStringLiteral("typed"));
+    Reg.SetComboBox(QStringLiteral("Combo"), &Combo, true);
+    EXPECT_EQ(StoredString(Base + "\\Combo", "Text"), QStringLiteral("typed"));
+    QStringList Names;
+    Reg.GetValueNames(QStringLiteral("Combo"), Names);
+    EXPECT_EQ(Names, (QStringList{"Count", "Text", "Item0", "Item1"}));
+
+    QComboBox Back;
+    Back.setEditable(true);
+    Back.addItem(QStringLiteral("stale"));
+    Reg.GetComboBox(QStringLiteral("Combo"), &Back, true);
+    EXPECT_EQ(Back.count(), 2);
+    EXPECT_EQ(Back.itemText(1), QStringLiteral("two"));
+    EXPECT_EQ(Back.currentText(), QStringLiteral("typed"));
+    Reg.GetComboBox(QStringLiteral("Combo"), &Back, false);
+    EXPECT_EQ(Back.currentText(), QString());
+
+    Reg.SetComboBox(QStringLiteral("Combo"), &Combo, false);
+    EXPECT_EQ(StoredString(Base + "\\Combo", "Text"), QString());
+}
+
+// ---------------------------------------------------------------------------------------
+// Key content files and .reg export
+
+TEST_F(RegistryControls, KeyContentSaveAndLoad)
+{
+    Reg.SetValue(QStringLiteral("Src\\Name"), QStringLiteral("Tessaly"));
+    Reg.SetValue(QStringLiteral("Src\\Count"), -3);
+    Reg.SetValue(QStringLiteral("Src\\Pair"), QStringLiteral("a=b"));
+    Reg.SetValue(QStringLiteral("Src\\Bin"), 1.0);
+    Reg.SetValue(QStringLiteral("Src\\Sub\\Deep"), 1);
+    const QString File = Dir.filePath(QStringLiteral("content.txt"));
+    Reg.SaveKeyContentToFile(QStringLiteral("Src"), File, QStringLiteral("="));
+    EXPECT_EQ(ReadAll(File), QByteArray("Name=Tessaly\r\nCount=-3\r\nPair=a=b\r\nBin=\r\n"));
+
+    Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), File, QStringLiteral("="));
+    QStringList Names;
+    Reg.GetValueNames(QStringLiteral("Dst"), Names);
+    EXPECT_EQ(Names, (QStringList{"Name", "Count", "Bin"}));
+    EXPECT_EQ(Reg.GetValue(QStringLiteral("Dst\\Count")), QVariant(QStringLiteral("-3")));
+    EXPECT_EQ(Reg.GetValue(QStringLiteral("Dst\\Bin")), QVariant(QString()));
+}
+
+TEST_F(RegistryControls, KeyContentLoadRules)
+{
+    const QString File = Dir.filePath(QStringLiteral("in.txt"));
+    {
+        QFile Out(File);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+        Out.write("\xEF\xBB\xBF" "Some\\Path\\FirstQZ\xC3\xA9t\xC3\xA9\n"
+                  "SecondqzTwo\r\n"
+                  "nothing here\n"
+                  "aqzbqzc\n");
+    }
+    // A separator of letters only is matched whatever its case.
+    Reg.LoadKeyContentFromFile(QStringLiteral("Loaded"), File, QStringLiteral("qZ"));
+    QStringList Names;
+    Reg.GetValueNames(QStringLiteral("Loaded"), Names);
+    EXPECT_EQ(Names, (QStringList{"First", "Second"}));
+    EXPECT_EQ(Reg.GetValue(QStringLiteral("Loaded\\First")), QVariant(QStringLiteral("été")));
+}
+
+TEST_F(RegistryControls, KeyContentFileErrors)
+{
+    Reg.SetValue(QStringLiteral("Src\\Name"), QStringLiteral("x"));
+    const QString Unwritable = Dir.filePath(QStringLiteral("no/such/folder/out.txt"));
+    const QString Missing = Dir.filePath(QStringLiteral("missing.txt"));
+    EXPECT_NO_THROW(Reg.SaveKeyContentToFile(QStringLiteral("Src"), Unwritable, QStringLiteral("=")));
+    EXPECT_NO_THROW(Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), Missing, QStringLiteral("=")));
+    EXPECT_FALSE(Reg.KeyExists(QStringLiteral("Dst")));
+    Reg.SetRaiseExceptions(true);
+    for (auto Lang : {ltEnglish, ltFrench}) {
+        Reg.SetLangType(Lang);
+        const QString Expected = Lang == ltEnglish ? QStringLiteral("Can't open file.") : QStringLiteral("Impossible d'ouvrir le fichier.");
+        try {
+            Reg.SaveKeyContentToFile(QStringLiteral("Src"), Unwritable, QStringLiteral("="));
+            ADD_FAILURE() << "no exception";
+        } catch (const ERegistryEnhanced& E) {
+            EXPECT_EQ(E.Message(), Expected);
+        }
+        try {
+            Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), Missing, QStringLiteral("="));
+            ADD_FAILURE() << "no exception";
+        } catch (const ERegistryEnhanced& E) {
+            EXPECT_EQ(E.Message(), Expected);
+        }
+    }
+    Reg.SetLangType(ltEnglish);
+}
+
+TEST_F(RegistryControls, ExportToRegFile)
+{
+    QByteArray Sixty;
+    for (int i = 0; i < 60; ++i)
+        Sixty.append(char(i));
+    Store().CreateKey(Base + "\\Export\\Sub");
+    Store().WriteValue(Base + "\\Export", TRegistryValue::FromString(QString(), QStringLiteral("default")));
+    Store().WriteValue(Base + "\\Export", TRegistryValue::FromString(QStringLiteral("Path\\Name"), QStringLiteral("C:\\x \"q\"")));
+    Store().WriteValue(Base + "\\Export", TRegistryValue::FromDWord(QStringLiteral("Num"), 0xAB));
+    Store().WriteValue(Base + "\\Export", TRegistryValue::FromString(QStringLiteral("Exp"), QStringLiteral("%A%"), RegistryType::ExpandString));
+    Store().WriteValue(Base + "\\Export", TRegistryValue::FromBinary(QStringLiteral("Bin"), Sixty));
+    TRegistryValue Multi = TRegistryValue::FromString(QStringLiteral("Multi"), QStringLiteral("a"), RegistryType::MultiString);
+    Store().WriteValue(Base + "\\Export", Multi);
+    Store().WriteValue(Base + "\\Export\\Sub", TRegistryValue::FromDWord(QStringLiteral("In"), 1));
+    Store().CreateKey(Base + "\\Export\\Sub2");
+
+    const QString File = Dir.filePath(QStringLiteral("export.reg"));
+    Reg.ExportKeyToRegFile(QStringLiteral("Export"), File);
+    auto HexRun = [&](int From, int To) {
+        QStringList Bytes;
+        for (int i = From; i < To; ++i)
+            Bytes << QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+        return Bytes.join(QLatin1Char(',')).toLatin1();
+    };
+    const QByteArray Expected =
+        "REGEDIT4\r\n"
+        "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export]\r\n"
+        "@=\"default\"\r\n"
+        "\"Path\\\\Name\"=\"C:\\\\x \"q\"\"\r\n"
+        "\"Num\"=dword:000000AB\r\n"
+        "\"Exp\"=\"%A%\"\r\n"
+        "\"Bin\"=hex:" + HexRun(0, 26) + ",\\\r\n" + HexRun(26, 51) + ",\\\r\n" + HexRun(51, 60) + "\r\n"
+        "\"Multi\"=\"\"\r\n"
+        "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export\\Sub]\r\n"
+        "\"In\"=dword:00000001\r\n"
+        "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export\\Sub2]\r\n";
+    EXPECT_EQ(ReadAll(File), Expected);
+
+    // The export loads as a store.
+    QTemporaryDir StoreDir;
+    ASSERT_TRUE(QFile::copy(File, StoreDir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"))));
+    TRegistryStore Loaded(StoreDir.path(), TRegistryHive::CurrentUser);
+    const auto Tree = Loaded.ReadTree(Base + "\\Export");
+    ASSERT_TRUE(Tree.has_value());
+    EXPECT_EQ(Tree->Values.size(), 6);
+    EXPECT_EQ(Loaded.ReadValue(Base + "\\Export", QStringLiteral("Path\\Name"))->AsString(), QStringLiteral("C:\\x \"q\""));
+    EXPECT_EQ(Loaded.ReadValue(Base + "\\Export", QStringLiteral("Bin"))->Data, Sixty);
+    EXPECT_TRUE(Loaded.KeyExists(Base + "\\Export\\Sub2"));
+
+    // A missing key or an unwritable file: nothing happens, nothing is reported.
+    const QString Untouched = Dir.filePath(QStringLiteral("untouched.reg"));
+    Reg.ExportKeyToRegFile(QStringLiteral("Missing"), Untouched);
+    EXPECT_FALSE(QFile::exists(Untouched));
+    Reg.SetRaiseExceptions(true);
+    EXPECT_NO_THROW(Reg.ExportKeyToRegFile(QStringLiteral("Export"), Dir.filePath(QStringLiteral("no/dir/x.reg"))));
+}
+
+TEST_F(RegistryControls, OptionsLayoutCanBeExportedAndSearched)
+{
+    QListWidget Types;
+    AddItems(Types, {"CRC32", "MD5", "SHA1"}, {true, true, false});
+    Reg.SetValue(QStringLiteral("Options\\HashCase"), 0);
+    Reg.SetValue(QStringLiteral("Options\\ProxyAddress"), QStringLiteral("proxy.local"));
+    Reg.SetCheckListBox(QStringLiteral("HashTypes"), &Types);
+    QWidget Form;
+    Form.setGeometry(1, 2, 300, 200);
+    Reg.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
+    Reg.Search(QString(), QStringLiteral("md5"), opValue, true);
+    EXPECT_EQ(Reg.EntriesFound(), QStringList{Base + QStringLiteral("\\HashTypes\\MD5")});
+    const QString File = Dir.filePath(QStringLiteral("all.reg"));
+    Reg.ExportKeyToRegFile(QString(), File);
+    const QByteArray Text = ReadAll(File);
+    EXPECT_TRUE(Text.contains("[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\HashTypes]\r\n\"CRC32\"=dword:00000001\r\n"));
+    EXPECT_TRUE(Text.contains("\"Main Window\"=\"200, 1, 2, 300, wsNormal\"\r\n"));
+}
+
+} // namespace
+
+#include "QelRegistryControlsTest.moc"
