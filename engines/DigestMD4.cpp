@@ -5,9 +5,15 @@ using namespace bytes;
 TDigestMD4::TBlockFunction TDigestMD4::BlockFunction = &TDigestMD4::PortableBlocks;
 
 #define MD4_F(x, y, z) ((((y) ^ (z)) & (x)) ^ (z))
-#define MD4_G(x, y, z) (((x) & (y)) | (((x) | (y)) & (z)))
 #define MD4_H(x, y, z) ((x) ^ (y) ^ (z))
-#define MD4_STEP(f, a, b, c, d, k, t, s) a = Rotl32(a + f(b, c, d) + X[k] + (t), s)
+// The message word and constant are added before the function, which waits for b.
+#define MD4_STEP(f, a, b, c, d, k, t, s) \
+    a += X[k] + (t);                     \
+    a = Rotl32(a + f(b, c, d), s)
+// Majority as the sum of its two disjoint parts, the first without b.
+#define MD4_STEP_G(a, b, c, d, k, t, s)   \
+    a += X[k] + (t) + ((c) & (d));        \
+    a = Rotl32(a + ((b) & ((c) ^ (d))), s)
 
 void TDigestMD4::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count)
 {
@@ -25,10 +31,10 @@ void TDigestMD4::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks
             MD4_STEP(MD4_F, b, c, d, a, i + 3, 0, 19);
         }
         for (int i = 0; i < 4; ++i) {
-            MD4_STEP(MD4_G, a, b, c, d, i + 0, k2, 3);
-            MD4_STEP(MD4_G, d, a, b, c, i + 4, k2, 5);
-            MD4_STEP(MD4_G, c, d, a, b, i + 8, k2, 9);
-            MD4_STEP(MD4_G, b, c, d, a, i + 12, k2, 13);
+            MD4_STEP_G(a, b, c, d, i + 0, k2, 3);
+            MD4_STEP_G(d, a, b, c, i + 4, k2, 5);
+            MD4_STEP_G(c, d, a, b, i + 8, k2, 9);
+            MD4_STEP_G(b, c, d, a, i + 12, k2, 13);
         }
         static constexpr int order3[4] = {0, 2, 1, 3};
         for (int j = 0; j < 4; ++j) {

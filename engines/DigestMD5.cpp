@@ -4,13 +4,19 @@ using namespace bytes;
 
 TDigestMD5::TBlockFunction TDigestMD5::BlockFunction = &TDigestMD5::PortableBlocks;
 
-// F and G in their two-operation forms; both equal RFC 1321's definitions.
+// The four functions in forms equal to RFC 1321's. The message word and constant are added
+// first and, in G, the term without b is added separately, so that only the last operations
+// wait for b, the previous step's result.
 #define MD5_F(x, y, z) ((((y) ^ (z)) & (x)) ^ (z))
-#define MD5_G(x, y, z) ((((x) ^ (y)) & (z)) ^ (y))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 #define MD5_STEP(f, a, b, c, d, k, t, s) \
-    a += f(b, c, d) + X[k] + (t);        \
+    a += X[k] + (t);                     \
+    a += f(b, c, d);                     \
+    a = Rotl32(a, s) + b
+#define MD5_STEP_G(a, b, c, d, k, t, s) \
+    a += X[k] + (t) + (c & ~d);         \
+    a += b & d;                         \
     a = Rotl32(a, s) + b
 
 void TDigestMD5::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count)
@@ -38,22 +44,22 @@ void TDigestMD5::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks
         MD5_STEP(MD5_F, c, d, a, b, 14, 0xa679438e, 17);
         MD5_STEP(MD5_F, b, c, d, a, 15, 0x49b40821, 22);
 
-        MD5_STEP(MD5_G, a, b, c, d, 1, 0xf61e2562, 5);
-        MD5_STEP(MD5_G, d, a, b, c, 6, 0xc040b340, 9);
-        MD5_STEP(MD5_G, c, d, a, b, 11, 0x265e5a51, 14);
-        MD5_STEP(MD5_G, b, c, d, a, 0, 0xe9b6c7aa, 20);
-        MD5_STEP(MD5_G, a, b, c, d, 5, 0xd62f105d, 5);
-        MD5_STEP(MD5_G, d, a, b, c, 10, 0x02441453, 9);
-        MD5_STEP(MD5_G, c, d, a, b, 15, 0xd8a1e681, 14);
-        MD5_STEP(MD5_G, b, c, d, a, 4, 0xe7d3fbc8, 20);
-        MD5_STEP(MD5_G, a, b, c, d, 9, 0x21e1cde6, 5);
-        MD5_STEP(MD5_G, d, a, b, c, 14, 0xc33707d6, 9);
-        MD5_STEP(MD5_G, c, d, a, b, 3, 0xf4d50d87, 14);
-        MD5_STEP(MD5_G, b, c, d, a, 8, 0x455a14ed, 20);
-        MD5_STEP(MD5_G, a, b, c, d, 13, 0xa9e3e905, 5);
-        MD5_STEP(MD5_G, d, a, b, c, 2, 0xfcefa3f8, 9);
-        MD5_STEP(MD5_G, c, d, a, b, 7, 0x676f02d9, 14);
-        MD5_STEP(MD5_G, b, c, d, a, 12, 0x8d2a4c8a, 20);
+        MD5_STEP_G(a, b, c, d, 1, 0xf61e2562, 5);
+        MD5_STEP_G(d, a, b, c, 6, 0xc040b340, 9);
+        MD5_STEP_G(c, d, a, b, 11, 0x265e5a51, 14);
+        MD5_STEP_G(b, c, d, a, 0, 0xe9b6c7aa, 20);
+        MD5_STEP_G(a, b, c, d, 5, 0xd62f105d, 5);
+        MD5_STEP_G(d, a, b, c, 10, 0x02441453, 9);
+        MD5_STEP_G(c, d, a, b, 15, 0xd8a1e681, 14);
+        MD5_STEP_G(b, c, d, a, 4, 0xe7d3fbc8, 20);
+        MD5_STEP_G(a, b, c, d, 9, 0x21e1cde6, 5);
+        MD5_STEP_G(d, a, b, c, 14, 0xc33707d6, 9);
+        MD5_STEP_G(c, d, a, b, 3, 0xf4d50d87, 14);
+        MD5_STEP_G(b, c, d, a, 8, 0x455a14ed, 20);
+        MD5_STEP_G(a, b, c, d, 13, 0xa9e3e905, 5);
+        MD5_STEP_G(d, a, b, c, 2, 0xfcefa3f8, 9);
+        MD5_STEP_G(c, d, a, b, 7, 0x676f02d9, 14);
+        MD5_STEP_G(b, c, d, a, 12, 0x8d2a4c8a, 20);
 
         MD5_STEP(MD5_H, a, b, c, d, 5, 0xfffa3942, 4);
         MD5_STEP(MD5_H, d, a, b, c, 8, 0x8771f681, 11);

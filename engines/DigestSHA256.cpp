@@ -25,11 +25,16 @@ inline std::uint32_t sigma1(std::uint32_t x) { return Rotr32(x, 17) ^ Rotr32(x, 
 
 } // namespace
 
-#define SHA256_ROUND(a, b, c, d, e, f, g, h, t, w)                                        \
-    {                                                                                     \
-        const std::uint32_t t1 = h + Sigma1(e) + ((((f) ^ (g)) & (e)) ^ (g)) + K[t] + (w); \
-        d += t1;                                                                          \
-        h = t1 + Sigma0(a) + (((a) & (b)) | (((a) | (b)) & (c)));                         \
+// h, the constant and the message word are summed before e is known; only Sigma1(e), Ch and
+// the final adds wait for the previous round. Maj is ((a ^ b) & (b ^ c)) ^ b, whose b ^ c is the
+// previous round's a ^ b.
+#define SHA256_ROUND(a, b, c, d, e, f, g, h, t, w)                    \
+    {                                                              \
+        std::uint32_t t1 = h + K[t] + (w);                                \
+        t1 += (((f) ^ (g)) & (e)) ^ (g);                           \
+        t1 += Sigma1(e);                                           \
+        d += t1;                                                   \
+        h = t1 + Sigma0(a) + ((((a) ^ (b)) & ((b) ^ (c))) ^ (b));  \
     }
 #define SHA256_NEXT_W(t) \
     (W[(t) & 15] += sigma1(W[((t) + 14) & 15]) + W[((t) + 9) & 15] + sigma0(W[((t) + 1) & 15]))
