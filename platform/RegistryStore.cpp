@@ -1166,30 +1166,29 @@ qint32 TRegistryKey::ReadInteger(const QString& Name) const
     return qint32(V->AsDWord());
 }
 
-void TRegistryKey::WriteValue(const TRegistryValue& Value)
+bool TRegistryKey::WriteValue(const TRegistryValue& Value)
 {
-    if (!CanWrite() || !FStore->WriteValue(FPath, Value))
-        throw ERegistryStore(QStringLiteral("Failed to set data for '%1'").arg(Value.Name));
+    return CanWrite() && FStore->WriteValue(FPath, Value);
 }
 
-void TRegistryKey::WriteString(const QString& Name, const QString& Text)
+bool TRegistryKey::WriteString(const QString& Name, const QString& Text)
 {
-    WriteValue(TRegistryValue::FromString(Name, Text));
+    return WriteValue(TRegistryValue::FromString(Name, Text));
 }
 
-void TRegistryKey::WriteExpandString(const QString& Name, const QString& Text)
+bool TRegistryKey::WriteExpandString(const QString& Name, const QString& Text)
 {
-    WriteValue(TRegistryValue::FromString(Name, Text, RegistryType::ExpandString));
+    return WriteValue(TRegistryValue::FromString(Name, Text, RegistryType::ExpandString));
 }
 
-void TRegistryKey::WriteInteger(const QString& Name, qint32 Number)
+bool TRegistryKey::WriteInteger(const QString& Name, qint32 Number)
 {
-    WriteValue(TRegistryValue::FromDWord(Name, quint32(Number)));
+    return WriteValue(TRegistryValue::FromDWord(Name, quint32(Number)));
 }
 
-void TRegistryKey::WriteBinary(const QString& Name, const QByteArray& Bytes)
+bool TRegistryKey::WriteBinary(const QString& Name, const QByteArray& Bytes)
 {
-    WriteValue(TRegistryValue::FromBinary(Name, Bytes));
+    return WriteValue(TRegistryValue::FromBinary(Name, Bytes));
 }
 
 bool TRegistryKey::DeleteValue(const QString& Name)

@@ -162,12 +162,13 @@ public:
     QString ReadString(const QString& Name) const; // string or expandable string
     qint32 ReadInteger(const QString& Name) const; // DWORD
 
-    // These raise ERegistryStore when the value cannot be written.
-    void WriteString(const QString& Name, const QString& Text);
-    void WriteExpandString(const QString& Name, const QString& Text);
-    void WriteInteger(const QString& Name, qint32 Number);
-    void WriteBinary(const QString& Name, const QByteArray& Bytes);
-    void WriteValue(const TRegistryValue& Value);
+    // False when the value cannot be written (read-only access, key gone, store not saved).
+    // Settings that cannot be saved are not worth stopping the program for, so no exception.
+    bool WriteString(const QString& Name, const QString& Text);
+    bool WriteExpandString(const QString& Name, const QString& Text);
+    bool WriteInteger(const QString& Name, qint32 Number);
+    bool WriteBinary(const QString& Name, const QByteArray& Bytes);
+    bool WriteValue(const TRegistryValue& Value);
 
     bool DeleteValue(const QString& Name);
     bool RenameValue(const QString& OldName, const QString& NewName);

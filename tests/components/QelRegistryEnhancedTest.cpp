@@ -443,7 +443,8 @@ TEST_F(RegistryEnhanced, ReadOnlyAccessCannotWrite)
     Reg.SetValue(QStringLiteral("V"), 1);
     Reg.SetAccess(kRead);
     EXPECT_EQ(Reg.GetValue(QStringLiteral("V")), QVariant(qint32(1)));
-    EXPECT_THROW(Reg.SetValue(QStringLiteral("V"), 2), ERegistryStore);
+    EXPECT_NO_THROW(Reg.SetValue(QStringLiteral("V"), 2));
+    EXPECT_EQ(Reg.GetValue(QStringLiteral("V")), QVariant(qint32(1)));
     EXPECT_FALSE(Reg.DeleteValue(QStringLiteral("V")));
     EXPECT_FALSE(Reg.DeleteKey(QStringLiteral("X")));
 }

@@ -310,8 +310,8 @@ TEST_F(RegistryStoreTest, KeyHandleHonoursAccessAndTypes)
     TRegistryKey Key;
     EXPECT_FALSE(Key.Open(Hive, QStringLiteral("Software\\Handle"), false));
     ASSERT_TRUE(Key.Open(Hive, QStringLiteral("Software\\Handle"), true));
-    Key.WriteString(QStringLiteral("s"), QStringLiteral("text"));
-    Key.WriteInteger(QStringLiteral("i"), -5);
+    EXPECT_TRUE(Key.WriteString(QStringLiteral("s"), QStringLiteral("text")));
+    EXPECT_TRUE(Key.WriteInteger(QStringLiteral("i"), -5));
     EXPECT_EQ(Key.ReadString(QStringLiteral("s")), QStringLiteral("text"));
     EXPECT_EQ(Key.ReadInteger(QStringLiteral("i")), -5);
     EXPECT_EQ(Key.ReadString(QStringLiteral("missing")), QString());
@@ -321,7 +321,8 @@ TEST_F(RegistryStoreTest, KeyHandleHonoursAccessAndTypes)
 
     TRegistryKey ReadOnly;
     ASSERT_TRUE(ReadOnly.Open(Hive, QStringLiteral("Software\\Handle"), false, TRegistryAccess::Read));
-    EXPECT_THROW(ReadOnly.WriteInteger(QStringLiteral("i"), 1), ERegistryStore);
+    EXPECT_FALSE(ReadOnly.WriteInteger(QStringLiteral("i"), 1));
+    EXPECT_EQ(ReadOnly.ReadInteger(QStringLiteral("i")), -5);
     EXPECT_FALSE(ReadOnly.DeleteValue(QStringLiteral("i")));
     TRegistryKey WriteOnly;
     ASSERT_TRUE(WriteOnly.Open(Hive, QStringLiteral("Software\\Handle"), false, TRegistryAccess::Write));
