@@ -12,6 +12,8 @@
 #include "DigestSHA512.h"
 #include "DigestTiger.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,7 +81,14 @@ inline std::string DigestOf(const EngineInfo& info, const std::string& text)
 inline std::vector<std::uint8_t> Pattern(std::size_t length, unsigned seed = 0)
 {
     std::vector<std::uint8_t> data(length);
-    for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>((i + seed) % 251);
+    const std::size_t head = std::min<std::size_t>(length, 251);
+    for (std::size_t i = 0; i < head; ++i) data[i] = static_cast<std::uint8_t>((i + seed) % 251);
+    // The period repeats: copy what is done, doubling, instead of computing every byte.
+    for (std::size_t done = head; done < length;) {
+        const std::size_t n = std::min(done - done % 251, length - done);
+        std::memcpy(data.data() + done, data.data(), n);
+        done += n;
+    }
     return data;
 }
 
