@@ -243,6 +243,49 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"TooDeep", DeepFile()}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Every truncation and many single-byte changes of a valid file: each either loads or is
+// kept aside byte for byte; none crashes, hangs or is overwritten.
+TEST_F(RegistryStoreTest, DamagedFilesLoadOrAreKeptAside)
+{
+    QByteArray Valid;
+    {
+        TRegistryStore Store(Dir.path(), Hive);
+        ASSERT_TRUE(Store.CreateKey(QStringLiteral("Software\\K\\Sub")));
+        QByteArray Bytes;
+        for (int i = 0; i < 40; ++i)
+            Bytes.append(char(i));
+        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K"), TRegistryValue::FromString(QStringLiteral("s \\\""), QStringLiteral("a\"b\\c\n"))));
+        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K"), TRegistryValue::FromDWord(QString(), 42)));
+        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K"), TRegistryValue::FromBinary(QStringLiteral("b"), Bytes)));
+        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K\\Sub"),
+                                     TRegistryValue::FromString(QStringLiteral("e"), QStringLiteral("x"), RegistryType::ExpandString)));
+        Valid = ReadAll(File());
+    }
+    QList<QByteArray> Variants;
+    for (qsizetype n = 0; n < Valid.size(); ++n)
+        Variants << Valid.left(n);
+    for (qsizetype i = 0; i < Valid.size(); i += 3)
+        for (char C : {'"', '\\', '[', '\n', '\xFF', '\0', '='}) {
+            QByteArray Changed = Valid;
+            Changed[i] = C;
+            Variants << Changed;
+        }
+    for (const QByteArray& Bytes : Variants) {
+        WriteAll(File(), Bytes);
+        TRegistryStore Store(Dir.path(), Hive);
+        Store.KeyExists(QStringLiteral("Software\\K"));
+        const QStringList Aside = AsideFiles(Dir.path());
+        if (!Aside.isEmpty()) {
+            ASSERT_EQ(Aside.size(), 1);
+            ASSERT_EQ(ReadAll(Dir.filePath(Aside.first())), Bytes);
+            QFile::remove(Dir.filePath(Aside.first()));
+            ASSERT_FALSE(QFile::exists(File()));
+        } else {
+            ASSERT_EQ(ReadAll(File()), Bytes);
+        }
+    }
+}
+
 TEST_F(RegistryStoreTest, NamesIgnoreCaseAndKeepTheirSpelling)
 {
     TRegistryStore Store(Dir.path(), Hive);
