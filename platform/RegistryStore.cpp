@@ -742,6 +742,7 @@ private:
     struct TStamp
     {
         bool Exists = false;
+        bool Regular = false;
         dev_t Dev = 0;
         ino_t Ino = 0;
         off_t Size = 0;
@@ -757,6 +758,7 @@ private:
         if (::stat(QFile::encodeName(FileName).constData(), &St) != 0)
             return S;
         S.Exists = true;
+        S.Regular = S_ISREG(St.st_mode);
         S.Dev = St.st_dev;
         S.Ino = St.st_ino;
         S.Size = St.st_size;
@@ -777,12 +779,14 @@ private:
         FLoaded = true;
         FBlocked = false;
         FStamp = Now;
+        RemoveStaleTemporaries();
         if (!Now.Exists)
             return;
-        RemoveStaleTemporaries();
         QString Reason;
         QFile File(FFileName);
-        if (Now.Size > MaxFileSize) {
+        if (!Now.Regular) {
+            Reason = QStringLiteral("it is not a regular file");
+        } else if (Now.Size > MaxFileSize) {
             Reason = QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize);
         } else if (!File.open(QIODevice::ReadOnly)) {
             // Unreadable but present: keep it untouched and refuse to write over it.

@@ -88,7 +88,7 @@ public:
     // Deepest key path accepted; deeper paths in a file make it unparseable, deeper keys cannot be created.
     static constexpr int MaxKeyDepth = 512;
     // A store file larger than this is treated as unparseable rather than read into memory.
-    static constexpr qint64 MaxFileSize = qint64(64) * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = qint64(16) * 1024 * 1024;
 
     // $TESSALY_REGISTRY_DIR, else $XDG_CONFIG_HOME/qel-registry, else ~/.config/qel-registry.
     static QString DefaultDirectory();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,7 +31,7 @@ void WriteAll(const QString& FileName, const QByteArray& Bytes)
 
 QStringList AsideFiles(const QString& Dir)
 {
-    return QDir(Dir).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")}, QDir::Files);
+    return QDir(Dir).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 class RegistryStoreTest : public ::testing::Test
@@ -284,6 +285,31 @@ TEST_F(RegistryStoreTest, DamagedFilesLoadOrAreKeptAside)
             ASSERT_EQ(ReadAll(File()), Bytes);
         }
     }
+}
+
+TEST_F(RegistryStoreTest, OversizedOrOddFilesAreKeptAside)
+{
+    {
+        QFile Big(File());
+        ASSERT_TRUE(Big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(Big.resize(TRegistryStore::MaxFileSize + 1)); // sparse: no disk used
+    }
+    {
+        TRegistryStore Store(Dir.path(), Hive);
+        EXPECT_FALSE(Store.KeyExists(QStringLiteral("K")));
+        EXPECT_TRUE(Store.CreateKey(QStringLiteral("K")));
+    }
+    ASSERT_EQ(AsideFiles(Dir.path()).size(), 1);
+    EXPECT_EQ(QFileInfo(Dir.filePath(AsideFiles(Dir.path()).first())).size(), TRegistryStore::MaxFileSize + 1);
+    for (const QString& Name : AsideFiles(Dir.path()))
+        QFile::remove(Dir.filePath(Name));
+
+    ASSERT_TRUE(QFile::remove(File()));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("HKEY_CURRENT_USER.reg")));
+    TRegistryStore Store(Dir.path(), Hive);
+    EXPECT_TRUE(Store.CreateKey(QStringLiteral("K")));
+    EXPECT_EQ(AsideFiles(Dir.path()).size(), 1);
+    EXPECT_TRUE(QFileInfo(File()).isFile());
 }
 
 TEST_F(RegistryStoreTest, NamesIgnoreCaseAndKeepTheirSpelling)
