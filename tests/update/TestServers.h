@@ -1,0 +1,102 @@
+// Loopback servers for the update tests: an HTTP/HTTPS origin with scripted answers and a
+// forwarding proxy (absolute-URI requests and CONNECT tunnels). They live on the test's
+// thread and are served while the client under test runs its local event loop.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <ostream>
+
+// Readable strings in test failure output.
+inline void PrintTo(const QString& Text, std::ostream* Out)
+{
+    *Out << '"' << Text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& List, std::ostream* Out)
+{
+    *Out << '{';
+    for (qsizetype I = 0; I < List.size(); ++I)
+        *Out << (I ? ", \"" : "\"") << List[I].toStdString() << '"';
+    *Out << '}';
+}
+
+class QTcpServer;
+class QTcpSocket;
+
+// One scripted answer.
+struct TTestAnswer
+{
+    int Status = 200;
+    QByteArray Reason = "OK";
+    QByteArray Body;
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    bool SendLength = true;
+    bool NeverAnswer = false;  // accept the request and say nothing
+    qint64 PauseAfter = -1;    // body bytes sent before a pause
+    int PauseMs = -1;          // length of that pause; -1 holds the rest back for good
+};
+
+class TTestHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Tls: serve HTTPS with the given PEM certificate (chain) and key.
+    explicit TTestHttpServer(const QString& CertificateFile = QString(), const QString& KeyFile = QString());
+    ~TTestHttpServer() override;
+
+    quint16 Port() const;
+    QString Url(const QString& Path) const; // "http[s]://127.0.0.1:<port><Path>"
+
+    void Answer(const QString& Path, const TTestAnswer& Get);
+    void Answer(const QString& Path, const TTestAnswer& Get, const TTestAnswer& Head);
+    // Path/N redirects to Path/N-1 ... Path/0, which answers Final.
+    void RedirectChain(const QString& Path, int Count, const TTestAnswer& Final);
+
+    QList<QByteArray> RequestHeads; // every request's head, as received
+    int Hits(const QString& Path) const { return FHits.value(Path); }
+
+private:
+    void Serve(QTcpSocket* Socket);
+    void Respond(QTcpSocket* Socket, const QByteArray& Head);
+
+    bool FTls;
+    std::unique_ptr<QTcpServer> FServer;
+    QHash<QString, QPair<TTestAnswer, TTestAnswer>> FAnswers;
+    QHash<QString, int> FHits;
+};
+
+class TTestProxy : public QObject
+{
+    Q_OBJECT
+
+public:
+    TTestProxy();
+    ~TTestProxy() override;
+    quint16 Port() const;
+    QList<QByteArray> RequestLines; // first line of every request the proxy saw
+
+private:
+    void Serve(QTcpSocket* Client);
+    std::unique_ptr<QTcpServer> FServer;
+};
+
+// A certificate authority made for the test run, and server certificates signed by it.
+struct TTestCertificates
+{
+    QString Folder;
+    QString CaFile;             // the authority the tests trust
+    QString ServerCert, ServerKey;     // for 127.0.0.1, signed by the authority
+    QString WrongHostCert, WrongHostKey; // signed by the authority, for another host
+    QString SelfSignedCert, SelfSignedKey; // for 127.0.0.1, signed by nobody we trust
+
+    // Empty Error on success.
+    QString Make(const QString& InFolder);
+};

@@ -1,0 +1,555 @@
+// Update checks and downloads end to end against loopback servers: the descriptor and its
+// readme, the "nothing new" messages, and downloads with progress, verification, failures,
+// cancellation and the close-then-start order. Message boxes, the shell and the launcher are
+// recorders.
+#include "QelAppUpdate.h"
+#include "QelAppUpdateDownload.h"
+#include "QelHttpCli.h"
+#include "TestServers.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace QelAppUpdate;
+
+namespace {
+
+struct TRecorder : TQelUpdateDialogs, TQelUpdateShell, TQelUpdateLauncher
+{
+    QStringList Texts;          // every message, in order
+    QList<TQelMsgDlgType> Kinds;
+    QList<TQelModalResult> Answers; // for questions, in order; No when used up
+    QStringList Opened;
+    QStringList Steps;          // launcher calls in order, with messages among them
+    QString StartedFile;
+    QByteArray StartedContent;
+    mode_t StartedFolderMode = 0;
+
+    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType Type, TQelMsgDlgButtons Buttons) override
+    {
+        Texts << Msg;
+        Kinds << Type;
+        Steps << QStringLiteral("message");
+        if (Buttons == TQelMsgDlgButtons::mbYesNo)
+            return Answers.isEmpty() ? TQelModalResult::mrNo : Answers.takeFirst();
+        return TQelModalResult::mrOK;
+    }
+    void OpenDocument(const QString& Url) override { Opened << Url; }
+    void CloseMainWindow() override { Steps << QStringLiteral("close"); }
+    void Terminate() override { Steps << QStringLiteral("terminate"); }
+    void StartSetup(const QString& FileName) override
+    {
+        Steps << QStringLiteral("start");
+        StartedFile = FileName;
+        QFile F(FileName);
+        if (F.open(QIODevice::ReadOnly))
+            StartedContent = F.readAll();
+        struct stat Info;
+        if (stat(QFile::encodeName(QFileInfo(FileName).path()).constData(), &Info) == 0)
+            StartedFolderMode = Info.st_mode & 07777;
+    }
+    TQelAppUpdateServices Services() { return {this, this, this}; }
+};
+
+QByteArray Pattern(qsizetype Size, int Seed)
+{
+    QByteArray Data(Size, '\0');
+    quint32 X = 2166136261u ^ quint32(Seed);
+    for (qsizetype I = 0; I < Size; ++I) {
+        X = X * 16777619u + 12345u;
+        Data[I] = char(X >> 24);
+    }
+    return Data;
+}
+
+QString Hex(const QByteArray& Data, QCryptographicHash::Algorithm A)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(Data, A).toHex());
+}
+
+TTestAnswer Body(const QByteArray& Data)
+{
+    TTestAnswer A;
+    A.Body = Data;
+    return A;
+}
+
+TTestAnswer Status(int Code, const QByteArray& Reason)
+{
+    TTestAnswer A;
+    A.Status = Code;
+    A.Reason = Reason;
+    A.Body = "error page";
+    return A;
+}
+
+// What the download box showed when its transfer ended.
+struct TTransferSnapshot
+{
+    bool Ended = false;
+    bool Shown = false;
+    QString Status, Transfer, File;
+    int BarValue = -1, BarMaximum = -1;
+};
+
+class UpdateTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Work = new QTemporaryDir;
+        // A temporary folder of our own that others may write to, as /tmp is.
+        TempFolder = Work->filePath("tmp");
+        QDir().mkpath(TempFolder);
+        chmod(QFile::encodeName(TempFolder).constData(), 01777);
+        qputenv("TMPDIR", QFile::encodeName(TempFolder));
+        Certificates = new TTestCertificates;
+        QDir().mkpath(Work->filePath("certs"));
+        CertError = Certificates->Make(Work->filePath("certs"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    static void TearDownTestSuite()
+    {
+        delete Certificates;
+        delete Work;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(CertError.isEmpty()) << CertError.toStdString();
+        ASSERT_EQ(QDir::tempPath(), TempFolder);
+        TQelHttpCli::SetExtraTrustedCaFile(Certificates->CaFile);
+        ApplicationName = QStringLiteral("Tessaly");
+        DownloadFolder = qEnvironmentVariable("XDG_DATA_HOME") + QLatin1String("/Downloaded Installations");
+        QDir().mkpath(DownloadFolder);
+        chmod(QFile::encodeName(DownloadFolder).constData(), 0700);
+        Update.SetServices(Recorder.Services());
+        Update.SetVersion(QStringLiteral("1.00.22"));
+        Update.SetHashType(htSHA256);
+        Update.SetFileSizeUnit(TQelAppUpdateFileSizeUnit::KiloBytes);
+    }
+
+    void TearDown() override
+    {
+        TQelHttpCli::SetDefaultTimeout(30);
+        Watcher.reset();
+        for (QWidget* W : QApplication::topLevelWidgets())
+            EXPECT_FALSE(W->isVisible()) << "left open: " << W->windowTitle().toStdString();
+        EXPECT_EQ(QelAppUpdateNotifyBox, nullptr);
+        EXPECT_EQ(QelAppUpdateDownloadBox, nullptr);
+        EXPECT_EQ(Leftovers(TempFolder), QStringList()) << "temporary files left behind";
+        QDir(DownloadFolder).removeRecursively();
+    }
+
+    // Everything below a folder, relative to it.
+    static QStringList Leftovers(const QString& Folder)
+    {
+        QStringList Found;
+        QDirIterator It(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (It.hasNext())
+            Found << QDir(Folder).relativeFilePath(It.next());
+        return Found;
+    }
+
+    // Runs Act once the notification box is on screen, then closes it if Act did not.
+    void WhenBoxShown(std::function<void(TQelAppUpdateNotifyBox*)> Act)
+    {
+        Watcher = std::make_unique<QTimer>();
+        Watcher->setInterval(5);
+        QObject::connect(Watcher.get(), &QTimer::timeout, [this, Act] {
+            TQelAppUpdateNotifyBox* Box = QelAppUpdateNotifyBox;
+            if (!Box || !Box->isVisible())
+                return;
+            Watcher->stop();
+            BoxSeen = true;
+            Act(Box);
+            if (Box->isVisible())
+                Box->OKButton->click();
+        });
+        Watcher->start();
+    }
+
+    void Describe(const QByteArray& Section)
+    {
+        Server.Answer("/NorvaneUpdates.txt", Body("[Other]\r\nVersion=9.99.99\r\n" + Section));
+        Update.SetUpdateFileURL(Server.Url("/NorvaneUpdates.txt"));
+    }
+
+    // A notification box ready to download Source, checked against Data's digest.
+    std::unique_ptr<TQelAppUpdateNotifyBox> DownloadBox(const QString& Source, const QByteArray& Data)
+    {
+        auto Box = std::make_unique<TQelAppUpdateNotifyBox>(Recorder.Services());
+        Box->FileSizeUnit = TQelAppUpdateFileSizeUnit::KiloBytes;
+        Box->HashType = htSHA256;
+        Box->DownloadFileURL = Source;
+        Box->MD5Hash = Hex(Data, QCryptographicHash::Md5);
+        Box->SHA1Hash = Hex(Data, QCryptographicHash::Sha1);
+        Box->SHA256Hash = Hex(Data, QCryptographicHash::Sha256);
+        QObject::connect(Box.get(), &TQelAppUpdateNotifyBox::DownloadBoxCreated, [this](TQelAppUpdateDownloadBox* D) {
+            QObject::connect(D, &TQelAppUpdateDownloadBox::TransferEnded, [this, D] {
+                Snapshot.Ended = true;
+                Snapshot.Shown = D->isVisible();
+                Snapshot.Status = D->StatusLabel->text();
+                Snapshot.Transfer = D->TransferLabel->text();
+                Snapshot.File = D->FileLabel->text();
+                Snapshot.BarValue = D->ProgressBar1->value();
+                Snapshot.BarMaximum = D->ProgressBar1->maximum();
+            });
+        });
+        return Box;
+    }
+
+    void ExpectStartedWith(const QByteArray& Data)
+    {
+        EXPECT_EQ(Recorder.Steps.mid(Recorder.Steps.size() - 4), (QStringList{"message", "close", "terminate", "start"}));
+        EXPECT_EQ(Recorder.Texts.value(Recorder.Texts.size() - 1), "The application will close to start the update.");
+        EXPECT_TRUE(Recorder.StartedContent == Data) << "started file differs from the served one";
+        EXPECT_EQ(Recorder.StartedFolderMode & 077, 0u) << "started from a folder others can write";
+    }
+
+    static inline QTemporaryDir* Work = nullptr;
+    static inline QString TempFolder;
+    static inline TTestCertificates* Certificates = nullptr;
+    static inline QString CertError;
+    QString DownloadFolder;
+    TRecorder Recorder;
+    TTestHttpServer Server;
+    TQelAppUpdate Update;
+    std::unique_ptr<QTimer> Watcher;
+    bool BoxSeen = false;
+    TTransferSnapshot Snapshot;
+};
+
+} // namespace
+
+TEST_F(UpdateTest, NewerVersionShowsTheBoxWithItsReadme)
+{
+    TTestHttpServer Tls(Certificates->ServerCert, Certificates->ServerKey);
+    Tls.Answer("/readme.txt", Body("Tessaly 1.00.23\r\n\r\n- faster hashing\r\n"));
+    Describe("[tessaly]\r\nVersion=1.00.23\r\n"
+             "ReadmeFileURL64=" + Tls.Url("/readme.txt").toLatin1() + "\r\n"
+             "DownloadFileURL64=https://updates.example.com/Setup64.exe\r\n"
+             "DownloadFileURL=https://updates.example.com/Setup32.exe\r\n"
+             "SHA256Hash=\"ABCD\"\r\n");
+    Update.SetUpdatePageURL("https://updates.example.com/page");
+    QString Memo, Title, Version, Download, Page, Hash;
+    bool DownloadEnabled = false;
+    WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) {
+        Memo = Box->ReadmeMemo->toPlainText();
+        Title = Box->windowTitle();
+        Version = Box->Version;
+        Download = Box->DownloadFileURL;
+        Page = Box->UpdatePageURL;
+        Hash = Box->SHA256Hash;
+        DownloadEnabled = Box->DownloadButton->isEnabled();
+    });
+    EXPECT_TRUE(Update.Execute(false));
+    EXPECT_TRUE(BoxSeen);
+    EXPECT_EQ(Memo, "Tessaly 1.00.23\n\n- faster hashing");
+    EXPECT_EQ(Title, "New Version Available");
+    EXPECT_EQ(Version, "1.00.23");
+    EXPECT_EQ(Download, "https://updates.example.com/Setup64.exe");
+    EXPECT_EQ(Page, "https://updates.example.com/page");
+    EXPECT_EQ(Hash, "ABCD");
+    EXPECT_TRUE(DownloadEnabled);
+    EXPECT_TRUE(Recorder.Texts.isEmpty());
+    const QByteArray Head = Server.RequestHeads.value(0);
+    EXPECT_TRUE(Head.startsWith("GET /NorvaneUpdates.txt HTTP/1.0")) << Head.constData();
+}
+
+TEST_F(UpdateTest, DownloadButtonNeedsASourceAndADigestKind)
+{
+    struct Row { bool WithUrl; THashType Kind; bool Enabled; };
+    for (const Row& R : {Row{true, htSHA256, true}, Row{true, htNone, false}, Row{false, htMD5, false}}) {
+        Describe("[Tessaly]\r\nVersion=1.00.23\r\n" + QByteArray(R.WithUrl ? "DownloadFileURL=http://h.example/S.exe\r\n" : ""));
+        Update.SetHashType(R.Kind);
+        bool Enabled = !R.Enabled;
+        WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) { Enabled = Box->DownloadButton->isEnabled(); });
+        EXPECT_TRUE(Update.Execute(true));
+        EXPECT_EQ(Enabled, R.Enabled) << R.WithUrl << " " << R.Kind;
+    }
+}
+
+TEST_F(UpdateTest, UnreadableReadmeLeavesTheFailureLine)
+{
+    Describe("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=" + Server.Url("/missing.txt").toLatin1() + "\r\n");
+    QString Memo;
+    WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) { Memo = Box->ReadmeMemo->toPlainText(); });
+    EXPECT_TRUE(Update.Execute(false));
+    EXPECT_EQ(Memo, "Failed: 404 Not Found");
+}
+
+TEST_F(UpdateTest, NothingNewMessagesAndTheUpdatePage)
+{
+    const QString Page = QStringLiteral("https://updates.example.com/page");
+    const QString Question = QStringLiteral("There are no advertised versions available.\rDo you want to open the update web page?");
+    const QString NoNew = QStringLiteral("There are no new versions available.");
+    Server.Answer("/same.txt", Body("[Tessaly]\r\nVersion=1.00.22\r\n"));
+    Server.Answer("/older.txt", Body("[Tessaly]\r\nVersion=1.00.100\r\n"));
+    Server.Answer("/other.txt", Body("[Other]\r\nVersion=2.00.00\r\n"));
+    Server.Answer("/nopage.txt", Body("[Tessaly]\r\nDownloadFileURL=http://h.example/S.exe\r\n"));
+    QTemporaryDir Local;
+    QFile Unc(Local.filePath("NorvaneUpdates.txt"));
+    ASSERT_TRUE(Unc.open(QIODevice::WriteOnly));
+    Unc.write("[Tessaly]\r\nVersion=1.00.22\r\n");
+    Unc.close();
+
+    struct Row
+    {
+        QString Source;
+        QString PageOfComponent;
+        bool NoMessageDlg;
+        TQelModalResult Answer;
+        QStringList Texts;
+        QStringList Opened;
+    };
+    const Row Rows[] = {
+        {Server.Url("/same.txt"), Page, false, TQelModalResult::mrNo, {NoNew}, {}},
+        {Server.Url("/older.txt"), Page, false, TQelModalResult::mrNo, {NoNew}, {}},
+        {Server.Url("/same.txt"), Page, true, TQelModalResult::mrNo, {}, {}},
+        {Server.Url("/other.txt"), Page, false, TQelModalResult::mrYes, {Question}, {Page}},
+        {Server.Url("/other.txt"), Page, false, TQelModalResult::mrNo, {Question}, {}},
+        {Server.Url("/other.txt"), QString(), false, TQelModalResult::mrYes, {NoNew}, {}},
+        {Server.Url("/nopage.txt"), Page, true, TQelModalResult::mrYes, {}, {}},
+        {Server.Url("/gone.txt"), Page, false, TQelModalResult::mrYes, {Question}, {Page}},
+        {QString(), Page, false, TQelModalResult::mrYes, {NoNew}, {}},
+        {"C:\\Updates\\NorvaneUpdates.txt", Page, false, TQelModalResult::mrNo,
+         {"\"C:\\Updates\\NorvaneUpdates.txt\" is an invalid source.", Question}, {}},
+        {"/" + Unc.fileName(), Page, false, TQelModalResult::mrNo, {NoNew}, {}},
+    };
+    for (const Row& R : Rows) {
+        Recorder = TRecorder();
+        Recorder.Answers = {R.Answer};
+        Update.SetUpdateFileURL(R.Source);
+        Update.SetUpdatePageURL(R.PageOfComponent);
+        EXPECT_FALSE(Update.Execute(R.NoMessageDlg)) << R.Source.toStdString();
+        EXPECT_EQ(Recorder.Texts, R.Texts) << R.Source.toStdString();
+        EXPECT_EQ(Recorder.Opened, R.Opened) << R.Source.toStdString();
+    }
+}
+
+TEST_F(UpdateTest, CheckThenDownloadVerifiesAndStartsAfterClosing)
+{
+    const QByteArray Setup = Pattern(300000, 1);
+    Server.Answer("/Setup.exe", Body(Setup));
+    Server.Answer("/readme.txt", Body("news"));
+    Describe("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=" + Server.Url("/readme.txt").toLatin1()
+             + "\r\nDownloadFileURL=" + Server.Url("/Setup.exe").toLatin1() + "\r\nSHA256Hash64="
+             + Hex(Setup, QCryptographicHash::Sha256).toUpper().toLatin1() + "\r\n");
+    WhenBoxShown([](TQelAppUpdateNotifyBox* Box) { Box->DownloadButton->click(); });
+    EXPECT_TRUE(Update.Execute(false));
+    ExpectStartedWith(Setup);
+    EXPECT_EQ(Recorder.StartedFile, DownloadFolder + "/Setup.exe");
+}
+
+TEST_F(UpdateTest, DownloadsAreVerifiedBeforeAnythingStarts)
+{
+    const QByteArray Setup = Pattern(200000, 2);
+    const QByteArray Other = Pattern(200000, 3);
+    Server.Answer("/Setup.exe", Body(Setup));
+    Server.Answer("/Swapped.exe", Body(Other)); // the server sends a different file
+    struct Row { const char* Path; THashType Kind; bool UpperCase; bool DropDigest; bool Starts; };
+    const Row Rows[] = {
+        {"/Setup.exe", htMD5, true, false, true},     {"/Setup.exe", htSHA1, false, false, true},
+        {"/Setup.exe", htSHA256, true, false, true},  {"/Swapped.exe", htSHA256, false, false, false},
+        {"/Swapped.exe", htMD5, false, false, false}, {"/Setup.exe", htSHA1, false, true, false},
+    };
+    for (const Row& R : Rows) {
+        Recorder = TRecorder();
+        auto Box = DownloadBox(Server.Url(R.Path), Setup);
+        Box->HashType = R.Kind;
+        for (QString* H : {&Box->MD5Hash, &Box->SHA1Hash, &Box->SHA256Hash})
+            *H = R.DropDigest ? QString() : R.UpperCase ? H->toUpper() : *H;
+        Box->DownloadButtonClick();
+        if (R.Starts) {
+            ExpectStartedWith(Setup);
+            QFile::remove(Recorder.StartedFile);
+        } else {
+            EXPECT_EQ(Recorder.Texts, QStringList{"The downloaded file is corrupted."}) << R.Path << R.Kind;
+            EXPECT_EQ(Recorder.Kinds.value(0), TQelMsgDlgType::mtError);
+            EXPECT_EQ(Leftovers(DownloadFolder), QStringList()) << R.Path << R.Kind;
+        }
+    }
+}
+
+TEST_F(UpdateTest, ProgressOfADownloadWithAKnownLength)
+{
+    const QByteArray Setup = Pattern(1500000, 4);
+    Server.RedirectChain("/moved", 5, Body(Setup));
+    auto Box = DownloadBox(Server.Url("/moved/5"), Setup);
+    Box->DownloadFileURL = Server.Url("/moved/5");
+    Box->DownloadButtonClick();
+    EXPECT_TRUE(Snapshot.Shown);
+    EXPECT_EQ(Snapshot.Status, "Downloading file");
+    EXPECT_EQ(Snapshot.File, "5");
+    EXPECT_EQ(Snapshot.Transfer, "1,464 KB of 1,464 KB (100%)");
+    EXPECT_EQ(Snapshot.BarMaximum, 1500000);
+    EXPECT_EQ(Snapshot.BarValue, 1500000);
+    ExpectStartedWith(Setup);
+    EXPECT_EQ(Recorder.StartedFile, DownloadFolder + "/5");
+    QFile::remove(Recorder.StartedFile);
+}
+
+TEST_F(UpdateTest, WithoutALengthFourMiBAreAssumed)
+{
+    const QByteArray Setup = Pattern(10 * 1048576, 5);
+    TTestAnswer Unsized = Body(Setup);
+    Unsized.SendLength = false;
+    Server.Answer("/Big.bin", Unsized);
+    auto Box = DownloadBox(Server.Url("/Big.bin"), Setup);
+    Box->DownloadButtonClick();
+    EXPECT_EQ(Snapshot.Transfer, "10,240 KB of 4,096 KB (250%)");
+    EXPECT_EQ(Snapshot.BarMaximum, 4194304);
+    EXPECT_EQ(Snapshot.BarValue, 4194304);
+    ExpectStartedWith(Setup);
+    QFile::remove(Recorder.StartedFile);
+}
+
+TEST_F(UpdateTest, HttpsDownloadThroughTheProxy)
+{
+    TTestProxy Proxy;
+    TTestHttpServer Tls(Certificates->ServerCert, Certificates->ServerKey);
+    const QByteArray Setup = Pattern(100000, 6);
+    Tls.Answer("/Setup.exe", Body(Setup));
+    auto Box = DownloadBox(Tls.Url("/Setup.exe"), Setup);
+    Box->SslHttpCli1->SetProxy("127.0.0.1");
+    Box->SslHttpCli1->SetProxyPort(QString::number(Proxy.Port()));
+    Box->DownloadButtonClick();
+    EXPECT_EQ(Snapshot.Status, QStringLiteral("Downloading file using proxy server (127.0.0.1:%1)").arg(Proxy.Port()));
+    EXPECT_EQ(Proxy.RequestLines.size(), 2); // HEAD and GET, each through a tunnel
+    ExpectStartedWith(Setup);
+    QFile::remove(Recorder.StartedFile);
+}
+
+TEST_F(UpdateTest, UncDownloadFromALocalPath)
+{
+    QTemporaryDir Share;
+    const QByteArray Setup = Pattern(100000, 7);
+    QFile Source(Share.filePath("Setup.exe"));
+    ASSERT_TRUE(Source.open(QIODevice::WriteOnly));
+    Source.write(Setup);
+    Source.close();
+    auto Box = DownloadBox("/" + Source.fileName(), Setup);
+    Box->DownloadButtonClick();
+    EXPECT_EQ(Snapshot.Transfer, "97 KB of 97 KB (100%)");
+    EXPECT_EQ(Snapshot.BarValue, 100000);
+    ExpectStartedWith(Setup);
+    EXPECT_EQ(Recorder.StartedFile, DownloadFolder + "/Setup.exe");
+    QFile::remove(Recorder.StartedFile);
+}
+
+TEST_F(UpdateTest, WhereOthersCanWriteAPrivateFolderHoldsTheDownload)
+{
+    QDir(DownloadFolder).removeRecursively(); // leaves the shared temporary folder
+    const QByteArray Setup = Pattern(50000, 8);
+    Server.Answer("/Setup.exe", Body(Setup));
+    auto Box = DownloadBox(Server.Url("/Setup.exe"), Setup);
+    Box->DownloadButtonClick();
+    ExpectStartedWith(Setup);
+    const QFileInfo Started(Recorder.StartedFile);
+    EXPECT_EQ(Started.fileName(), "Setup.exe");
+    EXPECT_EQ(QFileInfo(Started.path()).path(), TempFolder);
+    EXPECT_EQ(Recorder.StartedFolderMode, 0700u);
+    QDir(Started.path()).removeRecursively();
+}
+
+TEST_F(UpdateTest, FailuresLeaveNothingBehind)
+{
+    QDir(DownloadFolder).removeRecursively(); // private folders in the shared one must go too
+    const QByteArray Setup = Pattern(50000, 9);
+    TTestAnswer Silent;
+    Silent.NeverAnswer = true;
+    Server.Answer("/503.exe", Status(503, "Service Unavailable"), Body(Setup));
+    Server.Answer("/Silent.exe", Silent, Body(Setup));
+    Server.Answer("/Empty.exe", Body(QByteArray()));
+    Server.RedirectChain("/six", 6, Body(Setup));
+    TQelHttpCli::SetDefaultTimeout(1);
+    const QString Invalid = QStringLiteral("\"C:\\Setup.exe\" is an invalid source.");
+
+    struct Row
+    {
+        QString Source;
+        bool Shown;          // the download box appeared
+        QString Status;      // its status when the transfer ended
+        QStringList Texts;   // messages shown; "*" matches the start of a text
+    };
+    const Row Rows[] = {
+        {Server.Url("/503.exe"), true, "Failed: 503 Service Unavailable", {}},
+        {Server.Url("/Silent.exe"), true, "Failed: 0 Timeout", {}},
+        {Server.Url("/Missing.exe"), false, "", {}},
+        {Server.Url("/Empty.exe"), false, "", {}},
+        {Server.Url("/six/6"), false, "", {}},
+        {"C:\\Setup.exe", false, "", {Invalid, Invalid, Invalid}},
+        {Server.Url("/folder/"), false, "", {"*Cannot create file"}},
+        {"//" + TempFolder + "/no/such/Setup.exe", true, "Downloading file", {}},
+    };
+    for (const Row& R : Rows) {
+        Recorder = TRecorder();
+        Snapshot = TTransferSnapshot();
+        auto Box = DownloadBox(R.Source, Setup);
+        Box->DownloadButtonClick();
+        EXPECT_EQ(Snapshot.Ended, R.Shown) << R.Source.toStdString();
+        EXPECT_EQ(Snapshot.Status, R.Status) << R.Source.toStdString();
+        ASSERT_EQ(Recorder.Texts.size(), R.Texts.size()) << R.Source.toStdString() << " " << Recorder.Texts.join('|').toStdString();
+        for (int I = 0; I < R.Texts.size(); ++I) {
+            if (R.Texts[I].startsWith('*'))
+                EXPECT_TRUE(Recorder.Texts[I].startsWith(R.Texts[I].mid(1))) << Recorder.Texts[I].toStdString();
+            else
+                EXPECT_EQ(Recorder.Texts[I], R.Texts[I]);
+        }
+        EXPECT_TRUE(Recorder.StartedFile.isEmpty());
+        EXPECT_EQ(Leftovers(TempFolder), QStringList()) << R.Source.toStdString();
+    }
+}
+
+TEST_F(UpdateTest, CancelStopsTheTransferAndRemovesTheFile)
+{
+    const QByteArray Setup = Pattern(400000, 10);
+    struct Row { TQelModalResult Answer; int PauseMs; bool Starts; };
+    for (const Row R : {Row{TQelModalResult::mrYes, -1, false}, Row{TQelModalResult::mrNo, 300, true}}) {
+        Recorder = TRecorder();
+        Recorder.Answers = {R.Answer};
+        TTestAnswer Stalling = Body(Setup);
+        Stalling.PauseAfter = 65536;
+        Stalling.PauseMs = R.PauseMs;
+        Server.Answer("/Setup.exe", Stalling);
+        auto Box = DownloadBox(Server.Url("/Setup.exe"), Setup);
+        QTimer Clicker;
+        Clicker.setInterval(5);
+        QObject::connect(&Clicker, &QTimer::timeout, [&] {
+            TQelAppUpdateDownloadBox* D = QelAppUpdateDownloadBox;
+            if (D && D->Position() > 0 && D->CancelButton->isEnabled()) {
+                Clicker.stop();
+                D->CancelButton->click();
+            }
+        });
+        Clicker.start();
+        Box->DownloadButtonClick();
+        EXPECT_EQ(Recorder.Texts.value(0), "Do you want to cancel the download?");
+        if (R.Starts) {
+            ExpectStartedWith(Setup);
+            QFile::remove(Recorder.StartedFile);
+        } else {
+            EXPECT_EQ(Recorder.Texts, (QStringList{"Do you want to cancel the download?", "The update was not completed."}));
+            EXPECT_TRUE(Recorder.StartedFile.isEmpty());
+            EXPECT_EQ(Leftovers(DownloadFolder), QStringList());
+        }
+    }
+}

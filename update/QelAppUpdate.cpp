@@ -1,0 +1,168 @@
+#include "QelAppUpdate.h"
+
+#include "QelHttpCli.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryFile>
+
+#include <memory>
+
+#ifndef TESSALY_UPDATE_FILE_URL
+#define TESSALY_UPDATE_FILE_URL ""
+#endif
+#ifndef TESSALY_UPDATE_PAGE_URL
+#define TESSALY_UPDATE_PAGE_URL ""
+#endif
+
+using namespace QelAppUpdate;
+
+namespace {
+
+QColor InfoTextColour()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::palette().color(QPalette::ToolTipText);
+    return QColor(Qt::black);
+}
+
+TQelAppUpdateFont MakeFont(const QString& Family)
+{
+    TQelAppUpdateFont Result;
+    Result.Font = QFont(Family);
+    Result.Font.setPointSize(9);
+    Result.Color = InfoTextColour();
+    return Result;
+}
+
+// A fresh, empty file in the user's temporary folder, named "AU" and a random part; it is
+// deleted when the fetch that uses it is over, whatever the outcome.
+class TFetchFile
+{
+public:
+    TFetchFile()
+        : FFile(QDir::tempPath() + QLatin1String("/AUXXXXXX"))
+    {
+        if (!FFile.open())
+            throw EQelAppUpdate(QStringLiteral("Cannot create a temporary file in \"%1\". %2")
+                                    .arg(QDir::tempPath(), FFile.errorString()));
+        FFile.close();
+    }
+    QString FileName() const { return FFile.fileName(); }
+
+private:
+    QTemporaryFile FFile;
+};
+
+} // namespace
+
+TQelAppUpdate::TQelAppUpdate(QObject* AOwner)
+    : QObject(AOwner)
+    , FFont(MakeFont(QStringLiteral("Segoe UI")))
+    , FFontReadme(MakeFont(QStringLiteral("Calibri")))
+{
+    if (QCoreApplication::instance())
+        ApplicationName = ApplicationNameFrom(QCoreApplication::applicationFilePath(), QCoreApplication::arguments());
+}
+
+TQelAppUpdate::~TQelAppUpdate() = default;
+
+void TQelAppUpdate::SetFont(const TQelAppUpdateFont& Value)
+{
+    if (&Value != &FFont)
+        FFont = Value;
+}
+
+void TQelAppUpdate::SetFontReadme(const TQelAppUpdateFont& Value)
+{
+    if (&Value != &FFontReadme)
+        FFontReadme = Value;
+}
+
+QString TQelAppUpdate::DefaultUpdateFileURL()
+{
+    return QStringLiteral(TESSALY_UPDATE_FILE_URL);
+}
+
+QString TQelAppUpdate::DefaultUpdatePageURL()
+{
+    return QStringLiteral(TESSALY_UPDATE_PAGE_URL);
+}
+
+void TQelAppUpdate::ConfigureForMainWindow()
+{
+    FFileSizeUnit = TQelAppUpdateFileSizeUnit::KiloBytes;
+    FHashType = htSHA256;
+    FProxyPort = QStringLiteral("80");
+    FUpdateFileURL = DefaultUpdateFileURL();
+    FUpdatePageURL = DefaultUpdatePageURL();
+    FFont.Font.setPixelSize(15);
+    FFontReadme.Font.setPixelSize(15);
+}
+
+bool TQelAppUpdate::Execute(bool NoMessageDlg)
+{
+    if (QelAppUpdateNotifyBox)
+        return false; // a check is already running
+
+    auto Box = std::make_unique<TQelAppUpdateNotifyBox>(FServices);
+    Box->SetBoxFont(FFont);
+    Box->SetReadmeFont(FFontReadme);
+    for (TQelHttpCli* Client : {Box->HttpCli1, Box->SslHttpCli1}) {
+        Client->SetProxy(FProxyAddress);
+        Client->SetProxyPort(FProxyPort);
+    }
+    Box->FileSizeUnit = FFileSizeUnit;
+    Box->HashType = FHashType;
+    bool Fetched = true;
+
+    if (!FUpdateFileURL.isEmpty()) {
+        TFetchFile Descriptor;
+        Fetched = Box->FetchSource(FUpdateFileURL, Descriptor.FileName());
+        if (Fetched && QFileInfo(Descriptor.FileName()).isFile()) {
+            const TUpdateEntry Entry = ReadUpdateEntry(Descriptor.FileName(), ApplicationName);
+            Box->DownloadFileURL = Entry.DownloadFileURL;
+            Box->ReadmeFileURL = Entry.ReadmeFileURL;
+            Box->UpdatePageURL = Entry.UpdatePageURL;
+            Box->MD5Hash = Entry.MD5Hash;
+            Box->SHA1Hash = Entry.SHA1Hash;
+            Box->SHA256Hash = Entry.SHA256Hash;
+            Box->Version = Entry.Version;
+        }
+        if (Box->UpdatePageURL.isEmpty())
+            Box->UpdatePageURL = FUpdatePageURL;
+    }
+
+    if (!Box->ReadmeFileURL.isEmpty()) {
+        TFetchFile Readme;
+        Fetched = Box->FetchSource(Box->ReadmeFileURL, Readme.FileName());
+        if (Fetched)
+            Box->LoadReadme(Readme.FileName());
+    }
+
+    Box->DownloadButton->setEnabled(!Box->DownloadFileURL.isEmpty() && Box->HashType != htNone);
+
+    if (IsNewerVersion(FVersion, Box->Version)) {
+        Box->exec();
+        return true;
+    }
+
+    if (!NoMessageDlg) {
+        TQelUpdateDialogs& Dialogs = FServices.DialogsOrDefault();
+        if (!Box->Version.isEmpty() || Box->UpdatePageURL.isEmpty()) {
+            Dialogs.MessageDlg(QStringLiteral("There are no new versions available."), TQelMsgDlgType::mtInformation,
+                               TQelMsgDlgButtons::mbOK);
+        } else if (Dialogs.MessageDlg(QStringLiteral("There are no advertised versions available.\r"
+                                                     "Do you want to open the update web page?"),
+                                      TQelMsgDlgType::mtConfirmation, TQelMsgDlgButtons::mbYesNo)
+                   == TQelModalResult::mrYes) {
+            FServices.ShellOrDefault().OpenDocument(Box->UpdatePageURL);
+        }
+    }
+    return false;
+}

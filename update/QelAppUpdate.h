@@ -1,0 +1,71 @@
+// TQelAppUpdate: checks the maker's update descriptor for a newer version of this program
+// and, when there is one, shows the "New Version Available" box with its readme, from which
+// the setup file can be downloaded, verified and started.
+#pragma once
+
+#include "QelAppUpdateLogic.h"
+#include "QelAppUpdateNotify.h"
+#include "QelAppUpdateServices.h"
+
+#include <QObject>
+#include <QString>
+
+class TQelAppUpdate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Also sets the unit's ApplicationName from the running executable.
+    explicit TQelAppUpdate(QObject* AOwner = nullptr);
+    ~TQelAppUpdate() override;
+
+    TQelAppUpdateFileSizeUnit FileSizeUnit() const { return FFileSizeUnit; }
+    void SetFileSizeUnit(TQelAppUpdateFileSizeUnit Value) { FFileSizeUnit = Value; }
+    const TQelAppUpdateFont& Font() const { return FFont; }
+    void SetFont(const TQelAppUpdateFont& Value);
+    const TQelAppUpdateFont& FontReadme() const { return FFontReadme; }
+    void SetFontReadme(const TQelAppUpdateFont& Value);
+    QelAppUpdate::THashType HashType() const { return FHashType; }
+    void SetHashType(QelAppUpdate::THashType Value) { FHashType = Value; }
+    QString ProxyAddress() const { return FProxyAddress; }
+    void SetProxyAddress(const QString& Value) { FProxyAddress = Value; }
+    QString ProxyPort() const { return FProxyPort; }
+    void SetProxyPort(const QString& Value) { FProxyPort = Value; }
+    QString UpdateFileURL() const { return FUpdateFileURL; }
+    void SetUpdateFileURL(const QString& Value) { FUpdateFileURL = Value; }
+    QString UpdatePageURL() const { return FUpdatePageURL; }
+    void SetUpdatePageURL(const QString& Value) { FUpdatePageURL = Value; }
+    // The installed version; the host sets it immediately before each check.
+    QString Version() const { return FVersion; }
+    void SetVersion(const QString& Value) { FVersion = Value; }
+
+    // Message boxes, the shell and the launcher; the Qt ones unless replaced.
+    const TQelAppUpdateServices& Services() const { return FServices; }
+    void SetServices(const TQelAppUpdateServices& Value) { FServices = Value; }
+
+    // Gives the component the values that the main window's carries: kilobytes, SHA-256, and
+    // the update addresses of the build.
+    void ConfigureForMainWindow();
+
+    // Runs one check. True when a newer version was found and its box shown. With
+    // NoMessageDlg the "nothing new" messages are left out. A second call while a check
+    // runs returns false at once. Errors other than failed requests (a temporary file that
+    // cannot be created) raise QelAppUpdate::EQelAppUpdate for the host's error report.
+    bool Execute(bool NoMessageDlg);
+
+    // The update addresses compiled into the build.
+    static QString DefaultUpdateFileURL();
+    static QString DefaultUpdatePageURL();
+
+private:
+    TQelAppUpdateFileSizeUnit FFileSizeUnit = TQelAppUpdateFileSizeUnit::Auto;
+    TQelAppUpdateFont FFont;
+    TQelAppUpdateFont FFontReadme;
+    QelAppUpdate::THashType FHashType = QelAppUpdate::htNone;
+    QString FProxyAddress;
+    QString FProxyPort = QStringLiteral("80");
+    QString FUpdateFileURL;
+    QString FUpdatePageURL;
+    QString FVersion;
+    TQelAppUpdateServices FServices;
+};

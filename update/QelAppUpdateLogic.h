@@ -1,0 +1,91 @@
+// The update checker's plain logic, free of widgets: source rules, the update descriptor,
+// version comparison, byte-count, percentage and time texts.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+enum class TQelAppUpdateFileSizeUnit { Auto, Bytes, KiloBytes, MegaBytes, GigaBytes };
+
+namespace QelAppUpdate {
+
+// Which advertised digest a download is verified against.
+enum THashType { htNone, htMD5, htSHA1, htSHA256 };
+
+// Errors that the update checker does not handle itself (a temporary file or a target that
+// cannot be created); they end the command and go to the host's error report.
+class EQelAppUpdate : public std::runtime_error
+{
+public:
+    explicit EQelAppUpdate(const QString& Message)
+        : std::runtime_error(Message.toStdString())
+        , FMessage(Message)
+    {
+    }
+    QString Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// The section of the update descriptor that belongs to this program: the executable's file
+// name up to its first "." (the DLL's name when hosted by rundll32.exe).
+extern QString ApplicationName;
+QString ApplicationNameFrom(const QString& ExecutablePath, const QStringList& Arguments);
+
+// Source rules.
+bool IsUncSource(const QString& Source);
+bool IsUrlSource(const QString& Source);
+bool IsHttpsSource(const QString& Source);
+// The local path at which a UNC source is opened (a mounted share).
+QString UncLocalPath(const QString& Source);
+QString InvalidSourceMessage(const QString& Source);
+
+// Copies a source file into a target created anew, 16384 bytes at a time, running the
+// user-interface events between blocks. True when at least one byte was written; false when
+// the source cannot be opened or read. A target that cannot be created raises EQelAppUpdate.
+bool CopySourceFile(const QString& Source, const QString& Target);
+
+// The file name that a downloaded source will bear (URL: after the last "/", then after the
+// last backslash; UNC: the path's file name). Empty for an invalid source.
+QString SourceFileNameOf(const QString& Source);
+
+// Reads keys of one section of a profile (INI) file the way the system's profile reader
+// does: section and key names without regard to case, blanks around values dropped, one
+// pair of enclosing quotes removed, values cut at 2047 characters. Keys that are missing
+// read as empty. An unreadable file reads as empty.
+QStringList ReadProfileStrings(const QString& FileName, const QString& Section, const QStringList& Keys);
+constexpr qsizetype MaxProfileValueLength = 2047;
+
+// A product's entry in the update descriptor, each "64" key preferred to the plain one.
+struct TUpdateEntry
+{
+    QString DownloadFileURL;
+    QString ReadmeFileURL;
+    QString UpdatePageURL;
+    QString MD5Hash;
+    QString SHA1Hash;
+    QString SHA256Hash;
+    QString Version;
+};
+TUpdateEntry ReadUpdateEntry(const QString& FileName, const QString& Section);
+
+// Installed older than advertised, comparing UTF-16 code units; no part is read as a number.
+bool IsNewerVersion(const QString& Installed, const QString& Advertised);
+
+// Byte counts as the update boxes write them; Locale gives the thousands separator.
+QString FormatFileSize(qint64 Bytes, TQelAppUpdateFileSizeUnit Unit, const QLocale& Locale = QLocale());
+
+// Part of whole in percent, rounded to the nearest integer, halves to the even neighbour.
+qint64 PercentOf(qint64 Part, qint64 Whole);
+
+// Seconds as "hh:nn:ss" (hours keep counting past 23).
+QString FormatDuration(qint64 Seconds, QChar TimeSeparator = QLatin1Char(':'));
+
+// Seconds still needed at the speed so far; 0 when nothing or everything has arrived.
+qint64 RemainingSeconds(qint64 Maximum, qint64 Position, qint64 Seconds);
+
+} // namespace QelAppUpdate

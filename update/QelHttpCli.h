@@ -1,0 +1,96 @@
+// TQelHttpCli: the blocking HTTP/HTTPS client of the update boxes. A request runs on a
+// worker thread through libcurl while the calling (user-interface) thread keeps its event
+// loop running, so windows repaint, timers tick and a Cancel button can abort the transfer.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QIODevice;
+
+// A request that failed: connection or transfer failure, abort, time-out, or an answer
+// with a status of 400 or more other than 401 and 407. StatusCode and ReasonPhrase of the
+// client describe it.
+class EHttpRequestError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TQelHttpCli : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Tls: the TLS form of the client (the plain one with a different agent and no no-cache headers).
+    explicit TQelHttpCli(bool Tls, QObject* AOwner = nullptr);
+    ~TQelHttpCli() override;
+
+    bool IsTls() const { return FTls; }
+
+    QString URL() const { return FURL; }
+    void SetURL(const QString& Value) { FURL = Value; }
+    // Proxy host; empty means a direct connection (the environment's proxy is not used either).
+    QString Proxy() const { return FProxy; }
+    void SetProxy(const QString& Value) { FProxy = Value; }
+    QString ProxyPort() const { return FProxyPort; }
+    void SetProxyPort(const QString& Value) { FProxyPort = Value; }
+    // Receives the body; not owned. Without one the body is counted and dropped.
+    QIODevice* RcvdStream() const { return FRcvdStream; }
+    void SetRcvdStream(QIODevice* Value) { FRcvdStream = Value; }
+
+    QString Agent() const { return FAgent; }
+    QString Accept() const { return FAccept; }
+    bool NoCache() const { return FNoCache; }
+    // Seconds without any progress (connecting, handshaking or receiving) after which a request fails.
+    int Timeout() const { return FTimeout; }
+    void SetTimeout(int Seconds) { FTimeout = Seconds; }
+
+    // Blocking requests; raise EHttpRequestError on failure.
+    void Get();
+    void Head();
+    // Ends a running request; the blocked Get or Head then fails. Safe to call at any time.
+    void Abort();
+    void Close();
+
+    int StatusCode() const { return FStatusCode; }
+    QString ReasonPhrase() const { return FReasonPhrase; }
+    // Content length of the last answer; -1 when the server sent none.
+    qint64 ContentLength() const { return FContentLength; }
+    // Body bytes received so far by the running (or last) request.
+    qint64 RcvdCount() const;
+
+    // Raised on the calling thread for received blocks of body while Get runs.
+    std::function<void()> OnDocData;
+
+    // Time-out given to clients created from now on; 30 seconds unless changed.
+    static void SetDefaultTimeout(int Seconds);
+    static int DefaultTimeout();
+    // For tests only: a PEM file of an extra certificate authority that TLS connections trust
+    // besides the system's roots. Empty (the default) trusts the system's roots alone.
+    static void SetExtraTrustedCaFile(const QString& FileName);
+
+    struct TTransfer;
+
+private:
+    void Perform(bool HeadOnly);
+
+    bool FTls;
+    QString FURL;
+    QString FProxy;
+    QString FProxyPort = QStringLiteral("80");
+    QIODevice* FRcvdStream = nullptr;
+    QString FAgent;
+    QString FAccept;
+    bool FNoCache;
+    int FTimeout;
+    int FStatusCode = 0;
+    QString FReasonPhrase;
+    qint64 FContentLength = -1;
+    qint64 FLastRcvdCount = 0;
+    std::shared_ptr<TTransfer> FTransfer; // the running request, if any
+};
