@@ -388,7 +388,7 @@ class TParser
 {
 public:
     TParser(const QString& Text, TRegistryHive Hive, TNode& Root)
-        : FLines(Text.split(QLatin1Char('\n')))
+        : FText(Text)
         , FHiveName(RegistryHiveName(Hive))
         , FRoot(Root)
     {
@@ -398,7 +398,7 @@ public:
     bool Run(QString& Error)
     {
         bool SeenHeader = false;
-        while (FLine < FLines.size()) {
+        while (HasLine()) {
             const QString Line = TakeLine();
             const QString Trimmed = Line.trimmed();
             if (Trimmed.isEmpty() || Trimmed.startsWith(QLatin1Char(';')))
@@ -423,9 +423,18 @@ public:
     }
 
 private:
+    // Lines are taken one at a time rather than split up front: a file of nothing but
+    // line ends would otherwise become millions of list entries.
+    bool HasLine() const { return FPos <= FText.size(); }
+
     QString TakeLine()
     {
-        QString Line = FLines.at(FLine++);
+        qsizetype End = FText.indexOf(QLatin1Char('\n'), FPos);
+        if (End < 0)
+            End = FText.size();
+        QString Line = FText.mid(FPos, End - FPos);
+        FPos = End + 1;
+        ++FLine;
         if (Line.endsWith(QLatin1Char('\r')))
             Line.chop(1);
         return Line;
@@ -547,7 +556,7 @@ private:
         QString Bytes = Data.mid(Pos + 1).trimmed();
         while (Bytes.endsWith(QLatin1Char('\\'))) {
             Bytes.chop(1);
-            if (FLine >= FLines.size())
+            if (!HasLine())
                 return Fail(Error, QStringLiteral("a hex value continued past the end of the file"));
             Bytes += TakeLine().trimmed();
         }
@@ -569,7 +578,8 @@ private:
         return true;
     }
 
-    QStringList FLines;
+    const QString& FText;
+    qsizetype FPos = 0;
     qsizetype FLine = 0;
     QString FHiveName;
     TNode& FRoot;
@@ -801,7 +811,8 @@ private:
             if (Bytes.size() > MaxFileSize) {
                 Reason = QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize);
             } else {
-                TParser Parser(DecodeFileText(Bytes), FHive, FRoot);
+                const QString Text = DecodeFileText(Bytes);
+                TParser Parser(Text, FHive, FRoot);
                 if (Parser.Run(Reason))
                     return;
             }

@@ -304,6 +304,14 @@ TEST_F(RegistryStoreTest, OversizedOrOddFilesAreKeptAside)
     for (const QString& Name : AsideFiles(Dir.path()))
         QFile::remove(Dir.filePath(Name));
 
+    // The largest accepted file, nothing but line ends: loads without a line list in memory.
+    WriteAll(File(), "REGEDIT4\n" + QByteArray(TRegistryStore::MaxFileSize - 9, '\n'));
+    {
+        TRegistryStore Store(Dir.path(), Hive);
+        EXPECT_TRUE(Store.KeyExists(QString()));
+        EXPECT_TRUE(AsideFiles(Dir.path()).isEmpty());
+    }
+
     ASSERT_TRUE(QFile::remove(File()));
     ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("HKEY_CURRENT_USER.reg")));
     TRegistryStore Store(Dir.path(), Hive);
