@@ -331,8 +331,9 @@ void TQelAppUpdateNotifyBox::OpenWebPageButtonClick()
 
 void TQelAppUpdateNotifyBox::reject()
 {
+    // Escape is the OK button; while a download runs the box stays.
     if (!FDownloading)
-        QDialog::reject();
+        done(QDialog::Accepted);
 }
 
 void TQelAppUpdateNotifyBox::DownloadButtonClick()

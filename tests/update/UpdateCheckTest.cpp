@@ -109,7 +109,7 @@ struct TTransferSnapshot
     int BarValue = -1, BarMaximum = -1;
 };
 
-class UpdateTest : public ::testing::Test
+class UpdateCheck : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -239,7 +239,7 @@ protected:
 
 } // namespace
 
-TEST_F(UpdateTest, NewerVersionShowsTheBoxWithItsReadme)
+TEST_F(UpdateCheck, NewerVersionShowsTheBoxWithItsReadme)
 {
     TTestHttpServer Tls(Certificates->ServerCert, Certificates->ServerKey);
     Tls.Answer("/readme.txt", Body("Tessaly 1.00.23\r\n\r\n- faster hashing\r\n"));
@@ -274,7 +274,7 @@ TEST_F(UpdateTest, NewerVersionShowsTheBoxWithItsReadme)
     EXPECT_TRUE(Head.startsWith("GET /NorvaneUpdates.txt HTTP/1.0")) << Head.constData();
 }
 
-TEST_F(UpdateTest, DownloadButtonNeedsASourceAndADigestKind)
+TEST_F(UpdateCheck, DownloadButtonNeedsASourceAndADigestKind)
 {
     struct Row { bool WithUrl; THashType Kind; bool Enabled; };
     for (const Row& R : {Row{true, htSHA256, true}, Row{true, htNone, false}, Row{false, htMD5, false}}) {
@@ -287,7 +287,7 @@ TEST_F(UpdateTest, DownloadButtonNeedsASourceAndADigestKind)
     }
 }
 
-TEST_F(UpdateTest, UnreadableReadmeLeavesTheFailureLine)
+TEST_F(UpdateCheck, UnreadableReadmeLeavesTheFailureLine)
 {
     Describe("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=" + Server.Url("/missing.txt").toLatin1() + "\r\n");
     QString Memo;
@@ -296,7 +296,7 @@ TEST_F(UpdateTest, UnreadableReadmeLeavesTheFailureLine)
     EXPECT_EQ(Memo, "Failed: 404 Not Found");
 }
 
-TEST_F(UpdateTest, NothingNewMessagesAndTheUpdatePage)
+TEST_F(UpdateCheck, NothingNewMessagesAndTheUpdatePage)
 {
     const QString Page = QStringLiteral("https://updates.example.com/page");
     const QString Question = QStringLiteral("There are no advertised versions available.\rDo you want to open the update web page?");
@@ -345,7 +345,23 @@ TEST_F(UpdateTest, NothingNewMessagesAndTheUpdatePage)
     }
 }
 
-TEST_F(UpdateTest, CheckThenDownloadVerifiesAndStartsAfterClosing)
+TEST_F(UpdateCheck, OneCheckAtATime)
+{
+    TTestAnswer Slow = Body("[Tessaly]\r\nVersion=1.00.23\r\n");
+    Slow.PauseAfter = 5;
+    Slow.PauseMs = 200;
+    Server.Answer("/NorvaneUpdates.txt", Slow);
+    Update.SetUpdateFileURL(Server.Url("/NorvaneUpdates.txt"));
+    int SecondResult = -1;
+    QTimer::singleShot(50, [&] { SecondResult = Update.Execute(false); });
+    WhenBoxShown([](TQelAppUpdateNotifyBox*) {});
+    EXPECT_TRUE(Update.Execute(false));
+    EXPECT_EQ(SecondResult, 0);
+    EXPECT_EQ(Server.Hits("/NorvaneUpdates.txt"), 1);
+    EXPECT_TRUE(Recorder.Texts.isEmpty());
+}
+
+TEST_F(UpdateCheck, CheckThenDownloadVerifiesAndStartsAfterClosing)
 {
     const QByteArray Setup = Pattern(300000, 1);
     Server.Answer("/Setup.exe", Body(Setup));
@@ -359,7 +375,7 @@ TEST_F(UpdateTest, CheckThenDownloadVerifiesAndStartsAfterClosing)
     EXPECT_EQ(Recorder.StartedFile, DownloadFolder + "/Setup.exe");
 }
 
-TEST_F(UpdateTest, DownloadsAreVerifiedBeforeAnythingStarts)
+TEST_F(UpdateCheck, DownloadsAreVerifiedBeforeAnythingStarts)
 {
     const QByteArray Setup = Pattern(200000, 2);
     const QByteArray Other = Pattern(200000, 3);
@@ -389,7 +405,7 @@ TEST_F(UpdateTest, DownloadsAreVerifiedBeforeAnythingStarts)
     }
 }
 
-TEST_F(UpdateTest, ProgressOfADownloadWithAKnownLength)
+TEST_F(UpdateCheck, ProgressOfADownloadWithAKnownLength)
 {
     const QByteArray Setup = Pattern(1500000, 4);
     Server.RedirectChain("/moved", 5, Body(Setup));
@@ -407,7 +423,7 @@ TEST_F(UpdateTest, ProgressOfADownloadWithAKnownLength)
     QFile::remove(Recorder.StartedFile);
 }
 
-TEST_F(UpdateTest, WithoutALengthFourMiBAreAssumed)
+TEST_F(UpdateCheck, WithoutALengthFourMiBAreAssumed)
 {
     const QByteArray Setup = Pattern(10 * 1048576, 5);
     TTestAnswer Unsized = Body(Setup);
@@ -422,7 +438,7 @@ TEST_F(UpdateTest, WithoutALengthFourMiBAreAssumed)
     QFile::remove(Recorder.StartedFile);
 }
 
-TEST_F(UpdateTest, HttpsDownloadThroughTheProxy)
+TEST_F(UpdateCheck, HttpsDownloadThroughTheProxy)
 {
     TTestProxy Proxy;
     TTestHttpServer Tls(Certificates->ServerCert, Certificates->ServerKey);
@@ -438,7 +454,7 @@ TEST_F(UpdateTest, HttpsDownloadThroughTheProxy)
     QFile::remove(Recorder.StartedFile);
 }
 
-TEST_F(UpdateTest, UncDownloadFromALocalPath)
+TEST_F(UpdateCheck, UncDownloadFromALocalPath)
 {
     QTemporaryDir Share;
     const QByteArray Setup = Pattern(100000, 7);
@@ -455,7 +471,7 @@ TEST_F(UpdateTest, UncDownloadFromALocalPath)
     QFile::remove(Recorder.StartedFile);
 }
 
-TEST_F(UpdateTest, WhereOthersCanWriteAPrivateFolderHoldsTheDownload)
+TEST_F(UpdateCheck, WhereOthersCanWriteAPrivateFolderHoldsTheDownload)
 {
     QDir(DownloadFolder).removeRecursively(); // leaves the shared temporary folder
     const QByteArray Setup = Pattern(50000, 8);
@@ -470,7 +486,7 @@ TEST_F(UpdateTest, WhereOthersCanWriteAPrivateFolderHoldsTheDownload)
     QDir(Started.path()).removeRecursively();
 }
 
-TEST_F(UpdateTest, FailuresLeaveNothingBehind)
+TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
 {
     QDir(DownloadFolder).removeRecursively(); // private folders in the shared one must go too
     const QByteArray Setup = Pattern(50000, 9);
@@ -519,7 +535,7 @@ TEST_F(UpdateTest, FailuresLeaveNothingBehind)
     }
 }
 
-TEST_F(UpdateTest, CancelStopsTheTransferAndRemovesTheFile)
+TEST_F(UpdateCheck, CancelStopsTheTransferAndRemovesTheFile)
 {
     const QByteArray Setup = Pattern(400000, 10);
     struct Row { TQelModalResult Answer; int PauseMs; bool Starts; };

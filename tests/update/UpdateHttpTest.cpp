@@ -51,7 +51,7 @@ QByteArray HeaderValue(const QByteArray& Head, const QByteArray& Name)
     return QByteArray();
 }
 
-class HttpClient : public ::testing::Test
+class UpdateHttpClient : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -80,7 +80,7 @@ protected:
 
 } // namespace
 
-TEST_F(HttpClient, RequestsAsTheUpdateBoxesSendThem)
+TEST_F(UpdateHttpClient, RequestsAsTheUpdateBoxesSendThem)
 {
     Server.Answer("/file.txt", Body("hello"));
     TQelHttpCli Plain(false);
@@ -107,7 +107,7 @@ TEST_F(HttpClient, RequestsAsTheUpdateBoxesSendThem)
     EXPECT_EQ(HeaderValue(Tls.RequestHeads[0], "Pragma"), "");
 }
 
-TEST_F(HttpClient, StatusesThatFailAndThatDoNot)
+TEST_F(UpdateHttpClient, StatusesThatFailAndThatDoNot)
 {
     struct Row { int Code; const char* Reason; bool Fails; };
     const Row Rows[] = {{404, "Not Found", true},   {500, "Internal Server Error", true}, {400, "Bad Request", true},
@@ -132,7 +132,7 @@ TEST_F(HttpClient, StatusesThatFailAndThatDoNot)
     EXPECT_TRUE(Fetch(Client, Url).startsWith("Failed: 0 "));
 }
 
-TEST_F(HttpClient, FollowsFiveRedirectionsButNotSix)
+TEST_F(UpdateHttpClient, FollowsFiveRedirectionsButNotSix)
 {
     Server.RedirectChain("/five", 5, Body("arrived"));
     Server.RedirectChain("/six", 6, Body("arrived"));
@@ -142,7 +142,7 @@ TEST_F(HttpClient, FollowsFiveRedirectionsButNotSix)
     EXPECT_EQ(Server.Hits("/six/0"), 0);
 }
 
-TEST_F(HttpClient, TimesOutOnASilentServer)
+TEST_F(UpdateHttpClient, TimesOutOnASilentServer)
 {
     TTestAnswer Silent;
     Silent.NeverAnswer = true;
@@ -153,7 +153,7 @@ TEST_F(HttpClient, TimesOutOnASilentServer)
     EXPECT_EQ(Fetch(Client, Server.Url("/silent")), "Failed: 0 Timeout");
 }
 
-TEST_F(HttpClient, HeadGivesTheLengthOrNone)
+TEST_F(UpdateHttpClient, HeadGivesTheLengthOrNone)
 {
     Server.Answer("/sized", Body(QByteArray(12345, 'x')));
     TTestAnswer Unsized = Body(QByteArray(100, 'x'));
@@ -171,7 +171,7 @@ TEST_F(HttpClient, HeadGivesTheLengthOrNone)
     EXPECT_EQ(Fetch(Client, Server.Url("/unsized")), QString(100, 'x'));
 }
 
-TEST_F(HttpClient, TlsVerifiesChainAndHostName)
+TEST_F(UpdateHttpClient, TlsVerifiesChainAndHostName)
 {
     TTestHttpServer Good(Certificates->ServerCert, Certificates->ServerKey);
     TTestHttpServer WrongHost(Certificates->WrongHostCert, Certificates->WrongHostKey);
@@ -196,7 +196,7 @@ TEST_F(HttpClient, TlsVerifiesChainAndHostName)
     EXPECT_TRUE(Fetch(Plain, Server.Url("/to-tls")).startsWith("Failed: 0 "));
 }
 
-TEST_F(HttpClient, ProxyForwardsPlainAndTunnelsTls)
+TEST_F(UpdateHttpClient, ProxyForwardsPlainAndTunnelsTls)
 {
     TTestProxy Proxy;
     Server.Answer("/via", Body("through the proxy"));
@@ -217,7 +217,7 @@ TEST_F(HttpClient, ProxyForwardsPlainAndTunnelsTls)
     EXPECT_TRUE(Proxy.RequestLines[1].startsWith(QStringLiteral("CONNECT 127.0.0.1:%1 ").arg(Tls.Port()).toLatin1()));
 }
 
-TEST_F(HttpClient, EmptyProxyMeansDirectEvenWithAnEnvironmentProxy)
+TEST_F(UpdateHttpClient, EmptyProxyMeansDirectEvenWithAnEnvironmentProxy)
 {
     TTestProxy Proxy;
     Server.Answer("/direct", Body("direct"));
@@ -232,7 +232,7 @@ TEST_F(HttpClient, EmptyProxyMeansDirectEvenWithAnEnvironmentProxy)
         qputenv("http_proxy", Saved);
 }
 
-TEST_F(HttpClient, AbortEndsARunningTransfer)
+TEST_F(UpdateHttpClient, AbortEndsARunningTransfer)
 {
     TTestAnswer Stalling = Body(QByteArray(100000, 'z'));
     Stalling.PauseAfter = 1000;

@@ -33,7 +33,7 @@ QByteArray ReadFile(const QString& Name)
 
 } // namespace
 
-TEST(FormatFileSize, EveryUnitAndThreshold)
+TEST(UpdateFormatFileSize, EveryUnitAndThreshold)
 {
     struct Row { U Unit; qint64 Bytes; const char* Text; };
     const Row Rows[] = {
@@ -70,7 +70,7 @@ TEST(FormatFileSize, EveryUnitAndThreshold)
     EXPECT_EQ(FormatFileSize(1024, U::Auto, QLocale::c()), "1,024 B");
 }
 
-TEST(PercentOf, RoundsHalvesToEven)
+TEST(UpdatePercentOf, RoundsHalvesToEven)
 {
     const qint64 Rows[][3] = {{1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {1, 200, 0}, {3, 200, 2},
                               {0, 5, 0},  {5, 5, 100}, {10 * MiB, 4 * MiB, 250}, {1, 3, 33}};
@@ -78,7 +78,7 @@ TEST(PercentOf, RoundsHalvesToEven)
         EXPECT_EQ(PercentOf(R[0], R[1]), R[2]) << R[0] << "/" << R[1];
 }
 
-TEST(TimeTexts, DurationsAndRemainingTime)
+TEST(UpdateTimeTexts, DurationsAndRemainingTime)
 {
     EXPECT_EQ(FormatDuration(0), "00:00:00");
     EXPECT_EQ(FormatDuration(9), "00:00:09");
@@ -91,7 +91,7 @@ TEST(TimeTexts, DurationsAndRemainingTime)
     EXPECT_EQ(RemainingSeconds(4 * MiB, 10 * MiB, 5), 0); // past an assumed size
 }
 
-TEST(DownloadBoxTimer, SpeedElapsedAndRemaining)
+TEST(UpdateDownloadBoxTimer, SpeedElapsedAndRemaining)
 {
     TQelAppUpdateNotifyBox Notify;
     Notify.FileSizeUnit = U::KiloBytes;
@@ -116,7 +116,7 @@ TEST(DownloadBoxTimer, SpeedElapsedAndRemaining)
     EXPECT_EQ(Box.RemainingTimeLabel->text(), "00:00:09");
 }
 
-TEST(Versions, CompareByCodeUnits)
+TEST(UpdateVersions, CompareByCodeUnits)
 {
     struct Row { const char* Installed; const char* Advertised; bool Newer; };
     const Row Rows[] = {
@@ -130,7 +130,7 @@ TEST(Versions, CompareByCodeUnits)
             << R.Installed << " vs " << R.Advertised;
 }
 
-TEST(SourceRules, KindsAndFileNames)
+TEST(UpdateSourceRules, KindsAndFileNames)
 {
     struct Row { const char* Source; bool Unc; bool Url; bool Https; const char* Name; };
     const Row Rows[] = {
@@ -160,7 +160,7 @@ TEST(SourceRules, KindsAndFileNames)
     EXPECT_EQ(InvalidSourceMessage("C:\\x.exe"), "\"C:\\x.exe\" is an invalid source.");
 }
 
-TEST(SourceRules, SourceFileNameShowsTheInvalidSourceMessage)
+TEST(UpdateSourceRules, SourceFileNameShowsTheInvalidSourceMessage)
 {
     struct TRecorder : TQelUpdateDialogs
     {
@@ -177,7 +177,7 @@ TEST(SourceRules, SourceFileNameShowsTheInvalidSourceMessage)
     EXPECT_EQ(Recorder.Texts, QStringList{"\"D:\\Setup.exe\" is an invalid source."});
 }
 
-TEST(ApplicationName, FromExecutableOrHostedLibrary)
+TEST(UpdateApplicationName, FromExecutableOrHostedLibrary)
 {
     EXPECT_EQ(ApplicationNameFrom("/opt/tessaly/Tessaly", {}), "Tessaly");
     EXPECT_EQ(ApplicationNameFrom("C:\\Program Files\\Tessaly\\Tessaly.exe", {}), "Tessaly");
@@ -187,7 +187,7 @@ TEST(ApplicationName, FromExecutableOrHostedLibrary)
     EXPECT_EQ(ApplicationNameFrom("C:\\Windows\\RUNDLL32.EXE", {"x", "C:\\x\\Other.dll,Entry"}), "RUNDLL32");
 }
 
-class Descriptor : public ::testing::Test
+class UpdateDescriptor : public ::testing::Test
 {
 protected:
     QTemporaryDir Dir;
@@ -199,7 +199,7 @@ protected:
     }
 };
 
-TEST_F(Descriptor, ProfileRules)
+TEST_F(UpdateDescriptor, ProfileRules)
 {
     const TUpdateEntry E = Read("; maker's update file\r\n"
                                 "[Other]\r\n"
@@ -227,7 +227,7 @@ TEST_F(Descriptor, ProfileRules)
     EXPECT_EQ(E.SHA1Hash, "a\"b");
 }
 
-TEST_F(Descriptor, MissingSectionUnreadableFileAndLongValues)
+TEST_F(UpdateDescriptor, MissingSectionUnreadableFileAndLongValues)
 {
     EXPECT_EQ(Read("[Other]\nVersion=1.00.23\n").Version, "");
     EXPECT_EQ(ReadUpdateEntry(Dir.filePath("missing.txt"), "Tessaly").Version, "");
@@ -236,7 +236,7 @@ TEST_F(Descriptor, MissingSectionUnreadableFileAndLongValues)
     EXPECT_EQ(Long.MD5Hash, QString(2047, 'a'));
 }
 
-TEST_F(Descriptor, EncodingsByByteOrderMark)
+TEST_F(UpdateDescriptor, EncodingsByByteOrderMark)
 {
     const QString Text = QStringLiteral("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=https://x.example/l\u00e9ame.txt\r\n");
     QByteArray Utf16("\xFF\xFE", 2);
@@ -250,7 +250,7 @@ TEST_F(Descriptor, EncodingsByByteOrderMark)
     EXPECT_EQ(E.ReadmeFileURL, QStringLiteral("https://x.example/l\u00e9ame.txt"));
 }
 
-TEST(CopySourceFile, CopiesAndReportsEmptyOrMissingSources)
+TEST(UpdateCopySourceFile, CopiesAndReportsEmptyOrMissingSources)
 {
     QTemporaryDir Dir;
     QByteArray Data(40000, '\0');
