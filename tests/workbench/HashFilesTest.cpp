@@ -1,0 +1,207 @@
+// Hash files: what is accepted when reading, the exact bytes written, backups, the binary test
+// and generation from the computed hash or the clipboard.
+#include "HashFiles.h"
+#include "WorkbenchFixture.h"
+
+#include <QDirIterator>
+
+namespace {
+
+QByteArray Utf16(const QString& text, bool bigEndian)
+{
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    for (QChar c : text) {
+        const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+TEST_F(WorkbenchTest, ReadingAcceptsEveryFormAndEncoding)
+{
+    const QString h = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+    const QString H = h.toUpper();
+    struct Case {
+        const char* what;
+        QByteArray content;
+        QString hash;
+        QString file; // relative to the folder; "=" means the text itself
+    };
+    const Case cases[] = {
+        {"two spaces", (h + "  setup.exe\n").toLatin1(), H, QStringLiteral("setup.exe")},
+        {"binary form", (h + " *setup.exe\n").toLatin1(), H, QStringLiteral("*setup.exe")},
+        {"parenthesised", ("MD5 (setup.exe) = " + h + "\r\n").toLatin1(), H, QStringLiteral("(setup.exe) = ") + h},
+        {"bare", h.toLatin1(), H, QStringLiteral("=")},
+        {"CR only, two lines", (h + "  a.bin\r" + h + "  b.bin\r").toLatin1(), H, QStringLiteral("a.bin") + h + QStringLiteral("  b.bin")},
+        {"joined lines", (h.left(10) + "\n" + h.mid(10)).toLatin1(), H, QStringLiteral("=")},
+        {"utf-8 bom", QByteArray("\xEF\xBB\xBF") + h.toLatin1() + "  caf\xC3\xA9.iso", H, QStringLiteral("caf\u00e9.iso")},
+        {"utf-16le bom", Utf16(h + "  setup.exe\r\n", false), H, QStringLiteral("setup.exe")},
+        {"utf-16be bom", Utf16(h + "  setup.exe\n", true), H, QStringLiteral("setup.exe")},
+        {"windows-1252 name", (h + "  caf").toLatin1() + "\xE9", H, QStringLiteral("caf\u00e9")},
+        {"spaces around =", ("x=  " + h + "\t ").toLatin1(), H + QStringLiteral("\t"), h + QStringLiteral("\t ")},
+        {"path inside", (h + "  sub/setup.exe").toLatin1(), H, QStringLiteral("@sub/setup.exe")},
+    };
+    for (const Case& c : cases) {
+        const QString file = Write(QStringLiteral("x.md5"), c.content);
+        EXPECT_EQ(bench.ReadHashFromHashFile(file), c.hash) << c.what;
+        QString expected = c.file == QStringLiteral("=")
+                               ? hashfile::LoadJoinedText(file)
+                               : c.file.startsWith(QLatin1Char('@')) ? c.file.mid(1) : Path(c.file);
+        EXPECT_EQ(bench.ReadFileFromHashFile(file), expected) << c.what;
+    }
+    EXPECT_EQ(bench.ReadHashFromHashFile(Path(QStringLiteral("none.md5"))), QString());
+    EXPECT_EQ(bench.ReadFileFromHashFile(Path(QStringLiteral("none.md5"))), QString());
+    settings.CaseIndex = 0;
+    Write(QStringLiteral("y.md5"), "MD5 (setup.exe) = " + kAbcMd5.toLatin1());
+    EXPECT_EQ(bench.ReadHashFromHashFile(Path(QStringLiteral("y.md5"))), kAbcMd5.toLower());
+}
+
+TEST_F(WorkbenchTest, HugeHashFilesAreReadAsABoundedPrefix)
+{
+    const QString file = Write(QStringLiteral("big.md5"), QByteArray(3 << 20, 'a'));
+    EXPECT_EQ(bench.ReadHashFromHashFile(file).size(), hashfile::MaxTextLength);
+}
+
+TEST_F(WorkbenchTest, GeneratedFilesAreByteExactWithABackupAndNoTemporaryLeft)
+{
+    const QString data = Write(QStringLiteral("setup.exe"), "abc");
+    Select({htMD5});
+    bench.SetFileName(data);
+    bench.ComputeButtonClick();
+    const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("QV*")});
+
+    EXPECT_TRUE(bench.GenerateHashFile(htMD5, hsApplication));
+    const QByteArray expected = kAbcMd5.toLatin1() + "  setup.exe\n";
+    EXPECT_EQ(expected.size(), 44);
+    EXPECT_EQ(Read(data + ".md5"), expected);
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("MD5 %1 No").arg(kAbcMd5)});
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("QV*")}), tempBefore);
+
+    // Over an existing hash file the old content is kept as the backup.
+    Write(QStringLiteral("setup.exe.md5"), "old content\r\n");
+    settings.IncludeFileName = false;
+    EXPECT_TRUE(bench.GenerateHashFile(htMD5, hsApplication));
+    EXPECT_EQ(Read(data + ".md5"), kAbcMd5.toLatin1() + "\n");
+    EXPECT_EQ(Read(Path(QStringLiteral("setup.exe.~md5"))), QByteArray("old content\r\n"));
+}
+
+TEST_F(WorkbenchTest, BinaryModeLineForBinaryDataFiles)
+{
+    QByteArray binary(300, 'x'); // longer than 255 bytes with no line break early on
+    const QString data = Write(QStringLiteral("disk.img"), binary);
+    Select({htCRC32});
+    settings.IgnoreBinaryMode = false;
+    bench.SetFileName(data);
+    bench.ComputeButtonClick();
+    ASSERT_TRUE(bench.GenerateHashFile(htCRC32, hsApplication));
+    EXPECT_EQ(Read(data + ".crc32"), results.Row(0).Computed.toLatin1() + " *disk.img\n");
+
+    Write(QStringLiteral("disk.img"), "plain text\n");
+    ASSERT_TRUE(bench.GenerateHashFile(htCRC32, hsApplication));
+    EXPECT_TRUE(Read(data + ".crc32").endsWith("  disk.img\n"));
+}
+
+TEST_F(WorkbenchTest, EmptyHashNeverReplacesAHashFile)
+{
+    const QString data = Write(QStringLiteral("setup.exe"), "abc");
+    bench.SetFileName(data);
+    Write(QStringLiteral("setup.exe.md5"), "keep me");
+    EXPECT_TRUE(!bench.WriteHashToHashFile(data + ".md5", QString()));
+    EXPECT_EQ(Read(data + ".md5"), QByteArray("keep me"));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("setup.exe.~md5"))));
+}
+
+TEST_F(WorkbenchTest, ClipboardGenerationChecksTheLength)
+{
+    const QString data = Write(QStringLiteral("setup.exe"), "abc");
+    Select({htMD5, htSHA256});
+    bench.SetFileName(data);
+    bench.ComputeButtonClick();
+
+    ui.Clipboard.reset(); // no text on the clipboard
+    EXPECT_FALSE(bench.GenerateHashFile(htSHA256, hsClipboard));
+    EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("error: Incorrect hash length. SHA256 hash should be 64 chars long.")});
+    EXPECT_FALSE(QFile::exists(data + ".sha256"));
+
+    // Spaces between groups and a trailing CR LF go; the case follows the settings.
+    ui.Clipboard = QStringLiteral("90015098 3cd24fb0 d6963f7d 28e17f72\r\n");
+    EXPECT_TRUE(bench.GenerateHashFile(htMD5, hsClipboard));
+    EXPECT_EQ(Read(data + ".md5"), kAbcMd5.toLatin1() + "  setup.exe\n");
+    EXPECT_EQ(results.Row(results.FindListItem(QStringLiteral("MD5"), 0)).Mismatch, QStringLiteral("No"));
+
+    // A row that is not there: nothing, and no message.
+    ui.Messages.clear();
+    EXPECT_FALSE(bench.GenerateHashFile(htTiger, hsClipboard));
+    EXPECT_TRUE(ui.Messages.isEmpty());
+}
+
+TEST_F(WorkbenchTest, GenerateButtonWritesEverySelectedRow)
+{
+    const QString data = Write(QStringLiteral("f.iso"), "abc");
+    Select({htCRC16, htSHA1, htTiger});
+    bench.SetFileName(data);
+    bench.ComputeButtonClick();
+    bench.GenerateButtonClick();
+    for (const char* ext : {".crc16", ".sha1", ".tiger"}) EXPECT_TRUE(QFile::exists(data + ext)) << ext;
+    EXPECT_FALSE(QFile::exists(data + ".md5"));
+    for (const TResultRow& row : results.Rows()) EXPECT_EQ(row.Mismatch, QStringLiteral("No"));
+}
+
+TEST(HashFileHelpers, BinaryTest)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool binary;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"short printable", "hello world", false},
+        {"long without a line break", QByteArray(300, 'a'), true},
+        {"long with a line break", QByteArray(100, 'a') + "\n" + QByteArray(300, 'a'), false},
+        {"long, NUL before the break", "ab\0cd\n" + QByteArray(300, 'a'), true},
+        {"short, NUL then control bytes", QByteArray("abc\0\x01\x02", 6), false},
+        {"control byte", "abc\x01", true},
+        {"first byte 255", "\xFF" "abc", true},
+        {"trailing Ctrl-Z", "abc\x1A", false},
+        {"tabs and line ends", "a\tb\r\nc", false},
+        {"undefined Windows-1252 byte", "abc\x81", true},
+        {"accented letters", "caf\xE9", false},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("f"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        EXPECT_EQ(hashfile::IsBinaryFile(path), c.binary) << c.what;
+    }
+    EXPECT_FALSE(hashfile::IsBinaryFile(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(hashfile::IsBinaryFile(dir.path()));
+}
+
+TEST(HashFileHelpers, NamesAndLines)
+{
+    EXPECT_EQ(hashfile::BackupFileName(QStringLiteral("/d/setup.exe.md5")), QStringLiteral("/d/setup.exe.~md5"));
+    EXPECT_EQ(hashfile::BackupFileName(QStringLiteral("/d.x/noext")), QStringLiteral("/d.x/noext.~"));
+    EXPECT_EQ(hashfile::WithoutExtension(QStringLiteral("/x.md5/setup.exe.md5")), QStringLiteral("/x.md5/setup.exe"));
+    EXPECT_EQ(hashfile::WithoutExtension(QStringLiteral("/x.md5/setup")), QStringLiteral("/x.md5/setup"));
+    EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("n"), false, true), QStringLiteral("H"));
+    EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("n"), true, false), QStringLiteral("H  n"));
+    EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("n"), true, true), QStringLiteral("H *n"));
+}
+
+TEST(HashFileHelpers, RowFinder)
+{
+    TResultModel model;
+    model.Add({QStringLiteral("MD5"), QStringLiteral("AA"), QStringLiteral("BB"), QStringLiteral("Yes"), 1});
+    model.Add({QStringLiteral("SHA1"), QStringLiteral("CC"), QStringLiteral("AA"), QStringLiteral("Yes"), 1});
+    EXPECT_EQ(model.FindListItem(QStringLiteral("SHA1"), 0), 1);
+    EXPECT_EQ(model.FindListItem(QStringLiteral("sha1"), 0), -1);
+    EXPECT_EQ(model.FindListItem(QStringLiteral("AA"), 2), 1);
+    EXPECT_EQ(model.FindListItem(QStringLiteral("AA"), -1), 0);
+    EXPECT_EQ(model.FindListItem(QStringLiteral("AA"), 9), -1);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// The main window's logic, free of widgets: the Compute command and its result rows, hash files,
+// manifest verification and the resolution of what the user hands over.
+#pragma once
+
+#include "HashCatalogue.h"
+#include "HashComputer.h"
+#include "ResultModel.h"
+#include "WorkbenchSettings.h"
+#include "WorkbenchUi.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+enum THashSource { hsApplication, hsClipboard };
+
+class TWorkbench {
+public:
+    // Reads a shortcut file and answers its target path (empty when it cannot be read).
+    using TShortcutResolver = std::function<QString(const QString& ShortcutFile)>;
+
+    TWorkbench(IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results);
+
+    // The file box.
+    QString FileName() const { return fFileName; }
+    void SetFileName(const QString& FileName);
+
+    // The one-type override of the selection, set around a single Compute command.
+    THashType ForcedHashType = htUndefined;
+
+    bool IsHashTypeSelected(THashType HashType);
+    QString HashCase(const QString& HashString) const;
+
+    // The Compute command.
+    void ComputeButtonClick();
+    bool DisplayHash(THashType HashType, const QString& HashString);
+    void UpdateHashState(int Row);
+
+    // Hash files.
+    QString ReadHashFromHashFile(const QString& FileName) const;
+    QString ReadFileFromHashFile(const QString& FileName) const;
+    bool WriteHashToHashFile(const QString& FileName, const QString& HashString);
+    bool GenerateHashFile(THashType HashType, THashSource HashSource);
+    void GenerateButtonClick();
+    // The two popup commands on the first selected row (-1 when none is selected).
+    void GenerateHashFiledFromHashComputed(int SelectedRow);
+    void GenerateHashFiledFromClipboard(int SelectedRow);
+
+    void ProcessVMwareManifestFile(const QString& FileName);
+
+    // What the program was started with (the arguments, joined) or, without any, the
+    // remembered last file; and a drop of files on the window.
+    void ResolveCommandLine(const QStringList& Arguments);
+    void ResolveDrop(const QStringList& Files);
+
+    void SetShortcutResolver(TShortcutResolver Resolver) { fShortcutResolver = std::move(Resolver); }
+
+    // Compute is enabled when the file box names an existing file, Generate with it, Clear when
+    // the list has rows.
+    void UpdateCommandStates();
+
+    TResultModel& Results() { return fResults; }
+    THashComputer& Computer() { return fComputer; }
+
+    static QString CannotOpenMessage(const QString& Path);
+
+private:
+    // Turns a shortcut, a hash file or a name without a data file into the file to compute;
+    // remembers the hash file given, if any.
+    QString ResolveTarget(QString Target, QString& HashFile);
+    QString ChooseSibling(const QString& Target);
+    void HandOver(const QString& Target, const QString& HashFile);
+
+    IWorkbenchSettings& fSettings;
+    IWorkbenchUi& fUi;
+    TResultModel& fResults;
+    THashComputer fComputer;
+    TShortcutResolver fShortcutResolver;
+    QString fFileName;
+};

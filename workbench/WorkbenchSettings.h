@@ -1,0 +1,57 @@
+// The settings the workbench reads at the moment it needs them, never cached.
+#pragma once
+
+#include "HashCatalogue.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class IWorkbenchSettings {
+public:
+    virtual ~IWorkbenchSettings() = default;
+
+    // The checked state of the hash type list's item carrying Name; nothing when no item does.
+    virtual std::optional<bool> HashTypeChecked(const QString& Name) const = 0;
+    // Item index of the hash case choice: 0 lower case, anything else upper case.
+    virtual int HashCaseIndex() const = 0;
+    // Decimal megabytes above which a run asks first.
+    virtual int FileSizeWarningThreshold() const = 0;
+    virtual bool IncludeFileNameInHashFile() const = 0;
+    virtual bool IgnoreBinaryModeInHashFile() const = 0;
+    virtual bool RememberLastOpenedFile() const = 0;
+    // The remembered file of the last run; empty when none.
+    virtual QString LastOpenedFile() const = 0;
+};
+
+// Settings held in memory: what a first run gives, changeable by the caller.
+class TFixedSettings : public IWorkbenchSettings {
+public:
+    TFixedSettings()
+    {
+        Checked.fill(false);
+        Checked[htCRC32] = Checked[htMD5] = Checked[htSHA1] = true;
+    }
+
+    std::optional<bool> HashTypeChecked(const QString& Name) const override
+    {
+        const THashType type = GetHashTypeFromHashName(Name);
+        if (type == htUndefined) return std::nullopt;
+        return Checked[type];
+    }
+    int HashCaseIndex() const override { return CaseIndex; }
+    int FileSizeWarningThreshold() const override { return Threshold; }
+    bool IncludeFileNameInHashFile() const override { return IncludeFileName; }
+    bool IgnoreBinaryModeInHashFile() const override { return IgnoreBinaryMode; }
+    bool RememberLastOpenedFile() const override { return RememberLastFile; }
+    QString LastOpenedFile() const override { return LastFile; }
+
+    std::array<bool, HashTypeCount> Checked;
+    int CaseIndex = 1;
+    int Threshold = 10;
+    bool IncludeFileName = true;
+    bool IgnoreBinaryMode = true;
+    bool RememberLastFile = false;
+    QString LastFile;
+};
