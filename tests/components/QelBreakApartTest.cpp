@@ -14,61 +14,55 @@ struct SplitCase {
     QStringList Expected;
 };
 
-void PrintTo(const SplitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+const SplitCase BreakApartSplitCases[] = {
+    SplitCase{"DropsEmpty", "a;;b;", ";", false, false, false, {"a", "b"}},
+    SplitCase{"KeepsEmpty", "a;;b;", ";", true, false, false, {"a", "", "b", ""}},
+    SplitCase{"KeyPath", "\\Software\\A\\\\B\\", "\\", false, false, false, {"Software", "A", "B"}},
+    SplitCase{"KeyPathEmpty", "\\Software\\A\\\\B\\", "\\", true, false, false,
+              {"", "Software", "A", "", "B", ""}},
+    SplitCase{"EmptyBase", "", ";", false, false, false, {}},
+    SplitCase{"EmptyBaseAllowed", "", ";", true, false, false, {""}},
+    SplitCase{"EmptySeparator", "a;b", "", false, false, false, {"a;b"}},
+    SplitCase{"EmptySeparatorEmptyBase", "", "", false, false, false, {}},
+    SplitCase{"LettersFoldCase", "oneANDtwoandthree", "and", false, false, false, {"one", "two", "three"}},
+    SplitCase{"LettersCaseSensitive", "oneANDtwoandthree", "and", false, true, false, {"oneANDtwo", "three"}},
+    SplitCase{"UpperSeparatorFolds", "xAndy", "AND", false, false, false, {"x", "y"}},
+    SplitCase{"MixedSeparatorExact", "xA1yb1za1w", "a1", false, false, false, {"xA1yb1z", "w"}},
+    SplitCase{"NonOverlapping", "aaaaa", "aa", true, true, false, {"", "", "a"}},
+    SplitCase{"MultiCharSeparator", "10, 20, 30", ", ", false, false, false, {"10", "20", "30"}},
+    SplitCase{"PiecesKeepCase", "ABxCD", "x", false, false, false, {"AB", "CD"}},
+    // Double-quote mode.
+    SplitCase{"QuotedRunGlued", "a;\"b;c\";\"d\"", ";", false, false, true, {"a", "b;c", "d"}},
+    SplitCase{"LastPieceNotOpening", "a;\"x", ";", false, false, true, {"a", "\"x"}},
+    SplitCase{"UnclosedRunSwallowsRest", "a;\"b;c;d", ";", false, false, true, {"a", "\"b;c;d"}},
+    SplitCase{"PairRemoved", "a;\"\";b", ";", false, false, true, {"a", "b"}},
+    SplitCase{"PairRemovedLast", "a;\"\"", ";", false, false, true, {"a"}},
+    SplitCase{"PairKeptWhenEmptyAllowed", "a;\"\";b", ";", true, false, true, {"a", "", "b"}},
+    SplitCase{"RunOfThree", "\"x;y;z\";w", ";", false, false, true, {"x;y;z", "w"}},
+    SplitCase{"ApostrophesNotGlued", "'a;b'", ";", false, false, true, {"'a", "b'"}},
+    SplitCase{"InnerQuotesKept", "\"a\"\"b\";c", ";", false, false, true, {"a\"\"b", "c"}},
+    // A lone quote has an odd count and opens a run that never closes.
+    SplitCase{"LoneQuoteOpensRun", "\";a", ";", false, false, true, {"\";a"}},
+    // Pieces of a run are glued back with the separator as set, not as it appeared.
+    SplitCase{"FoldedSeparatorGlue", "\"xANDy\"andz", "and", false, false, true, {"xandy", "z"}},
+};
 
-class BreakApartSplit : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(BreakApartSplit, GivesExpectedPieces)
+TEST(BreakApart, SplitGivesExpectedPieces)
 {
-    const SplitCase& Case = GetParam();
-    TQelBreakApart Splitter;
-    Splitter.SetBaseString(Case.Base);
-    Splitter.SetBreakString(Case.Separator);
-    Splitter.SetAllowEmptyString(Case.AllowEmpty);
-    Splitter.SetCaseSensitive(Case.CaseSensitive);
-    Splitter.SetDoubleQuoteMode(Case.DoubleQuote);
-    Splitter.StringList() = QStringList{QStringLiteral("stale")};
-    Splitter.BreakApart();
-    EXPECT_EQ(Splitter.StringList(), Case.Expected);
-    EXPECT_EQ(Splitter.BaseString(), Case.Base);
+    for (const SplitCase& Case : BreakApartSplitCases) {
+        SCOPED_TRACE(Case.Name);
+        TQelBreakApart Splitter;
+        Splitter.SetBaseString(Case.Base);
+        Splitter.SetBreakString(Case.Separator);
+        Splitter.SetAllowEmptyString(Case.AllowEmpty);
+        Splitter.SetCaseSensitive(Case.CaseSensitive);
+        Splitter.SetDoubleQuoteMode(Case.DoubleQuote);
+        Splitter.StringList() = QStringList{QStringLiteral("stale")};
+        Splitter.BreakApart();
+        EXPECT_EQ(Splitter.StringList(), Case.Expected);
+        EXPECT_EQ(Splitter.BaseString(), Case.Base);
+    }
 }
-
-const QString Q = QStringLiteral("\"");
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, BreakApartSplit,
-    ::testing::Values(
-        SplitCase{"DropsEmpty", "a;;b;", ";", false, false, false, {"a", "b"}},
-        SplitCase{"KeepsEmpty", "a;;b;", ";", true, false, false, {"a", "", "b", ""}},
-        SplitCase{"KeyPath", "\\Software\\A\\\\B\\", "\\", false, false, false, {"Software", "A", "B"}},
-        SplitCase{"KeyPathEmpty", "\\Software\\A\\\\B\\", "\\", true, false, false,
-                  {"", "Software", "A", "", "B", ""}},
-        SplitCase{"EmptyBase", "", ";", false, false, false, {}},
-        SplitCase{"EmptyBaseAllowed", "", ";", true, false, false, {""}},
-        SplitCase{"EmptySeparator", "a;b", "", false, false, false, {"a;b"}},
-        SplitCase{"EmptySeparatorEmptyBase", "", "", false, false, false, {}},
-        SplitCase{"LettersFoldCase", "oneANDtwoandthree", "and", false, false, false, {"one", "two", "three"}},
-        SplitCase{"LettersCaseSensitive", "oneANDtwoandthree", "and", false, true, false, {"oneANDtwo", "three"}},
-        SplitCase{"UpperSeparatorFolds", "xAndy", "AND", false, false, false, {"x", "y"}},
-        SplitCase{"MixedSeparatorExact", "xA1yb1za1w", "a1", false, false, false, {"xA1yb1z", "w"}},
-        SplitCase{"NonOverlapping", "aaaaa", "aa", true, true, false, {"", "", "a"}},
-        SplitCase{"MultiCharSeparator", "10, 20, 30", ", ", false, false, false, {"10", "20", "30"}},
-        SplitCase{"PiecesKeepCase", "ABxCD", "x", false, false, false, {"AB", "CD"}},
-        // Double-quote mode.
-        SplitCase{"QuotedRunGlued", "a;\"b;c\";\"d\"", ";", false, false, true, {"a", "b;c", "d"}},
-        SplitCase{"LastPieceNotOpening", "a;\"x", ";", false, false, true, {"a", "\"x"}},
-        SplitCase{"UnclosedRunSwallowsRest", "a;\"b;c;d", ";", false, false, true, {"a", "\"b;c;d"}},
-        SplitCase{"PairRemoved", "a;\"\";b", ";", false, false, true, {"a", "b"}},
-        SplitCase{"PairRemovedLast", "a;\"\"", ";", false, false, true, {"a"}},
-        SplitCase{"PairKeptWhenEmptyAllowed", "a;\"\";b", ";", true, false, true, {"a", "", "b"}},
-        SplitCase{"RunOfThree", "\"x;y;z\";w", ";", false, false, true, {"x;y;z", "w"}},
-        SplitCase{"ApostrophesNotGlued", "'a;b'", ";", false, false, true, {"'a", "b'"}},
-        SplitCase{"InnerQuotesKept", "\"a\"\"b\";c", ";", false, false, true, {"a\"\"b", "c"}},
-        // A lone quote has an odd count and opens a run that never closes.
-        SplitCase{"LoneQuoteOpensRun", "\";a", ";", false, false, true, {"\";a"}},
-        // Pieces of a run are glued back with the separator as set, not as it appeared.
-        SplitCase{"FoldedSeparatorGlue", "\"xANDy\"andz", "and", false, false, true, {"xandy", "z"}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct JoinCase {
     const char* Name;
@@ -79,38 +73,34 @@ struct JoinCase {
     QString Expected;
 };
 
-void PrintTo(const JoinCase& Case, std::ostream* Out) { *Out << Case.Name; }
+const JoinCase BreakApartJoinCases[] = {
+    JoinCase{"SkipsEmpty", {"a", "", "b"}, ", ", false, false, "a, b"},
+    JoinCase{"KeepsEmpty", {"a", "", "b"}, ", ", true, false, "a, , b"},
+    JoinCase{"Quoted", {"a", "", "b"}, ";", false, true, "\"a\";\"b\""},
+    JoinCase{"QuotedEmpty", {"a", "", "b"}, ";", true, true, "\"a\";\"\";\"b\""},
+    JoinCase{"LeadingEmptyDropped", {"", "a"}, ";", false, true, "\"a\""},
+    JoinCase{"InnerQuotesNotEscaped", {"x\"y"}, ";", false, true, "\"x\"y\""},
+    JoinCase{"EmptyList", {}, ";", true, false, ""},
+    JoinCase{"NothingCounts", {"", ""}, ";", false, false, ""},
+    JoinCase{"SeparatorNotQuoted", {"a;b", "c"}, ";", false, false, "a;b;c"},
+};
 
-class BreakApartJoin : public ::testing::TestWithParam<JoinCase> {};
-
-TEST_P(BreakApartJoin, GivesExpectedText)
+TEST(BreakApart, JoinGivesExpectedText)
 {
-    const JoinCase& Case = GetParam();
-    TQelBreakApart Splitter;
-    Splitter.SetBaseString(QStringLiteral("previous"));
-    QStringList Callers = Case.Pieces;
-    Splitter.SetStringList(Callers);
-    Splitter.SetBreakString(Case.Separator);
-    Splitter.SetAllowEmptyString(Case.AllowEmpty);
-    Splitter.SetDoubleQuoteMode(Case.DoubleQuote);
-    Splitter.ReverseBreakApart();
-    EXPECT_EQ(Splitter.BaseString(), Case.Expected);
-    EXPECT_EQ(Splitter.StringList(), Case.Pieces);
+    for (const JoinCase& Case : BreakApartJoinCases) {
+        SCOPED_TRACE(Case.Name);
+        TQelBreakApart Splitter;
+        Splitter.SetBaseString(QStringLiteral("previous"));
+        QStringList Callers = Case.Pieces;
+        Splitter.SetStringList(Callers);
+        Splitter.SetBreakString(Case.Separator);
+        Splitter.SetAllowEmptyString(Case.AllowEmpty);
+        Splitter.SetDoubleQuoteMode(Case.DoubleQuote);
+        Splitter.ReverseBreakApart();
+        EXPECT_EQ(Splitter.BaseString(), Case.Expected);
+        EXPECT_EQ(Splitter.StringList(), Case.Pieces);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, BreakApartJoin,
-    ::testing::Values(
-        JoinCase{"SkipsEmpty", {"a", "", "b"}, ", ", false, false, "a, b"},
-        JoinCase{"KeepsEmpty", {"a", "", "b"}, ", ", true, false, "a, , b"},
-        JoinCase{"Quoted", {"a", "", "b"}, ";", false, true, "\"a\";\"b\""},
-        JoinCase{"QuotedEmpty", {"a", "", "b"}, ";", true, true, "\"a\";\"\";\"b\""},
-        JoinCase{"LeadingEmptyDropped", {"", "a"}, ";", false, true, "\"a\""},
-        JoinCase{"InnerQuotesNotEscaped", {"x\"y"}, ";", false, true, "\"x\"y\""},
-        JoinCase{"EmptyList", {}, ";", true, false, ""},
-        JoinCase{"NothingCounts", {"", ""}, ";", false, false, ""},
-        JoinCase{"SeparatorNotQuoted", {"a;b", "c"}, ";", false, false, "a;b;c"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(BreakApart, QuotedJoinSplitsBackInQuoteMode)
 {

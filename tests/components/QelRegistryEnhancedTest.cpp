@@ -98,8 +98,6 @@ struct WriteCase {
     QByteArray Data;
 };
 
-void PrintTo(const WriteCase& Case, std::ostream* Out) { *Out << Case.Name; }
-
 QByteArray Utf16z(const QString& Text)
 {
     return TRegistryValue::FromString(QString(), Text).Data;
@@ -114,57 +112,56 @@ QByteArray Record(int Kind, const QByteArray& Value = {})
     return R;
 }
 
-class RegistryEnhancedWrite : public RegistryEnhanced, public ::testing::WithParamInterface<WriteCase> {};
+const WriteCase RegistryEnhancedWriteCases[] = {
+    WriteCase{"Int16", QVariant::fromValue<short>(-2), btNone, RegistryType::DWord, QByteArray::fromHex("feffffff")},
+    WriteCase{"Int32", QVariant(0x01020304), btNone, RegistryType::DWord, QByteArray::fromHex("04030201")},
+    WriteCase{"Int8", QVariant::fromValue<signed char>(-1), btNone, RegistryType::DWord, QByteArray::fromHex("ffffffff")},
+    WriteCase{"UInt8", QVariant::fromValue<uchar>(200), btNone, RegistryType::DWord, QByteArray::fromHex("c8000000")},
+    WriteCase{"UInt16", QVariant::fromValue<ushort>(65535), btNone, RegistryType::DWord, QByteArray::fromHex("ffff0000")},
+    WriteCase{"UInt32", QVariant::fromValue<uint>(0xFFFFFFFFu), btNone, RegistryType::DWord, QByteArray::fromHex("ffffffff")},
+    WriteCase{"Int64", QVariant::fromValue<qlonglong>(0x100000005LL), btNone, RegistryType::DWord, QByteArray::fromHex("05000000")},
+    WriteCase{"BoolTrue", QVariant(true), btNone, RegistryType::DWord, QByteArray::fromHex("01000000")},
+    WriteCase{"BoolFalse", QVariant(false), btNone, RegistryType::DWord, QByteArray::fromHex("00000000")},
+    WriteCase{"Double", QVariant(1.5), btNone, RegistryType::Binary, QByteArray::fromHex("000000000000f83f")},
+    WriteCase{"Currency", QVariant::fromValue(TQelCurrency{15000}), btNone, RegistryType::Binary, QByteArray::fromHex("983a000000000000")},
+    WriteCase{"DateTime", QVariant(QDateTime(QDate(1899, 12, 31), QTime(12, 0))), btNone, RegistryType::Binary,
+              QByteArray::fromHex("000000000000f83f")},
+    WriteCase{"String", QVariant(QStringLiteral("C:\\é")), btNone, RegistryType::String, Utf16z(QStringLiteral("C:\\é"))},
+    WriteCase{"ByteString", QVariant(QByteArray("abc")), btNone, RegistryType::String, Utf16z(QStringLiteral("abc"))},
+    WriteCase{"StringUnderExpand", QVariant(QStringLiteral("%X%")), btExpandString, RegistryType::String, Utf16z(QStringLiteral("%X%"))},
+    WriteCase{"FloatUnderNone", QVariant(1.5f), btNone, std::nullopt, {}},
+    WriteCase{"EmptyUnderNone", QVariant(), btNone, std::nullopt, {}},
+    WriteCase{"FloatUnderEncrypt", QVariant(1.5f), btEncryptString, std::nullopt, {}},
+    WriteCase{"FloatUnderExpand", QVariant(1.5f), btExpandString, RegistryType::ExpandString, Utf16z(QStringLiteral("1.5"))},
+    WriteCase{"UInt64UnderExpand", QVariant::fromValue<qulonglong>(18446744073709551615ULL), btExpandString,
+              RegistryType::ExpandString, Utf16z(QStringLiteral("18446744073709551615"))},
+    WriteCase{"EmptyUnderExpand", QVariant(), btExpandString, RegistryType::ExpandString, Utf16z(QString())},
+    WriteCase{"ListUnderExpand", QVariant(QVariantList{1, 2}), btExpandString, std::nullopt, {}},
+    WriteCase{"FloatUnder32BitMax", QVariant(1.5f), btBinary32BitMax, RegistryType::Binary, QByteArray::fromHex("04000000")},
+    WriteCase{"FloatUnder32BitMin", QVariant(1.5f), btBinary32BitMin, RegistryType::Binary, Record(4, QByteArray::fromHex("0000c03f"))},
+    WriteCase{"UInt64Under32BitMin", QVariant::fromValue<qulonglong>(0x0102030405060708ULL), btBinary32BitMin,
+              RegistryType::Binary, Record(21, QByteArray::fromHex("0807060504030201"))},
+    WriteCase{"ListUnder32BitMin", QVariant(QVariantList{1}), btBinary32BitMin, RegistryType::Binary, Record(0x200C)},
+};
 
-TEST_P(RegistryEnhancedWrite, StoresValueByKind)
+TEST_F(RegistryEnhanced, SetValueStoresEachKind)
 {
-    const WriteCase& C = GetParam();
-    Reg.SetBinaryType(C.Type);
-    Reg.SetValue(QStringLiteral("Options\\V"), C.Value);
-    const auto Value = Stored(Base + "\\Options", QStringLiteral("V"));
-    EXPECT_TRUE(Store().KeyExists(Base + "\\Options"));
-    if (!C.StoredType) {
-        EXPECT_FALSE(Value.has_value());
-        return;
+    for (const WriteCase& C : RegistryEnhancedWriteCases) {
+        SCOPED_TRACE(C.Name);
+        Store().DeleteKey(QStringLiteral("Software"));
+        Reg.SetBinaryType(C.Type);
+        Reg.SetValue(QStringLiteral("Options\\V"), C.Value);
+        const auto Value = Stored(Base + "\\Options", QStringLiteral("V"));
+        EXPECT_TRUE(Store().KeyExists(Base + "\\Options"));
+        if (!C.StoredType) {
+            EXPECT_FALSE(Value.has_value());
+            continue;
+        }
+        ASSERT_TRUE(Value.has_value());
+        EXPECT_EQ(Value->Type, *C.StoredType);
+        EXPECT_EQ(Value->Data.toHex(), C.Data.toHex());
     }
-    ASSERT_TRUE(Value.has_value());
-    EXPECT_EQ(Value->Type, *C.StoredType);
-    EXPECT_EQ(Value->Data.toHex(), C.Data.toHex());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RegistryEnhancedWrite,
-    ::testing::Values(
-        WriteCase{"Int16", QVariant::fromValue<short>(-2), btNone, RegistryType::DWord, QByteArray::fromHex("feffffff")},
-        WriteCase{"Int32", QVariant(0x01020304), btNone, RegistryType::DWord, QByteArray::fromHex("04030201")},
-        WriteCase{"Int8", QVariant::fromValue<signed char>(-1), btNone, RegistryType::DWord, QByteArray::fromHex("ffffffff")},
-        WriteCase{"UInt8", QVariant::fromValue<uchar>(200), btNone, RegistryType::DWord, QByteArray::fromHex("c8000000")},
-        WriteCase{"UInt16", QVariant::fromValue<ushort>(65535), btNone, RegistryType::DWord, QByteArray::fromHex("ffff0000")},
-        WriteCase{"UInt32", QVariant::fromValue<uint>(0xFFFFFFFFu), btNone, RegistryType::DWord, QByteArray::fromHex("ffffffff")},
-        WriteCase{"Int64", QVariant::fromValue<qlonglong>(0x100000005LL), btNone, RegistryType::DWord, QByteArray::fromHex("05000000")},
-        WriteCase{"BoolTrue", QVariant(true), btNone, RegistryType::DWord, QByteArray::fromHex("01000000")},
-        WriteCase{"BoolFalse", QVariant(false), btNone, RegistryType::DWord, QByteArray::fromHex("00000000")},
-        WriteCase{"Double", QVariant(1.5), btNone, RegistryType::Binary, QByteArray::fromHex("000000000000f83f")},
-        WriteCase{"Currency", QVariant::fromValue(TQelCurrency{15000}), btNone, RegistryType::Binary, QByteArray::fromHex("983a000000000000")},
-        WriteCase{"DateTime", QVariant(QDateTime(QDate(1899, 12, 31), QTime(12, 0))), btNone, RegistryType::Binary,
-                  QByteArray::fromHex("000000000000f83f")},
-        WriteCase{"String", QVariant(QStringLiteral("C:\\é")), btNone, RegistryType::String, Utf16z(QStringLiteral("C:\\é"))},
-        WriteCase{"ByteString", QVariant(QByteArray("abc")), btNone, RegistryType::String, Utf16z(QStringLiteral("abc"))},
-        WriteCase{"StringUnderExpand", QVariant(QStringLiteral("%X%")), btExpandString, RegistryType::String, Utf16z(QStringLiteral("%X%"))},
-        WriteCase{"FloatUnderNone", QVariant(1.5f), btNone, std::nullopt, {}},
-        WriteCase{"EmptyUnderNone", QVariant(), btNone, std::nullopt, {}},
-        WriteCase{"FloatUnderEncrypt", QVariant(1.5f), btEncryptString, std::nullopt, {}},
-        WriteCase{"FloatUnderExpand", QVariant(1.5f), btExpandString, RegistryType::ExpandString, Utf16z(QStringLiteral("1.5"))},
-        WriteCase{"UInt64UnderExpand", QVariant::fromValue<qulonglong>(18446744073709551615ULL), btExpandString,
-                  RegistryType::ExpandString, Utf16z(QStringLiteral("18446744073709551615"))},
-        WriteCase{"EmptyUnderExpand", QVariant(), btExpandString, RegistryType::ExpandString, Utf16z(QString())},
-        WriteCase{"ListUnderExpand", QVariant(QVariantList{1, 2}), btExpandString, std::nullopt, {}},
-        WriteCase{"FloatUnder32BitMax", QVariant(1.5f), btBinary32BitMax, RegistryType::Binary, QByteArray::fromHex("04000000")},
-        WriteCase{"FloatUnder32BitMin", QVariant(1.5f), btBinary32BitMin, RegistryType::Binary, Record(4, QByteArray::fromHex("0000c03f"))},
-        WriteCase{"UInt64Under32BitMin", QVariant::fromValue<qulonglong>(0x0102030405060708ULL), btBinary32BitMin,
-                  RegistryType::Binary, Record(21, QByteArray::fromHex("0807060504030201"))},
-        WriteCase{"ListUnder32BitMin", QVariant(QVariantList{1}), btBinary32BitMin, RegistryType::Binary, Record(0x200C)}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RegistryEnhanced, UnknownKindRaisesOnlyWhenAsked)
 {
@@ -382,11 +379,23 @@ struct SearchCase {
     QStringList Expected;
 };
 
-void PrintTo(const SearchCase& Case, std::ostream* Out) { *Out << Case.Name; }
+const SearchCase RegistryEnhancedSearchCases[] = {
+    SearchCase{"AllKeysParentFirst", "", "", opKey, true,
+               {"\\Options", "\\Options\\Deep", "\\HashTypes"}},
+    SearchCase{"KeysNotRecursive", "", "", opKey, false, {"\\Options", "\\HashTypes"}},
+    // Only value names count, not the name of the key HashTypes.
+    SearchCase{"ValueNameFoldsAsciiCase", "", "HASH", opValue, true, {"\\Options\\HashCase"}},
+    SearchCase{"DataAsText", "", "proxy", opData, true, {"\\Options\\ProxyAddress"}},
+    SearchCase{"DwordInDecimal", "", "808", opData, true, {"\\Options\\Deep\\Port"}},
+    SearchCase{"NameOrData", "", "1", opValueData, true,
+               {"\\Version", "\\Options\\HashCase", "\\HashTypes\\MD5"}},
+    SearchCase{"OnlyAsciiFolds", "", "été", opData, true, {}},
+    SearchCase{"EveryValueOfOneKey", "Options", "", opValue, false,
+               {"\\Options\\HashCase", "\\Options\\ProxyAddress", "\\Options\\Accent"}},
+    SearchCase{"MissingKey", "Nothing", "", opKey, true, {}},
+};
 
-class RegistryEnhancedSearch : public RegistryEnhanced, public ::testing::WithParamInterface<SearchCase> {};
-
-TEST_P(RegistryEnhancedSearch, FindsEntries)
+TEST_F(RegistryEnhanced, SearchFindsEntries)
 {
     Reg.SetValue(QStringLiteral("Options\\HashCase"), 1);
     Reg.SetValue(QStringLiteral("Options\\ProxyAddress"), QStringLiteral("Proxy.Example"));
@@ -394,31 +403,15 @@ TEST_P(RegistryEnhancedSearch, FindsEntries)
     Reg.SetValue(QStringLiteral("Options\\Deep\\Port"), 8080);
     Reg.SetValue(QStringLiteral("HashTypes\\MD5"), 1);
     Reg.SetValue(QStringLiteral("Version"), QStringLiteral("1.0"));
-    const SearchCase& C = GetParam();
-    Reg.Search(C.SubKey, C.Text, C.Option, C.Recursive);
-    QStringList Expected;
-    for (const QString& E : C.Expected)
-        Expected << Base + E;
-    EXPECT_EQ(Reg.EntriesFound(), Expected);
+    for (const SearchCase& Row : RegistryEnhancedSearchCases) {
+        SCOPED_TRACE(Row.Name);
+        Reg.Search(Row.SubKey, Row.Text, Row.Option, Row.Recursive);
+        QStringList Expected;
+        for (const QString& E : Row.Expected)
+            Expected << Base + E;
+        EXPECT_EQ(Reg.EntriesFound(), Expected);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RegistryEnhancedSearch,
-    ::testing::Values(
-        SearchCase{"AllKeysParentFirst", "", "", opKey, true,
-                   {"\\Options", "\\Options\\Deep", "\\HashTypes"}},
-        SearchCase{"KeysNotRecursive", "", "", opKey, false, {"\\Options", "\\HashTypes"}},
-        // Only value names count, not the name of the key HashTypes.
-        SearchCase{"ValueNameFoldsAsciiCase", "", "HASH", opValue, true, {"\\Options\\HashCase"}},
-        SearchCase{"DataAsText", "", "proxy", opData, true, {"\\Options\\ProxyAddress"}},
-        SearchCase{"DwordInDecimal", "", "808", opData, true, {"\\Options\\Deep\\Port"}},
-        SearchCase{"NameOrData", "", "1", opValueData, true,
-                   {"\\Version", "\\Options\\HashCase", "\\HashTypes\\MD5"}},
-        SearchCase{"OnlyAsciiFolds", "", "été", opData, true, {}},
-        SearchCase{"EveryValueOfOneKey", "Options", "", opValue, false,
-                   {"\\Options\\HashCase", "\\Options\\ProxyAddress", "\\Options\\Accent"}},
-        SearchCase{"MissingKey", "Nothing", "", opKey, true, {}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RegistryEnhanced, MessagesAreSharedByAllInstances)
 {

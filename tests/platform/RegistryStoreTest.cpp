@@ -130,21 +130,6 @@ struct ParseCase {
     QList<TRegistryValue> Expected;
 };
 
-void PrintTo(const ParseCase& Case, std::ostream* Out) { *Out << Case.Name; }
-
-class RegistryStoreParse : public ::testing::TestWithParam<ParseCase> {};
-
-TEST_P(RegistryStoreParse, HandWrittenFileLoads)
-{
-    QTemporaryDir Dir;
-    WriteAll(Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")), GetParam().File);
-    TRegistryStore Store(Dir.path(), Hive);
-    const auto Tree = Store.ReadTree(GetParam().Key);
-    ASSERT_TRUE(Tree.has_value());
-    EXPECT_TRUE(Tree->Values == GetParam().Expected);
-    EXPECT_TRUE(AsideFiles(Dir.path()).isEmpty());
-}
-
 TRegistryValue Typed(const char* Name, quint32 Type, const char* Hex)
 {
     TRegistryValue V;
@@ -154,67 +139,57 @@ TRegistryValue Typed(const char* Name, quint32 Type, const char* Hex)
     return V;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RegistryStoreParse,
-    ::testing::Values(
-        ParseCase{"ExportStyleUnescapedQuotes",
-                  "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"a\"b\"=\"say \"hi\"\"\r\n\"p\"=\"C:\\\\dir\\\\\"\r\n",
-                  "K",
-                  {TRegistryValue::FromString("a\"b", "say \"hi\""), TRegistryValue::FromString("p", "C:\\dir\\")}},
-        ParseCase{"LfCommentsBlankLinesAndSpaces",
-                  "\n; a comment\nREGEDIT4\n\n  [HKEY_CURRENT_USER\\K\\L]  \n  \"n\" = dword:ff \n@=\"d\"\n",
-                  "K\\L",
-                  {TRegistryValue::FromDWord("n", 255), TRegistryValue::FromString("", "d")}},
-        ParseCase{"HexContinuationAndTypes",
-                  "REGEDIT4\r\n[HKEY_CURRENT_USER\\K]\r\n\"b\"=hex:01,02,\\\r\n  03,\\\r\n04\r\n\"q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
-                  "\"m\"=hex(7):61,00,00,00,00,00\r\n\"e\"=hex:\r\n\"t\"=hex(3):0a,\r\n",
-                  "K",
-                  {Typed("b", RegistryType::Binary, "01020304"), Typed("q", RegistryType::QWord, "0100000000000000"),
-                   Typed("m", RegistryType::MultiString, "610000000000"), Typed("e", RegistryType::Binary, ""),
-                   Typed("t", RegistryType::Binary, "0a")}},
-        ParseCase{"LaterValueReplacesEarlier",
-                  "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"1\"\n\"w\"=\"x\"\n[HKEY_CURRENT_USER\\K]\n\"V\"=\"2\"\n",
-                  "K",
-                  {TRegistryValue::FromString("v", "2"), TRegistryValue::FromString("w", "x")}},
-        ParseCase{"Utf8BomAndLatin1",
-                  "\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"\xC3\xA9\"=\"\xE2\x82\xAC\"\n",
-                  "K",
-                  {TRegistryValue::FromString(QStringLiteral("é"), QStringLiteral("€"))}},
-        ParseCase{"Windows1252WhenNotUtf8",
-                  "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"\xE9\"=\"\x80\"\n",
-                  "K",
-                  {TRegistryValue::FromString(QStringLiteral("é"), QStringLiteral("€"))}},
-        ParseCase{"RootValuesAndEmptyFile", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"r\"=dword:1\n", "",
-                  {TRegistryValue::FromDWord("r", 1)}},
-        ParseCase{"EmptyFileIsEmptyStore", "", "", {}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+const ParseCase RegistryStoreParseCases[] = {
+    ParseCase{"ExportStyleUnescapedQuotes",
+              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"a\"b\"=\"say \"hi\"\"\r\n\"p\"=\"C:\\\\dir\\\\\"\r\n",
+              "K",
+              {TRegistryValue::FromString("a\"b", "say \"hi\""), TRegistryValue::FromString("p", "C:\\dir\\")}},
+    ParseCase{"LfCommentsBlankLinesAndSpaces",
+              "\n; a comment\nREGEDIT4\n\n  [HKEY_CURRENT_USER\\K\\L]  \n  \"n\" = dword:ff \n@=\"d\"\n",
+              "K\\L",
+              {TRegistryValue::FromDWord("n", 255), TRegistryValue::FromString("", "d")}},
+    ParseCase{"HexContinuationAndTypes",
+              "REGEDIT4\r\n[HKEY_CURRENT_USER\\K]\r\n\"b\"=hex:01,02,\\\r\n  03,\\\r\n04\r\n\"q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+              "\"m\"=hex(7):61,00,00,00,00,00\r\n\"e\"=hex:\r\n\"t\"=hex(3):0a,\r\n",
+              "K",
+              {Typed("b", RegistryType::Binary, "01020304"), Typed("q", RegistryType::QWord, "0100000000000000"),
+               Typed("m", RegistryType::MultiString, "610000000000"), Typed("e", RegistryType::Binary, ""),
+               Typed("t", RegistryType::Binary, "0a")}},
+    ParseCase{"LaterValueReplacesEarlier",
+              "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"v\"=\"1\"\n\"w\"=\"x\"\n[HKEY_CURRENT_USER\\K]\n\"V\"=\"2\"\n",
+              "K",
+              {TRegistryValue::FromString("v", "2"), TRegistryValue::FromString("w", "x")}},
+    ParseCase{"Utf8BomAndLatin1",
+              "\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"\xC3\xA9\"=\"\xE2\x82\xAC\"\n",
+              "K",
+              {TRegistryValue::FromString(QStringLiteral("é"), QStringLiteral("€"))}},
+    ParseCase{"Windows1252WhenNotUtf8",
+              "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"\xE9\"=\"\x80\"\n",
+              "K",
+              {TRegistryValue::FromString(QStringLiteral("é"), QStringLiteral("€"))}},
+    ParseCase{"RootValuesAndEmptyFile", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"r\"=dword:1\n", "",
+              {TRegistryValue::FromDWord("r", 1)}},
+    ParseCase{"EmptyFileIsEmptyStore", "", "", {}},
+};
+
+TEST(RegistryStoreFile, HandWrittenFilesLoad)
+{
+    for (const ParseCase& Row : RegistryStoreParseCases) {
+        SCOPED_TRACE(Row.Name);
+        QTemporaryDir Dir;
+        WriteAll(Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")), Row.File);
+        TRegistryStore Store(Dir.path(), Hive);
+        const auto Tree = Store.ReadTree(Row.Key);
+        ASSERT_TRUE(Tree.has_value());
+        EXPECT_TRUE(Tree->Values == Row.Expected);
+        EXPECT_TRUE(AsideFiles(Dir.path()).isEmpty());
+    }
+}
 
 struct CorruptCase {
     const char* Name;
     QByteArray File;
 };
-
-void PrintTo(const CorruptCase& Case, std::ostream* Out) { *Out << Case.Name; }
-
-class RegistryStoreCorrupt : public ::testing::TestWithParam<CorruptCase> {};
-
-TEST_P(RegistryStoreCorrupt, FileIsKeptAsideAndNeverOverwritten)
-{
-    QTemporaryDir Dir;
-    const QString FileName = Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
-    WriteAll(FileName, GetParam().File);
-    {
-        TRegistryStore Store(Dir.path(), Hive);
-        EXPECT_FALSE(Store.KeyExists(QStringLiteral("K")));
-        EXPECT_TRUE(Store.CreateKey(QStringLiteral("New")));
-    }
-    const QStringList Aside = AsideFiles(Dir.path());
-    ASSERT_EQ(Aside.size(), 1);
-    EXPECT_EQ(ReadAll(Dir.filePath(Aside.first())), GetParam().File);
-    TRegistryStore Reopened(Dir.path(), Hive);
-    EXPECT_TRUE(Reopened.KeyExists(QStringLiteral("New")));
-    EXPECT_EQ(AsideFiles(Dir.path()).size(), 1);
-}
 
 QByteArray DeepFile()
 {
@@ -224,25 +199,44 @@ QByteArray DeepFile()
     return "REGEDIT4\n[" + Path + "]\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RegistryStoreCorrupt,
-    ::testing::Values(
-        CorruptCase{"NoHeader", "[HKEY_CURRENT_USER\\K]\n"},
-        CorruptCase{"Binary", QByteArray("\x00\x01\x02REGEDIT4", 11)},
-        CorruptCase{"ValueBeforeKey", "REGEDIT4\n\"a\"=\"b\"\n[HKEY_CURRENT_USER\\K]\n"},
-        CorruptCase{"OtherHive", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\K]\n"},
-        CorruptCase{"HiveNamePrefix", "REGEDIT4\n[HKEY_CURRENT_USERS\\K]\n"},
-        CorruptCase{"UnclosedSection", "REGEDIT4\n[HKEY_CURRENT_USER\\K\n"},
-        CorruptCase{"EmptyKeyName", "REGEDIT4\n[HKEY_CURRENT_USER\\K\\\\L]\n"},
-        CorruptCase{"UnclosedName", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a=\"b\n"},
-        CorruptCase{"UnclosedString", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\n"},
-        CorruptCase{"BadDword", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=dword:123456789\n"},
-        CorruptCase{"BadHexByte", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,1g\n"},
-        CorruptCase{"BadHexType", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex(zz):01\n"},
-        CorruptCase{"ContinuationAtEnd", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\"},
-        CorruptCase{"DeleteSyntax", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=-\n"},
-        CorruptCase{"TooDeep", DeepFile()}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+const CorruptCase RegistryStoreCorruptCases[] = {
+    CorruptCase{"NoHeader", "[HKEY_CURRENT_USER\\K]\n"},
+    CorruptCase{"Binary", QByteArray("\x00\x01\x02REGEDIT4", 11)},
+    CorruptCase{"ValueBeforeKey", "REGEDIT4\n\"a\"=\"b\"\n[HKEY_CURRENT_USER\\K]\n"},
+    CorruptCase{"OtherHive", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\K]\n"},
+    CorruptCase{"HiveNamePrefix", "REGEDIT4\n[HKEY_CURRENT_USERS\\K]\n"},
+    CorruptCase{"UnclosedSection", "REGEDIT4\n[HKEY_CURRENT_USER\\K\n"},
+    CorruptCase{"EmptyKeyName", "REGEDIT4\n[HKEY_CURRENT_USER\\K\\\\L]\n"},
+    CorruptCase{"UnclosedName", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a=\"b\n"},
+    CorruptCase{"UnclosedString", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\n"},
+    CorruptCase{"BadDword", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=dword:123456789\n"},
+    CorruptCase{"BadHexByte", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,1g\n"},
+    CorruptCase{"BadHexType", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex(zz):01\n"},
+    CorruptCase{"ContinuationAtEnd", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=hex:01,\\"},
+    CorruptCase{"DeleteSyntax", "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"a\"=-\n"},
+    CorruptCase{"TooDeep", DeepFile()},
+};
+
+TEST(RegistryStoreFile, UnparseableFilesAreKeptAsideAndNeverOverwritten)
+{
+    for (const CorruptCase& Row : RegistryStoreCorruptCases) {
+        SCOPED_TRACE(Row.Name);
+        QTemporaryDir Dir;
+        const QString FileName = Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+        WriteAll(FileName, Row.File);
+        {
+            TRegistryStore Store(Dir.path(), Hive);
+            EXPECT_FALSE(Store.KeyExists(QStringLiteral("K")));
+            EXPECT_TRUE(Store.CreateKey(QStringLiteral("New")));
+        }
+        const QStringList Aside = AsideFiles(Dir.path());
+        ASSERT_EQ(Aside.size(), 1);
+        EXPECT_EQ(ReadAll(Dir.filePath(Aside.first())), Row.File);
+        TRegistryStore Reopened(Dir.path(), Hive);
+        EXPECT_TRUE(Reopened.KeyExists(QStringLiteral("New")));
+        EXPECT_EQ(AsideFiles(Dir.path()).size(), 1);
+    }
+}
 
 // Every truncation and many single-byte changes of a valid file: each either loads or is
 // kept aside byte for byte; none crashes, hangs or is overwritten.
