@@ -126,6 +126,11 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
     }
     if (Answer.NeverAnswer)
         return;
+    if (!Answer.Raw.isEmpty()) {
+        Socket->write(Answer.Raw);
+        Socket->disconnectFromHost();
+        return;
+    }
 
     QByteArray Out = "HTTP/1.0 " + QByteArray::number(Answer.Status) + ' ' + Answer.Reason + "\r\n";
     for (const auto& [Name, Value] : Answer.Headers)

@@ -41,6 +41,7 @@ struct TTestAnswer
     bool NeverAnswer = false;  // accept the request and say nothing
     qint64 PauseAfter = -1;    // body bytes sent before a pause
     int PauseMs = -1;          // length of that pause; -1 holds the rest back for good
+    QByteArray Raw;            // when set, sent as the whole answer instead of the above
 };
 
 class TTestHttpServer : public QObject

@@ -496,6 +496,9 @@ TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
     Server.Answer("/Silent.exe", Silent, Body(Setup));
     Server.Answer("/Empty.exe", Body(QByteArray()));
     Server.RedirectChain("/six", 6, Body(Setup));
+    TTestAnswer Short;
+    Short.Raw = "HTTP/1.0 200 OK\r\nContent-Length: 50000\r\n\r\n" + Setup.left(20000); // closes early
+    Server.Answer("/Short.exe", Short, Body(Setup));
     TQelHttpCli::SetDefaultTimeout(1);
     const QString Invalid = QStringLiteral("\"C:\\Setup.exe\" is an invalid source.");
 
@@ -515,6 +518,7 @@ TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
         {"C:\\Setup.exe", false, "", {Invalid, Invalid, Invalid}},
         {Server.Url("/folder/"), false, "", {"*Cannot create file"}},
         {"//" + TempFolder + "/no/such/Setup.exe", true, "Downloading file", {}},
+        {Server.Url("/Short.exe"), true, "*Failed: 0 ", {}},
     };
     for (const Row& R : Rows) {
         Recorder = TRecorder();
@@ -522,7 +526,10 @@ TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
         auto Box = DownloadBox(R.Source, Setup);
         Box->DownloadButtonClick();
         EXPECT_EQ(Snapshot.Ended, R.Shown) << R.Source.toStdString();
-        EXPECT_EQ(Snapshot.Status, R.Status) << R.Source.toStdString();
+        if (R.Status.startsWith('*'))
+            EXPECT_TRUE(Snapshot.Status.startsWith(R.Status.mid(1))) << Snapshot.Status.toStdString();
+        else
+            EXPECT_EQ(Snapshot.Status, R.Status) << R.Source.toStdString();
         ASSERT_EQ(Recorder.Texts.size(), R.Texts.size()) << R.Source.toStdString() << " " << Recorder.Texts.join('|').toStdString();
         for (int I = 0; I < R.Texts.size(); ++I) {
             if (R.Texts[I].startsWith('*'))

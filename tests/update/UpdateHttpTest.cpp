@@ -132,6 +132,27 @@ TEST_F(UpdateHttpClient, StatusesThatFailAndThatDoNot)
     EXPECT_TRUE(Fetch(Client, Url).startsWith("Failed: 0 "));
 }
 
+TEST_F(UpdateHttpClient, MalformedAnswersFailCleanly)
+{
+    const QByteArray Answers[] = {
+        "HELLO\r\n\r\n",
+        "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\nshort body",
+        "HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nbody",
+        "HTTP/1.0 200 OK\r\nX-Huge: " + QByteArray(300000, 'h') + "\r\n\r\nbody",
+        "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n",
+        "HTTP/1.0 302 Found\r\nLocation: ftp://127.0.0.1/x\r\n\r\n",
+    };
+    TQelHttpCli Client(false);
+    int I = 0;
+    for (const QByteArray& Raw : Answers) {
+        TTestAnswer A;
+        A.Raw = Raw;
+        const QString Path = QStringLiteral("/bad/%1").arg(I++);
+        Server.Answer(Path, A);
+        EXPECT_TRUE(Fetch(Client, Server.Url(Path)).startsWith("Failed: 0 ")) << Raw.left(60).constData();
+    }
+}
+
 TEST_F(UpdateHttpClient, FollowsFiveRedirectionsButNotSix)
 {
     Server.RedirectChain("/five", 5, Body("arrived"));

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,17 @@ void WriteFile(const QString& Name, const QByteArray& Data)
     QFile F(Name);
     ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
     F.write(Data);
+}
+
+QByteArray Pattern(qsizetype Size)
+{
+    QByteArray Data(Size, '\0');
+    quint32 X = 12345;
+    for (qsizetype I = 0; I < Size; ++I) {
+        X = X * 1103515245u + 12345u;
+        Data[I] = char(X >> 16);
+    }
+    return Data;
 }
 
 QByteArray ReadFile(const QString& Name)
@@ -248,6 +260,32 @@ TEST_F(UpdateDescriptor, EncodingsByByteOrderMark)
     EXPECT_EQ(E.ReadmeFileURL, QStringLiteral("https://x.example/l\u00e9ame.txt"));
     E = Read(Text.toLatin1()); // not UTF-8: the 8-bit code page
     EXPECT_EQ(E.ReadmeFileURL, QStringLiteral("https://x.example/l\u00e9ame.txt"));
+}
+
+TEST_F(UpdateDescriptor, GarbageReadsAsNothingWithoutHarm)
+{
+    QByteArray Noise = Pattern(1 << 20);
+    Noise += "\n[Tessaly\n=\n==\n[]\n[Tessaly]]\nVersion\n=Version\n\"\n'";
+    const TUpdateEntry E = Read(Noise);
+    EXPECT_LE(E.Version.size(), MaxProfileValueLength);
+    EXPECT_EQ(Read("[Tessaly]\nVersion=\"\n").Version, "\""); // a lone quote is no pair
+    EXPECT_EQ(Read(QByteArray("[Tes\0saly]\nVersion=1\n", 20)).Version, ""); // a NUL is part of the name
+}
+
+TEST(UpdateReadme, LongReadmeIsCut)
+{
+    QTemporaryDir Dir;
+    QByteArray Text;
+    for (int I = 0; Text.size() < 3 * (1 << 20); ++I)
+        Text += "line " + QByteArray::number(I) + "\r\n";
+    WriteFile(Dir.filePath("readme.txt"), Text);
+    TQelAppUpdateNotifyBox Box;
+    Box.LoadReadme(Dir.filePath("readme.txt"));
+    const QString Shown = Box.ReadmeMemo->toPlainText();
+    EXPECT_EQ(Shown.size(), TQelAppUpdateNotifyBox::MaxReadmeLength);
+    EXPECT_TRUE(Shown.startsWith("line 0\nline 1\n"));
+    Box.LoadReadme(Dir.filePath("missing.txt")); // errors leave the memo alone
+    EXPECT_EQ(Box.ReadmeMemo->toPlainText().size(), TQelAppUpdateNotifyBox::MaxReadmeLength);
 }
 
 TEST(UpdateCopySourceFile, CopiesAndReportsEmptyOrMissingSources)
