@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +37,23 @@ void WriteAll(const QString& FileName, const QByteArray& Bytes)
 QStringList AsideFiles(const QString& Dir)
 {
     return QDir(Dir).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// What a piece of code writes to stderr (the file descriptor, as the store writes to it).
+QByteArray CaptureStderr(const std::function<void()>& Code)
+{
+    QTemporaryDir Dir;
+    const QByteArray Name = QFile::encodeName(Dir.filePath(QStringLiteral("stderr.txt")));
+    std::fflush(stderr);
+    const int Saved = ::dup(2);
+    const int Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(Fd, 2);
+    ::close(Fd);
+    Code();
+    std::fflush(stderr);
+    ::dup2(Saved, 2);
+    ::close(Saved);
+    return ReadAll(QString::fromLocal8Bit(Name));
 }
 
 class RegistryStoreTest : public ::testing::Test
@@ -224,13 +246,15 @@ TEST(RegistryStoreFile, UnparseableFilesAreKeptAsideAndNeverOverwritten)
         QTemporaryDir Dir;
         const QString FileName = Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
         WriteAll(FileName, Row.File);
-        {
+        const QByteArray Warning = CaptureStderr([&] {
             TRegistryStore Store(Dir.path(), Hive);
             EXPECT_FALSE(Store.KeyExists(QStringLiteral("K")));
             EXPECT_TRUE(Store.CreateKey(QStringLiteral("New")));
-        }
+        });
         const QStringList Aside = AsideFiles(Dir.path());
         ASSERT_EQ(Aside.size(), 1);
+        EXPECT_TRUE(Warning.contains("cannot be parsed")) << Warning.constData();
+        EXPECT_TRUE(Warning.contains(Aside.first().toUtf8())) << Warning.constData();
         EXPECT_EQ(ReadAll(Dir.filePath(Aside.first())), Row.File);
         TRegistryStore Reopened(Dir.path(), Hive);
         EXPECT_TRUE(Reopened.KeyExists(QStringLiteral("New")));
