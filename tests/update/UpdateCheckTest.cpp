@@ -251,7 +251,10 @@ TEST_F(UpdateCheck, NewerVersionShowsTheBoxWithItsReadme)
     Update.SetUpdatePageURL("https://updates.example.com/page");
     QString Memo, Title, Version, Download, Page, Hash;
     bool DownloadEnabled = false;
+    bool StaysOpen = false;
     WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) {
+        Box->OpenWebPageButton->click();
+        StaysOpen = Box->isVisible();
         Memo = Box->ReadmeMemo->toPlainText();
         Title = Box->windowTitle();
         Version = Box->Version;
@@ -269,6 +272,8 @@ TEST_F(UpdateCheck, NewerVersionShowsTheBoxWithItsReadme)
     EXPECT_EQ(Page, "https://updates.example.com/page");
     EXPECT_EQ(Hash, "ABCD");
     EXPECT_TRUE(DownloadEnabled);
+    EXPECT_TRUE(StaysOpen);
+    EXPECT_EQ(Recorder.Opened, QStringList{"https://updates.example.com/page"});
     EXPECT_TRUE(Recorder.Texts.isEmpty());
     const QByteArray Head = Server.RequestHeads.value(0);
     EXPECT_TRUE(Head.startsWith("GET /NorvaneUpdates.txt HTTP/1.0")) << Head.constData();
@@ -343,6 +348,23 @@ TEST_F(UpdateCheck, NothingNewMessagesAndTheUpdatePage)
         EXPECT_EQ(Recorder.Texts, R.Texts) << R.Source.toStdString();
         EXPECT_EQ(Recorder.Opened, R.Opened) << R.Source.toStdString();
     }
+}
+
+TEST_F(UpdateCheck, CheckGoesThroughTheConfiguredProxy)
+{
+    TTestProxy Proxy;
+    TTestHttpServer Tls(Certificates->ServerCert, Certificates->ServerKey);
+    Tls.Answer("/readme.txt", Body("proxied readme"));
+    Describe("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=" + Tls.Url("/readme.txt").toLatin1() + "\r\n");
+    Update.SetProxyAddress("127.0.0.1");
+    Update.SetProxyPort(QString::number(Proxy.Port()));
+    QString Memo;
+    WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) { Memo = Box->ReadmeMemo->toPlainText(); });
+    EXPECT_TRUE(Update.Execute(false));
+    EXPECT_EQ(Memo, "proxied readme");
+    ASSERT_EQ(Proxy.RequestLines.size(), 2);
+    EXPECT_EQ(Proxy.RequestLines[0], QStringLiteral("GET %1 HTTP/1.0").arg(Server.Url("/NorvaneUpdates.txt")).toLatin1());
+    EXPECT_TRUE(Proxy.RequestLines[1].startsWith("CONNECT 127.0.0.1:"));
 }
 
 TEST_F(UpdateCheck, OneCheckAtATime)
