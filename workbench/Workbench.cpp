@@ -2,6 +2,7 @@
 #include "HashFiles.h"
 #include "Manifest.h"
 #include "QelFileFind.h"
+#include "QelShellLink.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -19,8 +20,16 @@ bool HasExtension(const QString& Path, const char* Extension)
 } // namespace
 
 TWorkbench::TWorkbench(IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results)
-    : fSettings(Settings), fUi(Ui), fResults(Results)
+    : fSettings(Settings), fUi(Ui), fResults(Results), fShortcutResolver(&ReadShortcutTarget)
 {
+}
+
+QString TWorkbench::ReadShortcutTarget(const QString& ShortcutFile)
+{
+    TQelShellLink link;
+    link.SetFileName(ShortcutFile);
+    link.Read();
+    return link.Target();
 }
 
 QString TWorkbench::CannotOpenMessage(const QString& Path)
@@ -264,10 +273,18 @@ QString TWorkbench::ChooseSibling(const QString& Target)
     return chosen ? folder + *chosen : QString();
 }
 
-QString TWorkbench::ResolveTarget(QString Target, QString& HashFile)
+std::optional<QString> TWorkbench::ResolveTarget(QString Target, QString& HashFile)
 {
     HashFile.clear();
-    if (HasExtension(Target, ".lnk")) Target = fShortcutResolver ? fShortcutResolver(Target) : QString();
+    if (HasExtension(Target, ".lnk")) {
+        // A shortcut that cannot be read ends the resolution with the reader's own message.
+        try {
+            Target = fShortcutResolver(Target);
+        } catch (const std::exception& error) {
+            fUi.ShowError(QString::fromStdString(error.what()));
+            return std::nullopt;
+        }
+    }
     if (IsHashFileExt(Target)) {
         HashFile = Target;
         const QString named = ReadFileFromHashFile(Target);
@@ -304,15 +321,14 @@ void TWorkbench::ResolveCommandLine(const QStringList& Arguments)
     const QString joined = Arguments.join(QLatin1Char(' '));
     if (!FileExists(joined)) return;
     QString hashFile;
-    const QString target = ResolveTarget(joined, hashFile);
-    HandOver(target, hashFile);
+    if (const std::optional<QString> target = ResolveTarget(joined, hashFile)) HandOver(*target, hashFile);
 }
 
 void TWorkbench::ResolveDrop(const QStringList& Files)
 {
     if (Files.size() != 1) return;
     QString hashFile;
-    const QString target = ResolveTarget(Files.first(), hashFile);
-    if (!FileExists(target)) return;
-    HandOver(target, hashFile);
+    const std::optional<QString> target = ResolveTarget(Files.first(), hashFile);
+    if (!target || !FileExists(*target)) return;
+    HandOver(*target, hashFile);
 }

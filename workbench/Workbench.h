@@ -12,12 +12,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 enum THashSource { hsApplication, hsClipboard };
 
 class TWorkbench {
 public:
-    // Reads a shortcut file and answers its target path (empty when it cannot be read).
+    // Reads a shortcut file and answers its target path; raises with a message for the user when
+    // the file cannot be read.
     using TShortcutResolver = std::function<QString(const QString& ShortcutFile)>;
 
     TWorkbench(IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results);
@@ -64,11 +66,14 @@ public:
     THashComputer& Computer() { return fComputer; }
 
     static QString CannotOpenMessage(const QString& Path);
+    // The target of a shell shortcut file, read with the shell-link reader.
+    static QString ReadShortcutTarget(const QString& ShortcutFile);
 
 private:
     // Turns a shortcut, a hash file or a name without a data file into the file to compute;
     // remembers the hash file given, if any.
-    QString ResolveTarget(QString Target, QString& HashFile);
+    // Nothing when resolution ended with a message.
+    std::optional<QString> ResolveTarget(QString Target, QString& HashFile);
     QString ChooseSibling(const QString& Target);
     void HandOver(const QString& Target, const QString& HashFile);
 

@@ -1,4 +1,5 @@
 // What the program is started with or what is dropped on it becomes the file to compute.
+#include "QelShellLink.h"
 #include "WorkbenchFixture.h"
 
 namespace {
@@ -96,6 +97,26 @@ TEST_F(WorkbenchTest, ShortcutsAreFollowedAndManifestsVerified)
     bench.ResolveDrop({link});
     EXPECT_EQ(bench.FileName(), Path(QStringLiteral("vm/a.vmdk")));
     EXPECT_EQ(Rows(), QStringList{QStringLiteral("SHA1 %1 No").arg(kAbcSha1)});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkbenchTest, RealShortcutsAreReadAndBrokenOnesReported)
+{
+    const QString data = Write(QStringLiteral("target.bin"), "abc");
+    TQelShellLink link;
+    link.SetFileName(Path(QStringLiteral("t.lnk")));
+    link.SetTarget(data);
+    link.Write();
+    bench.ResolveDrop({Path(QStringLiteral("t.lnk"))});
+    EXPECT_EQ(bench.FileName(), data);
+
+    TWorkbench fresh(settings, ui, results);
+    fresh.ResolveDrop({Write(QStringLiteral("broken.lnk"), "L\0\0\0garbage")});
+    EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("error: Read error.")});
+    EXPECT_EQ(fresh.FileName(), QString());
 }
 
 } // namespace
