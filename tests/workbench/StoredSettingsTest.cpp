@@ -1,0 +1,74 @@
+// The settings as stored: defaults and the first-run rule, and a round trip through the store.
+#include "QelRegistryEnhanced.h"
+#include "StoredSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+class StoredSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TESSALY_REGISTRY_DIR", dir.path().toLocal8Bit());
+        TStoredSettings::OpenProgramKey(store);
+    }
+    QTemporaryDir dir;
+    TQelRegistryEnhanced store;
+};
+
+TEST_F(StoredSettingsTest, FirstRunDefaults)
+{
+    TStoredSettings settings(store);
+    EXPECT_EQ(settings.TypeNames.size(), 12);
+    for (const THashTypeInfo& info : HashCatalogue()) {
+        const bool expected = info.Type == htCRC32 || info.Type == htMD5 || info.Type == htSHA1;
+        EXPECT_EQ(settings.HashTypeChecked(QString::fromLatin1(info.Name)), expected) << info.Name;
+    }
+    EXPECT_EQ(settings.HashCaseIndex(), 1);
+    EXPECT_EQ(settings.FileSizeWarningThreshold(), 10);
+    EXPECT_TRUE(settings.IncludeFileNameInHashFile());
+    EXPECT_TRUE(settings.IgnoreBinaryModeInHashFile());
+    EXPECT_FALSE(settings.RememberLastOpenedFile());
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("sha1")), std::nullopt);
+}
+
+TEST_F(StoredSettingsTest, OlderPerTypeValuesAreReadOnceAndDeleted)
+{
+    store.SetValue(QStringLiteral("Options\\MD5"), false);
+    TStoredSettings settings(store);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("MD5")), false);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("CRC32")), true);
+    EXPECT_FALSE(store.ValueExists(QStringLiteral("Options\\MD5")));
+    settings.Save();
+    EXPECT_TRUE(store.KeyExists(QStringLiteral("HashTypes")));
+}
+
+TEST_F(StoredSettingsTest, SavedSettingsComeBackAndAStoredListDecidesWhichTypesExist)
+{
+    {
+        TStoredSettings settings(store);
+        settings.TypeChecked[QStringLiteral("Tiger")] = true;
+        settings.CaseIndex = 0;
+        settings.Threshold = 3000;
+        settings.IncludeFileName = false;
+        settings.RememberLastFile = true;
+        settings.Save();
+        store.SetValue(QStringLiteral("LastOpenedFile"), QStringLiteral("/tmp/x.iso"));
+    }
+    store.DeleteValue(QStringLiteral("HashTypes\\Haval"));
+    TQelRegistryEnhanced again;
+    TStoredSettings::OpenProgramKey(again);
+    TStoredSettings settings(again);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("Tiger")), true);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("Haval")), std::nullopt);
+    EXPECT_EQ(settings.HashCaseIndex(), 0);
+    EXPECT_EQ(settings.FileSizeWarningThreshold(), 3000);
+    EXPECT_FALSE(settings.IncludeFileNameInHashFile());
+    EXPECT_TRUE(settings.RememberLastOpenedFile());
+    EXPECT_EQ(settings.LastOpenedFile(), QStringLiteral("/tmp/x.iso"));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "StoredSettings.h"
+#include "QelRegistryEnhanced.h"
+
+#include <algorithm>
+
+void TStoredSettings::OpenProgramKey(TQelRegistryEnhanced& Store)
+{
+    Store.SetKey(QString::fromLatin1(StoreKey));
+}
+
+TStoredSettings::TStoredSettings(TQelRegistryEnhanced& Store) : fStore(Store)
+{
+    Load();
+}
+
+void TStoredSettings::Load()
+{
+    auto boolean = [&](const char* path, bool fallback) {
+        return fStore.GetValueDefault(QString::fromLatin1(path), fallback).toBool();
+    };
+    auto integer = [&](const char* path, int fallback) {
+        bool ok = false;
+        const int value = fStore.GetValueDefault(QString::fromLatin1(path), fallback).toInt(&ok);
+        return ok ? value : fallback;
+    };
+
+    RememberLastFile = boolean("Options\\RememberLastOpenedFile", false);
+    Threshold = std::clamp(integer("Options\\FileSizeWarningThresold", 10), 0, 1000000);
+
+    TypeNames.clear();
+    TypeChecked.clear();
+    const QString typesKey = QStringLiteral("HashTypes");
+    if (fStore.KeyExists(typesKey)) {
+        // The list holds what was stored, sorted as the check list sorts it.
+        fStore.GetValueNames(typesKey, TypeNames);
+        TypeNames.sort(Qt::CaseInsensitive);
+        for (const QString& name : TypeNames)
+            TypeChecked[name] = fStore.GetValueDefault(typesKey + QLatin1Char('\\') + name, 0).toInt() != 0;
+    } else {
+        for (const THashTypeInfo& info : HashCatalogue()) {
+            TypeNames << QString::fromLatin1(info.Name);
+            TypeChecked[TypeNames.last()] = false;
+        }
+        for (const char* name : {"CRC32", "MD5", "SHA1"}) {
+            const QString old = QStringLiteral("Options\\") + QLatin1String(name);
+            TypeChecked[QLatin1String(name)] = fStore.GetValueDefault(old, true).toBool();
+            fStore.DeleteValue(old);
+        }
+    }
+
+    CaseIndex = integer("Options\\HashCase", 1);
+    IncludeFileName = boolean("Options\\IncludeFileNameInHashFile", true);
+    IgnoreBinaryMode = boolean("Options\\IgnoreBinaryModeInHashFile", true);
+    LastFile = fStore.GetValueDefault(QStringLiteral("LastOpenedFile"), QString()).toString();
+}
+
+void TStoredSettings::Save()
+{
+    fStore.SetValue(QStringLiteral("Options\\RememberLastOpenedFile"), RememberLastFile);
+    fStore.SetValue(QStringLiteral("Options\\FileSizeWarningThresold"), Threshold);
+    fStore.DeleteKey(QStringLiteral("HashTypes"));
+    for (const QString& name : TypeNames)
+        fStore.SetValue(QStringLiteral("HashTypes\\") + name, TypeChecked[name] ? 1 : 0);
+    fStore.SetValue(QStringLiteral("Options\\HashCase"), CaseIndex);
+    fStore.SetValue(QStringLiteral("Options\\IncludeFileNameInHashFile"), IncludeFileName);
+    fStore.SetValue(QStringLiteral("Options\\IgnoreBinaryModeInHashFile"), IgnoreBinaryMode);
+}
+
+std::optional<bool> TStoredSettings::HashTypeChecked(const QString& Name) const
+{
+    const auto it = TypeChecked.find(Name);
+    if (it == TypeChecked.end()) return std::nullopt;
+    return it->second;
+}

@@ -1,0 +1,49 @@
+// The workbench settings as the settings store keeps them under "Software\Norvane\Tessaly",
+// loaded with their defaults and the first-run rule for the hash types.
+#pragma once
+
+#include "WorkbenchSettings.h"
+
+#include <QStringList>
+
+#include <map>
+
+class TQelRegistryEnhanced;
+
+class TStoredSettings : public IWorkbenchSettings {
+public:
+    static constexpr const char* StoreKey = "Software\\Norvane\\Tessaly";
+
+    // Points Store at the program's key.
+    static void OpenProgramKey(TQelRegistryEnhanced& Store);
+
+    // Loads at once.
+    explicit TStoredSettings(TQelRegistryEnhanced& Store);
+
+    // Reads every setting; a first run (no "HashTypes" key) selects CRC32, MD5 and SHA1 from the
+    // older per-type values, deleting them.
+    void Load();
+    // Writes every setting, changed or not.
+    void Save();
+
+    std::optional<bool> HashTypeChecked(const QString& Name) const override;
+    int HashCaseIndex() const override { return CaseIndex; }
+    int FileSizeWarningThreshold() const override { return Threshold; }
+    bool IncludeFileNameInHashFile() const override { return IncludeFileName; }
+    bool IgnoreBinaryModeInHashFile() const override { return IgnoreBinaryMode; }
+    bool RememberLastOpenedFile() const override { return RememberLastFile; }
+    QString LastOpenedFile() const override { return LastFile; }
+
+    // The hash type list: its item names in list order, each with its check state.
+    QStringList TypeNames;
+    std::map<QString, bool> TypeChecked;
+    int CaseIndex = 1;
+    int Threshold = 10;
+    bool IncludeFileName = true;
+    bool IgnoreBinaryMode = true;
+    bool RememberLastFile = false;
+    QString LastFile;
+
+private:
+    TQelRegistryEnhanced& fStore;
+};
