@@ -22,11 +22,42 @@ std::optional<std::bitset<HashTypeCount>> ParseTypeList(const QString& List, QSt
 
 namespace {
 
-std::bitset<HashTypeCount> DefaultTypes()
+struct TOptionSpec {
+    const char* name;
+    TCliCommand::TKind onlyFor; // Help: every command
+};
+
+const TOptionSpec kOptions[] = {
+    {"--types", TCliCommand::Help},
+    {"--case", TCliCommand::Help},
+    {"--format", TCliCommand::Help},
+    {"--from-hash", TCliCommand::Generate},
+};
+
+bool ApplyOption(TCliCommand& command, const QString& name, const QString& value, QString& Error)
 {
-    std::bitset<HashTypeCount> types;
-    types.set(htCRC32).set(htMD5).set(htSHA1);
-    return types;
+    if (name == QLatin1String("--types")) {
+        const auto types = ParseTypeList(value, Error);
+        if (!types) return false;
+        command.Types = *types;
+    } else if (name == QLatin1String("--case")) {
+        if (value != QLatin1String("lower") && value != QLatin1String("upper")) {
+            Error = QStringLiteral("--case takes lower or upper, not \"%1\"").arg(value);
+            return false;
+        }
+        command.UpperCase = value == QLatin1String("upper");
+    } else if (name == QLatin1String("--format")) {
+        if (value == QLatin1String("table")) command.Format = TOutputFormat::Table;
+        else if (value == QLatin1String("tsv")) command.Format = TOutputFormat::Tsv;
+        else if (value == QLatin1String("json")) command.Format = TOutputFormat::Json;
+        else {
+            Error = QStringLiteral("--format takes table, tsv or json, not \"%1\"").arg(value);
+            return false;
+        }
+    } else {
+        command.FromHash = value;
+    }
+    return true;
 }
 
 } // namespace
@@ -47,25 +78,29 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
         command.Kind = TCliCommand::Version;
         return command;
     }
-    if (verb != QLatin1String("compute")) {
+    if (verb == QLatin1String("compute")) command.Kind = TCliCommand::Compute;
+    else if (verb == QLatin1String("generate")) command.Kind = TCliCommand::Generate;
+    else if (verb == QLatin1String("verify")) command.Kind = TCliCommand::Verify;
+    else {
         Error = QStringLiteral("unknown command \"%1\"").arg(verb);
         return std::nullopt;
     }
 
-    command.Kind = TCliCommand::Compute;
-    TComputeOptions& options = command.Compute_;
-    options.Types = DefaultTypes();
-    QStringList paths;
+    QStringList operands;
     bool optionsEnded = false;
     for (qsizetype i = 1; i < Arguments.size(); ++i) {
         const QString& arg = Arguments[i];
-        if (optionsEnded || !arg.startsWith(QLatin1String("--")) ) {
-            paths << arg;
+        if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
+            operands << arg;
             continue;
         }
         if (arg == QLatin1String("--")) {
             optionsEnded = true;
             continue;
+        }
+        if (arg == QLatin1String("--help")) {
+            command.Kind = TCliCommand::Help;
+            return command;
         }
         // Both "--flag value" and "--flag=value".
         QString name = arg, value;
@@ -75,11 +110,10 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
             value = arg.mid(eq + 1);
             hasValue = true;
         }
-        if (name == QLatin1String("--help")) {
-            command.Kind = TCliCommand::Help;
-            return command;
-        }
-        if (name != QLatin1String("--types") && name != QLatin1String("--case") && name != QLatin1String("--format")) {
+        const TOptionSpec* spec = nullptr;
+        for (const TOptionSpec& s : kOptions)
+            if (name == QLatin1String(s.name) && (s.onlyFor == TCliCommand::Help || s.onlyFor == command.Kind)) spec = &s;
+        if (!spec) {
             Error = QStringLiteral("unknown option \"%1\"").arg(name);
             return std::nullopt;
         }
@@ -90,47 +124,40 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
             }
             value = Arguments[++i];
         }
-        if (name == QLatin1String("--types")) {
-            const auto types = ParseTypeList(value, Error);
-            if (!types) return std::nullopt;
-            options.Types = *types;
-        } else if (name == QLatin1String("--case")) {
-            if (value == QLatin1String("lower")) options.UpperCase = false;
-            else if (value == QLatin1String("upper")) options.UpperCase = true;
-            else {
-                Error = QStringLiteral("--case takes lower or upper, not \"%1\"").arg(value);
-                return std::nullopt;
-            }
-        } else {
-            if (value == QLatin1String("table")) options.Format = TOutputFormat::Table;
-            else if (value == QLatin1String("tsv")) options.Format = TOutputFormat::Tsv;
-            else if (value == QLatin1String("json")) options.Format = TOutputFormat::Json;
-            else {
-                Error = QStringLiteral("--format takes table, tsv or json, not \"%1\"").arg(value);
-                return std::nullopt;
-            }
-        }
+        if (!ApplyOption(command, name, value, Error)) return std::nullopt;
     }
-    if (paths.size() != 1) {
-        Error = paths.isEmpty() ? QStringLiteral("missing FILE") : QStringLiteral("give exactly one FILE");
+
+    const qsizetype most = command.Kind == TCliCommand::Verify ? 2 : 1;
+    if (operands.isEmpty() || operands.size() > most) {
+        Error = operands.isEmpty() ? QStringLiteral("missing FILE") : QStringLiteral("too many operands");
         return std::nullopt;
     }
-    options.Path = paths.first();
+    command.Path = operands.first();
+    if (operands.size() == 2) command.Name = operands[1];
     return command;
 }
 
 QString UsageText()
 {
     return QStringLiteral(
-        "Usage: tessaly-cli compute [--types LIST] [--case lower|upper] [--format table|tsv|json] [--] FILE\n"
+        "Usage: tessaly-cli compute [--types LIST] [--case lower|upper] [--format table|tsv|json] [--] PATH\n"
+        "       tessaly-cli generate [--types LIST] [--from-hash HEX] [--] PATH\n"
+        "       tessaly-cli verify [--case ...] [--format ...] [--] MANIFEST.mf [NAME]\n"
         "       tessaly-cli --help | --version\n"
         "\n"
-        "Computes the digests and checksums of FILE in one read.\n"
+        "compute   computes the hashes of PATH and compares them with its hash files; PATH may also\n"
+        "          be a shortcut, a hash file (its data file is computed for that type only) or a\n"
+        "          manifest\n"
+        "generate  computes PATH, then writes a hash file beside it for each selected type\n"
+        "          (PATH.md5, ...); --from-hash files HEX instead of the computed hash\n"
+        "verify    checks the file NAME listed in MANIFEST.mf against the manifest's hash;\n"
+        "          without NAME, lists the names the manifest holds\n"
         "\n"
-        "  --types LIST   comma-separated hash types, or all (default: CRC32,MD5,SHA1);\n"
-        "                 CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger\n"
-        "  --case CASE    lower or upper hexadecimal (default: upper)\n"
+        "  --types LIST   comma-separated hash types, or all (default: the saved options, on a first run\n"
+        "                 CRC32,MD5,SHA1): CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256\n"
+        "                 SHA384 SHA512 Tiger\n"
+        "  --case CASE    lower or upper hexadecimal (default: the saved options, on a first run upper)\n"
         "  --format FMT   table (default), tsv (type, computed, filed, mismatch; no header) or json\n"
         "\n"
-        "Exit status: 0 when no hash mismatches its hash file, 1 when one does, 2 on an error.\n");
+        "Exit status: 0 when no hash mismatches, 1 when one does, 2 on an error.\n");
 }

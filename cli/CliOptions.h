@@ -11,16 +11,15 @@
 
 enum class TOutputFormat { Table, Tsv, Json };
 
-struct TComputeOptions {
-    std::bitset<HashTypeCount> Types;
-    bool UpperCase = true;
+struct TCliCommand {
+    enum TKind { Compute, Generate, Verify, Help, Version } Kind = Help;
+    // Overrides of the stored settings for this run.
+    std::optional<std::bitset<HashTypeCount>> Types;
+    std::optional<bool> UpperCase;
     TOutputFormat Format = TOutputFormat::Table;
     QString Path;
-};
-
-struct TCliCommand {
-    enum { Compute, Help, Version } Kind = Help;
-    TComputeOptions Compute_;
+    std::optional<QString> FromHash; // generate: the hash to file instead of the computed one
+    std::optional<QString> Name;     // verify: the manifest entry to check
 };
 
 // Parses the arguments after the program name; on a usage error returns nothing and sets Error.

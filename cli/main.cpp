@@ -1,64 +1,99 @@
-// tessaly-cli: computes a file's digests and checksums in the terminal.
+// tessaly-cli: the workbench in a terminal.
 #include "CliOptions.h"
-#include "HashComputer.h"
+#include "HashFiles.h"
+#include "Manifest.h"
+#include "QelRegistryEnhanced.h"
 #include "ResultTable.h"
+#include "StoredSettings.h"
+#include "TerminalUi.h"
+#include "Workbench.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-void Print(std::FILE* stream, const QString& text)
-{
-    // Messages keep the program's CR line breaks; a terminal wants LF.
-    QString out = text;
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QByteArray bytes = out.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-}
+// The stored settings with this run's command-line overrides on top.
+class TRunSettings : public IWorkbenchSettings {
+public:
+    TRunSettings(const IWorkbenchSettings& Stored, const TCliCommand& Command) : fStored(Stored), fCommand(Command) {}
+
+    std::optional<bool> HashTypeChecked(const QString& Name) const override
+    {
+        if (!fCommand.Types) return fStored.HashTypeChecked(Name);
+        const THashType type = GetHashTypeFromHashName(Name);
+        if (type == htUndefined) return std::nullopt;
+        return fCommand.Types->test(type);
+    }
+    int HashCaseIndex() const override { return fCommand.UpperCase ? (*fCommand.UpperCase ? 1 : 0) : fStored.HashCaseIndex(); }
+    int FileSizeWarningThreshold() const override { return fStored.FileSizeWarningThreshold(); }
+    bool IncludeFileNameInHashFile() const override { return fStored.IncludeFileNameInHashFile(); }
+    bool IgnoreBinaryModeInHashFile() const override { return fStored.IgnoreBinaryModeInHashFile(); }
+    bool RememberLastOpenedFile() const override { return false; }
+    QString LastOpenedFile() const override { return {}; }
+
+private:
+    const IWorkbenchSettings& fStored;
+    const TCliCommand& fCommand;
+};
 
 int Fail(const QString& message)
 {
-    Print(stderr, message + QLatin1Char('\n'));
+    PrintText(stderr, message + QLatin1Char('\n'));
     return 2;
 }
 
-bool FileExists(const QString& path)
+int Run(const TCliCommand& command)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
-}
+    TQelRegistryEnhanced store;
+    TStoredSettings::OpenProgramKey(store);
+    const TStoredSettings stored(store);
+    const TRunSettings settings(stored, command);
+    TTerminalUi ui;
+    TResultModel results;
+    TWorkbench bench(settings, ui, results);
 
-int Compute(const TComputeOptions& options)
-{
-    if (!FileExists(options.Path))
-        return Fail(QStringLiteral("Cannot open \"%1\".\rThe file has been deleted or moved.").arg(options.Path));
+    if (!hashfile::FileExists(command.Path)) return Fail(TWorkbench::CannotOpenMessage(command.Path));
 
-    auto isSelected = [&](THashType type) { return options.Types.test(type); };
-    std::vector<TResultRow> rows;
-    auto display = [&](THashType type, const QString& hex) {
-        TResultRow row;
-        row.Caption = GetHashNameFromHashType(type);
-        row.Computed = HashCase(hex, options.UpperCase ? 1 : 0);
-        UpdateHashState(row);
-        rows.push_back(row);
-    };
+    switch (command.Kind) {
+    case TCliCommand::Verify:
+        if (!command.Name) {
+            // The names the chooser would offer.
+            QStringList names;
+            for (const QString& line : manifest::LoadLines(command.Path))
+                if (const std::optional<QString> name = manifest::ListedName(line))
+                    if (!names.contains(*name, Qt::CaseInsensitive)) names << *name;
+            names.sort(Qt::CaseInsensitive);
+            PrintText(stdout, names.isEmpty() ? QString() : names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            return 0;
+        }
+        ui.PresetChoice = command.Name;
+        bench.ProcessVMwareManifestFile(command.Path);
+        if (bench.FileName().isEmpty() && !ui.ErrorShown)
+            return Fail(QStringLiteral("tessaly-cli: \"%1\" is not listed in %2").arg(*command.Name, command.Path));
+        break;
+    case TCliCommand::Compute:
+    case TCliCommand::Generate:
+        bench.ResolveCommandLine({command.Path});
+        if (command.Kind == TCliCommand::Generate && !ui.ErrorShown) {
+            if (command.FromHash) {
+                ui.Clipboard = command.FromHash;
+                for (int t = htCRC16; t <= htTiger; ++t)
+                    if (bench.IsHashTypeSelected(THashType(t))) bench.GenerateHashFile(THashType(t), hsClipboard);
+            } else {
+                bench.GenerateButtonClick();
+            }
+        }
+        break;
+    default:
+        break;
+    }
 
-    THashComputer computer;
-    computer.InitSelected(isSelected);
-    const bool ok = computer.ReadAndFinish(options.Path, isSelected, display);
-
-    std::stable_sort(rows.begin(), rows.end(), [](const TResultRow& a, const TResultRow& b) {
-        return a.Caption.compare(b.Caption, Qt::CaseInsensitive) < 0;
-    });
-    Print(stdout, FormatRows(rows, options.Format));
-    std::fflush(stdout);
-    if (!ok) return Fail(QStringLiteral("An error occurred while reading the file."));
-    const bool mismatch = std::any_of(rows.begin(), rows.end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); });
-    return mismatch ? 1 : 0;
+    PrintText(stdout, FormatRows(results.Rows(), command.Format));
+    if (ui.ErrorShown) return 2;
+    const auto& rows = results.Rows();
+    return std::any_of(rows.begin(), rows.end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
 }
 
 } // namespace
@@ -75,13 +110,12 @@ int main(int argc, char** argv)
 
     switch (command->Kind) {
     case TCliCommand::Help:
-        Print(stdout, UsageText());
+        PrintText(stdout, UsageText());
         return 0;
     case TCliCommand::Version:
-        Print(stdout, QStringLiteral("tessaly-cli %1\n").arg(QStringLiteral(TESSALY_VERSION)));
+        PrintText(stdout, QStringLiteral("tessaly-cli %1\n").arg(QStringLiteral(TESSALY_VERSION)));
         return 0;
-    case TCliCommand::Compute:
-        break;
+    default:
+        return Run(*command);
     }
-    return Compute(command->Compute_);
 }

@@ -19,7 +19,7 @@ bool HasExtension(const QString& Path, const char* Extension)
 
 } // namespace
 
-TWorkbench::TWorkbench(IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results)
+TWorkbench::TWorkbench(const IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results)
     : fSettings(Settings), fUi(Ui), fResults(Results), fShortcutResolver(&ReadShortcutTarget)
 {
 }

@@ -22,7 +22,7 @@ public:
     // the file cannot be read.
     using TShortcutResolver = std::function<QString(const QString& ShortcutFile)>;
 
-    TWorkbench(IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results);
+    TWorkbench(const IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results);
 
     // The file box.
     QString FileName() const { return fFileName; }
@@ -77,7 +77,7 @@ private:
     QString ChooseSibling(const QString& Target);
     void HandOver(const QString& Target, const QString& HashFile);
 
-    IWorkbenchSettings& fSettings;
+    const IWorkbenchSettings& fSettings;
     IWorkbenchUi& fUi;
     TResultModel& fResults;
     THashComputer fComputer;

@@ -127,3 +127,115 @@ TEST(CliMeta, HelpAndVersion)
 }
 
 } // namespace
+
+namespace {
+
+class CliWorkbench : public Cli {
+protected:
+    QString WriteFile(const QString& name, const QByteArray& content)
+    {
+        const QString p = dir.filePath(name);
+        QFile file(p);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return p;
+    }
+    static QByteArray ReadFile(const QString& p)
+    {
+        QFile file(p);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    const QByteArray sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+};
+
+TEST_F(CliWorkbench, CompanionHashFileGivesTheVerdictAndTheExitCode)
+{
+    const QString data = WriteFile(QStringLiteral("setup.exe"), "abc");
+    for (const QByteArray& form : {sha256 + "  setup.exe\n", "SHA256 (setup.exe) = " + sha256.toUpper() + "\r\n", sha256}) {
+        WriteFile(QStringLiteral("setup.exe.sha256"), form);
+        const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
+        EXPECT_EQ(r.exitCode, 0) << form.constData();
+        EXPECT_EQ(r.out, QStringLiteral("SHA256\t%1\t%1\tNo\n").arg(QString::fromLatin1(sha256.toUpper())));
+    }
+    WriteFile(QStringLiteral("setup.exe.sha256"), QByteArray(64, '0'));
+    const Result wrong = RunCli({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.out.endsWith(QStringLiteral("\tYes\n")));
+}
+
+TEST_F(CliWorkbench, HashFileArgumentComputesItsDataFileForItsTypeOnly)
+{
+    WriteFile(QStringLiteral("setup.exe"), "abc");
+    const QString hashFile = WriteFile(QStringLiteral("setup.exe.sha256"), sha256 + " *setup.exe\n");
+    const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), hashFile});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("SHA256\t%1\t%1\tNo\n").arg(QString::fromLatin1(sha256.toUpper())));
+}
+
+TEST_F(CliWorkbench, VerifyListsOrChecksAManifestEntry)
+{
+    WriteFile(QStringLiteral("disk1.vmdk"), "abc");
+    const QString mf = WriteFile(QStringLiteral("package.mf"),
+                                 "SHA256(package.ovf)= 00\nSHA256(disk1.vmdk)= " + sha256 + "\n");
+    const Result list = RunCli({QStringLiteral("verify"), mf});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, QStringLiteral("disk1.vmdk\npackage.ovf\n"));
+
+    const Result ok = RunCli({QStringLiteral("verify"), QStringLiteral("--format=tsv"), mf, QStringLiteral("disk1.vmdk")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_EQ(ok.out, QStringLiteral("SHA256\t%1\t%1\tNo\n").arg(QString::fromLatin1(sha256.toUpper())));
+
+    const Result missing = RunCli({QStringLiteral("verify"), mf, QStringLiteral("package.ovf")});
+    EXPECT_EQ(missing.exitCode, 2); // listed, but the file is not there
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Cannot open \""))) << missing.err.toStdString();
+
+    const Result unlisted = RunCli({QStringLiteral("verify"), mf, QStringLiteral("other.vmdk")});
+    EXPECT_EQ(unlisted.exitCode, 2);
+    EXPECT_TRUE(unlisted.err.contains(QStringLiteral("\"other.vmdk\" is not listed"))) << unlisted.err.toStdString();
+}
+
+TEST_F(CliWorkbench, GenerateWritesHashFilesByteExact)
+{
+    const QString data = WriteFile(QStringLiteral("setup.exe"), "abc");
+    const Result r = RunCli({QStringLiteral("generate"), QStringLiteral("--types=MD5,CRC16"), data});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadFile(data + ".md5"), QByteArray("900150983CD24FB0D6963F7D28E17F72  setup.exe\n"));
+    EXPECT_EQ(ReadFile(data + ".crc16"), QByteArray("9738  setup.exe\n"));
+
+    const Result bad = RunCli({QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("--from-hash"),
+                               QStringLiteral("abcd"), data});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err, QStringLiteral("Incorrect hash length. SHA256 hash should be 64 chars long.\n"));
+    EXPECT_FALSE(QFile::exists(data + ".sha256"));
+}
+
+} // namespace
+
+#include "QelRegistryEnhanced.h"
+#include "StoredSettings.h"
+
+namespace {
+
+TEST_F(CliWorkbench, SavedOptionsAreTheDefaults)
+{
+    {
+        TQelRegistryEnhanced store;
+        TStoredSettings::OpenProgramKey(store);
+        TStoredSettings settings(store);
+        for (auto& [name, checked] : settings.TypeChecked) checked = name == QLatin1String("Tiger");
+        settings.CaseIndex = 0;
+        settings.Save();
+    }
+    const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), path});
+    EXPECT_EQ(r.out, QStringLiteral("Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n"));
+    const Result overridden = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), QStringLiteral("--case=upper"),
+                                      QStringLiteral("--types=CRC16"), path});
+    EXPECT_EQ(overridden.out, QStringLiteral("CRC16\t9738\t\tN/A\n"));
+
+    TQelRegistryEnhanced store;
+    TStoredSettings::OpenProgramKey(store);
+    store.DeleteKey(QStringLiteral("HashTypes"));
+    store.DeleteValue(QStringLiteral("Options\\HashCase"));
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "TerminalUi.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+void PrintText(std::FILE* Stream, const QString& Text)
+{
+    QString out = Text;
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QByteArray bytes = out.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), Stream);
+    std::fflush(Stream);
+}
+
+namespace {
+
+bool Interactive() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
+
+QString ReadAnswer()
+{
+    char line[256] = {};
+    return std::fgets(line, sizeof line, stdin) ? QString::fromLocal8Bit(line).trimmed() : QString();
+}
+
+} // namespace
+
+void TTerminalUi::ShowError(const QString& Text)
+{
+    ErrorShown = true;
+    PrintText(stderr, Text + QLatin1Char('\n'));
+}
+
+void TTerminalUi::ShowInformation(const QString& Text)
+{
+    PrintText(stderr, Text + QLatin1Char('\n'));
+}
+
+bool TTerminalUi::AskQuestion(const QString& Text)
+{
+    if (!Interactive()) return true;
+    PrintText(stderr, Text + QStringLiteral(" [y/n] "));
+    return ReadAnswer().startsWith(QLatin1Char('y'), Qt::CaseInsensitive);
+}
+
+std::optional<QString> TTerminalUi::ChooseFile(const QStringList& Names)
+{
+    LastOffered = Names;
+    LastOffered.sort(Qt::CaseInsensitive);
+    if (PresetChoice) {
+        for (const QString& name : LastOffered)
+            if (name == *PresetChoice) return name;
+        for (const QString& name : LastOffered)
+            if (name.compare(*PresetChoice, Qt::CaseInsensitive) == 0) return name;
+        return std::nullopt;
+    }
+    if (!Interactive() || LastOffered.isEmpty()) return std::nullopt;
+    QString prompt = QStringLiteral("Select File:\n");
+    for (qsizetype i = 0; i < LastOffered.size(); ++i)
+        prompt += QStringLiteral("  %1) %2\n").arg(i + 1).arg(LastOffered[i]);
+    PrintText(stderr, prompt + QStringLiteral("Number (empty to cancel): "));
+    bool ok = false;
+    const qsizetype pick = ReadAnswer().toLongLong(&ok);
+    if (!ok || pick < 1 || pick > LastOffered.size()) return std::nullopt;
+    return LastOffered[pick - 1];
+}
