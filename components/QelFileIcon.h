@@ -1,9 +1,15 @@
 // TQelFileIcon: an icon location (file name and index) with the icon image loaded from it.
-// Shortcut files own one for their icon location.
+// Shortcut files own one for their icon location; ShowDialogBox lets the user change it.
 #pragma once
+
+#include "QelLangType.h"
 
 #include <QIcon>
 #include <QString>
+
+#include <functional>
+
+class TQelFileIconDlg;
 
 class TQelFileIcon
 {
@@ -16,6 +22,14 @@ public:
 
     // Copies IconFileName and IconIndex, not the image.
     void Assign(const TQelFileIcon& Source);
+
+    // Opens the "Change Icon" dialog on this location, in ALangType. Returns 1 when the user
+    // confirmed (the chosen file and index are taken over and Icon is loaded from them), 2 when
+    // the dialog was cancelled (nothing changes).
+    int ShowDialogBox(TLangType ALangType = ltEnglish);
+    // Runs the dialog modally and returns its result code; replaceable so that tests drive the
+    // dialog without blocking. Empty: QDialog::exec.
+    std::function<int(TQelFileIconDlg& Dialog)> ExecDialog;
 
     const QIcon& Icon() const { return FIcon; }
     void SetIcon(const QIcon& Value) { FIcon = Value; }
