@@ -170,6 +170,15 @@ protected:
         if (Index >= LengthAt) CompressBuffer();
     }
 
+    // Init's common part: a fresh state holding the algorithm's initial chaining value (the
+    // first NWords words of InitialValue).
+    void Start(const TWord* InitialValue)
+    {
+        Burn();
+        std::memcpy(CurrentHash, InitialValue, sizeof CurrentHash);
+        fInitialized = true;
+    }
+
     // Final of the 64-byte, 32-bit-word engines with the 64-bit count in the block's last
     // 8 bytes: little-endian (MD4, MD5, RIPEMD) or big-endian (SHA-1, SHA-256) throughout.
     template <bool BigEndian>
@@ -198,6 +207,9 @@ protected:
     TWord CurrentHash[NWords] = {};
     std::uint8_t HashBuffer[BlockSize] = {};
 };
+
+// The initial chaining value of MD4, MD5 and RIPEMD (SHA-1 and RIPEMD-160 add a fifth word).
+inline constexpr std::uint32_t MDInitialValue[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
 
 // Known-answer check shared by every engine's SelfTest: both vectors are always tried.
 template <class TEngine>

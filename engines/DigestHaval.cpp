@@ -238,12 +238,10 @@ void TDigestHaval::PortableBlocks(std::uint32_t* State, const std::uint8_t* Bloc
 
 void TDigestHaval::Init()
 {
-    Burn();
     // The first eight words of the fractional part of pi.
     static constexpr std::uint32_t initial[8] = {0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344,
                                                  0xA4093822, 0x299F31D0, 0x082EFA98, 0xEC4E6C89};
-    std::memcpy(CurrentHash, initial, sizeof initial);
-    fInitialized = true;
+    Start(initial);
 }
 
 void TDigestHaval::Final(void* Digest)

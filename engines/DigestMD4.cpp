@@ -54,12 +54,7 @@ void TDigestMD4::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks
 
 void TDigestMD4::Init()
 {
-    Burn();
-    CurrentHash[0] = 0x67452301;
-    CurrentHash[1] = 0xEFCDAB89;
-    CurrentHash[2] = 0x98BADCFE;
-    CurrentHash[3] = 0x10325476;
-    fInitialized = true;
+    Start(MDInitialValue);
 }
 
 void TDigestMD4::Final(void* Digest)

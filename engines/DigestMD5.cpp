@@ -104,12 +104,7 @@ void TDigestMD5::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks
 
 void TDigestMD5::Init()
 {
-    Burn();
-    CurrentHash[0] = 0x67452301;
-    CurrentHash[1] = 0xEFCDAB89;
-    CurrentHash[2] = 0x98BADCFE;
-    CurrentHash[3] = 0x10325476;
-    fInitialized = true;
+    Start(MDInitialValue);
 }
 
 void TDigestMD5::Final(void* Digest)

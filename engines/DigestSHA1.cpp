@@ -51,13 +51,7 @@ void TDigestSHA1::PortableBlocks(std::uint32_t* State, const std::uint8_t* Block
 
 void TDigestSHA1::Init()
 {
-    Burn();
-    CurrentHash[0] = 0x67452301;
-    CurrentHash[1] = 0xEFCDAB89;
-    CurrentHash[2] = 0x98BADCFE;
-    CurrentHash[3] = 0x10325476;
-    CurrentHash[4] = 0xC3D2E1F0;
-    fInitialized = true;
+    Start(MDInitialValue);
 }
 
 void TDigestSHA1::Final(void* Digest)

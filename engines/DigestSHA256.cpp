@@ -74,11 +74,9 @@ void TDigestSHA256::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blo
 
 void TDigestSHA256::Init()
 {
-    Burn();
     static constexpr std::uint32_t initial[8] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
                                                  0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
-    std::memcpy(CurrentHash, initial, sizeof initial);
-    fInitialized = true;
+    Start(initial);
 }
 
 void TDigestSHA256::Final(void* Digest)

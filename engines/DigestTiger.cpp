@@ -69,11 +69,8 @@ void TDigestTiger::PortableBlocks(std::uint64_t* State, const std::uint8_t* Bloc
 
 void TDigestTiger::Init()
 {
-    Burn();
-    CurrentHash[0] = 0x0123456789ABCDEF;
-    CurrentHash[1] = 0xFEDCBA9876543210;
-    CurrentHash[2] = 0xF096A5B4C3B2E187;
-    fInitialized = true;
+    static constexpr std::uint64_t initial[3] = {0x0123456789ABCDEF, 0xFEDCBA9876543210, 0xF096A5B4C3B2E187};
+    Start(initial);
 }
 
 void TDigestTiger::Final(void* Digest)
