@@ -348,6 +348,30 @@ TEST_F(ListView, FindDialog)
     EXPECT_TRUE(View.FindDialog()->FindText().isEmpty());
 }
 
+// Pixels of the arrow's grey inside one header section.
+int ArrowPixels(QHeaderView* Header, int Section)
+{
+    const QImage Image = Header->grab().toImage();
+    const int Left = Header->sectionViewportPosition(Section);
+    int Count = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = Left; X < Left + Header->sectionSize(Section) && X < Image.width(); ++X)
+            Count += (Image.pixel(X, Y) & 0xFFFFFF) == 0xACA899;
+    return Count;
+}
+
+TEST_F(ListView, HeaderPaintsTheArrow)
+{
+    View.resize(400, 200);
+    View.show();
+    View.Sort(1, true);
+    EXPECT_GT(ArrowPixels(View.header(), 1), 0);
+    EXPECT_EQ(ArrowPixels(View.header(), 0), 0);
+    View.Sort(0, false);
+    EXPECT_GT(ArrowPixels(View.header(), 0), 0);
+    EXPECT_EQ(ArrowPixels(View.header(), 1), 0);
+}
+
 TEST(ListViewImages, ArrowBitmapsAndImages)
 {
     const QImage Up = TQelListView::ArrowBitmap("ARROW_UP");
