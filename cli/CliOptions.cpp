@@ -110,10 +110,10 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
             value = arg.mid(eq + 1);
             hasValue = true;
         }
-        const TOptionSpec* spec = nullptr;
+        const TOptionSpec* option = nullptr;
         for (const TOptionSpec& s : kOptions)
-            if (name == QLatin1String(s.name) && (s.onlyFor == TCliCommand::Help || s.onlyFor == command.Kind)) spec = &s;
-        if (!spec) {
+            if (name == QLatin1String(s.name) && (s.onlyFor == TCliCommand::Help || s.onlyFor == command.Kind)) option = &s;
+        if (!option) {
             Error = QStringLiteral("unknown option \"%1\"").arg(name);
             return std::nullopt;
         }
