@@ -98,11 +98,13 @@ std::optional<qint64> ParseDate(QStringView Text, const TDateSettings& S)
     const QList<QStringView> Parts = Text.trimmed().split(S.DateSeparator);
     if (Parts.size() != 3) return std::nullopt;
     int Day = 0, Month = 0, Year = 0, YearDigits = 0;
+    // A first number of more than two digits can only be a year: read year, month, day.
+    const QString Order = Parts[0].trimmed().size() > 2 ? QStringLiteral("yMd") : S.Order;
     for (int I = 0; I < 3; ++I) {
         int Digits = 0;
         const auto Value = ParseDigits(Parts[I].trimmed(), &Digits);
         if (!Value || *Value > 9999) return std::nullopt;
-        switch (S.Order[I].unicode()) {
+        switch (Order[I].unicode()) {
         case u'd': Day = static_cast<int>(*Value); break;
         case u'M': Month = static_cast<int>(*Value); break;
         default: Year = static_cast<int>(*Value); YearDigits = Digits; break;

@@ -109,6 +109,7 @@ TEST_F(ListView, DefaultComparison)
         {"10.0.0.", "10.0.0.1", 0},                         // unreadable last group: the comparison gives up
         {"1/2/2024", "12/31/2023", 1},                      // dates in the user's order
         {"12/31/2023 10:15 PM", "12/31/2023 9:00 AM", 1},   // date and time
+        {"2024/1/2", "2024/1/10", -1},                      // a leading four-digit year
         {"9:30", "10:00", -1},                              // times
         {"9:30", "abc", -1},                                // one side not a time: text
         {"b", "A", 1},                                      // text ignores case
