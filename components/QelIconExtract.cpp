@@ -269,6 +269,7 @@ constexpr quint32 RtGroupIcon = 14;
 constexpr int IconDirSize = 6;
 constexpr int IconFileEntrySize = 16;  // ICONDIRENTRY
 constexpr int IconGroupEntrySize = 14; // GRPICONDIRENTRY
+constexpr qint64 MaxGroupBytes = IconDirSize + qint64(0xffff) * IconGroupEntrySize;
 constexpr int MaxSections = 96;
 // Language entries read under one resource name: the first data entry is the one used.
 constexpr int MaxLanguageEntries = 16;
@@ -305,8 +306,10 @@ TQelIconFile::~TQelIconFile() = default;
 
 void TQelIconFile::LoadDirectory()
 {
-    if (!LoadIconFile() && !LoadPeFile())
+    if (!LoadIconFile() && !LoadPeFile() && !LoadNeFile()) {
         FIcons.clear();
+        FIconResources.clear();
+    }
 }
 
 bool TQelIconFile::LoadIconFile()
@@ -445,32 +448,97 @@ bool TQelIconFile::LoadPeFile()
         if (!IsNamed(E.Name) && ResourceData(E, MaxImageBytes, Span))
             FIconResources.emplace_back(quint16(E.Name), Span);
     }
-    // Sorted for look-up; the first of equal identifiers wins.
-    std::stable_sort(FIconResources.begin(), FIconResources.end(),
-                     [](const auto& A, const auto& B) { return A.first < B.first; });
-    FIsPe = true;
-
+    SortIconResources();
     for (const TDirEntry& E : ReadDirectory(*GroupType, 0x20000)) {
-        TIconEntry Icon;
-        if (!ResourceData(E, IconDirSize + quint64(0xffff) * IconGroupEntrySize, Icon.Group))
-            continue;
-        // Counted only when one of its images would decode.
-        const std::vector<TSpan> Images = ImageSpans(Icon);
-        const bool Usable = std::any_of(Images.begin(), Images.end(), [this](const TSpan& Span) {
-            return ProbeImage(FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize))),
-                              Span.Size);
-        });
-        if (Usable)
-            FIcons.push_back(std::move(Icon));
-        if (int(FIcons.size()) == MaxIcons)
+        TSpan Group;
+        if (ResourceData(E, MaxGroupBytes, Group) && !AddGroup(Group))
             break;
     }
     return !FIcons.empty();
 }
 
+bool TQelIconFile::LoadNeFile()
+{
+    // DOS header, then the "NE" header at e_lfanew; its resource table lies at a 16-bit offset
+    // from that header: an alignment shift, then per type a TYPEINFO followed by its NAMEINFOs,
+    // ended by a type of 0.
+    const QByteArray Dos = FSource->Read(0, 64);
+    if (Dos.isEmpty() || Dos[0] != 'M' || Dos[1] != 'Z')
+        return false;
+    const quint64 NeAt = U32(Dos, 0x3C);
+    const QByteArray Header = FSource->Read(NeAt, 0x40);
+    if (Header.isEmpty() || Header[0] != 'N' || Header[1] != 'E')
+        return false;
+    quint64 At = NeAt + U16(Header, 0x24);
+    const QByteArray Shift = FSource->Read(At, 2);
+    // Beyond 2^20 every resource would start past any file we read.
+    if (Shift.isEmpty() || U16(Shift, 0) > 20)
+        return false;
+    const int AlignShift = U16(Shift, 0);
+    At += 2;
+
+    std::vector<TSpan> Groups;
+    constexpr int NameInfoSize = 12;
+    constexpr quint16 NeIcon = 0x8000 | RtIcon;
+    constexpr quint16 NeGroupIcon = 0x8000 | RtGroupIcon;
+    // Types are few; the cap only stops a table that never ends.
+    for (int Type = 0; Type < 1024; ++Type) {
+        const QByteArray TypeInfo = FSource->Read(At, 8);
+        if (TypeInfo.isEmpty() || U16(TypeInfo, 0) == 0)
+            break;
+        const quint16 TypeId = U16(TypeInfo, 0);
+        const int Count = U16(TypeInfo, 2);
+        const quint64 NamesAt = At + 8;
+        At = NamesAt + quint64(Count) * NameInfoSize;
+        if (TypeId != NeIcon && TypeId != NeGroupIcon)
+            continue;
+        const QByteArray Names = FSource->Read(NamesAt, quint64(Count) * NameInfoSize);
+        if (Names.isEmpty())
+            continue;
+        for (int I = 0; I < Count; ++I) {
+            const qsizetype N = qsizetype(I) * NameInfoSize;
+            const TSpan Span{qint64(quint64(U16(Names, N)) << AlignShift), qint64(quint64(U16(Names, N + 2)) << AlignShift)};
+            const quint16 Id = U16(Names, N + 6);
+            if (Span.Size == 0 || Span.Offset + Span.Size > FSource->Size())
+                continue;
+            if (TypeId == NeGroupIcon && Span.Size <= MaxGroupBytes)
+                Groups.push_back(Span);
+            else if (TypeId == NeIcon && (Id & 0x8000) && Span.Size <= MaxImageBytes)
+                FIconResources.emplace_back(quint16(Id & 0x7fff), Span);
+        }
+    }
+    SortIconResources();
+    for (const TSpan& Group : Groups)
+        if (!AddGroup(Group))
+            break;
+    return !FIcons.empty();
+}
+
+void TQelIconFile::SortIconResources()
+{
+    // Sorted for look-up; the first of equal identifiers wins.
+    std::stable_sort(FIconResources.begin(), FIconResources.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    FByResource = true;
+}
+
+bool TQelIconFile::AddGroup(const TSpan& Group)
+{
+    TIconEntry Icon;
+    Icon.Group = Group;
+    // Counted only when one of its images would decode.
+    const std::vector<TSpan> Images = ImageSpans(Icon);
+    const bool Usable = std::any_of(Images.begin(), Images.end(), [this](const TSpan& Span) {
+        return ProbeImage(FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize))), Span.Size);
+    });
+    if (Usable)
+        FIcons.push_back(std::move(Icon));
+    return int(FIcons.size()) < MaxIcons;
+}
+
 std::vector<TQelIconFile::TSpan> TQelIconFile::ImageSpans(const TIconEntry& Entry) const
 {
-    if (!FIsPe)
+    if (!FByResource)
         return Entry.Images;
     std::vector<TSpan> Spans;
     // Entries past the cap are not read at all.

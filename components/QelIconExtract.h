@@ -4,7 +4,8 @@
 // - an icon file (ICONDIR): one icon, made of every image of its directory, so the picker
 //   shows the file once and the icon is drawn from the image that best fits the size asked;
 // - a PE program or library (.exe, .dll, .icl): one icon per icon-group resource, in the order
-//   of the resource directory, each made of the icon resources its group names.
+//   of the resource directory, each made of the icon resources its group names;
+// - a 16-bit NE program or library (most .icl icon libraries): the same from its resource table.
 // The kind is told by the content, not by the extension. Anything else holds no icon.
 //
 // Every count, offset and size read from the file is checked against the file's length and
@@ -57,8 +58,8 @@ public:
     };
 
 private:
-    // Where an icon's images are: an icon file lists them directly; a PE file names a group
-    // directory whose entries refer to icon resources by identifier.
+    // Where an icon's images are: an icon file lists them directly; a PE or NE file names a
+    // group directory whose entries refer to icon resources by identifier.
     struct TIconEntry {
         std::vector<TSpan> Images;
         TSpan Group;
@@ -67,11 +68,16 @@ private:
     void LoadDirectory();
     bool LoadIconFile();
     bool LoadPeFile();
+    bool LoadNeFile();
+    void SortIconResources();
+    // Adds the icon of a group directory when one of its images is usable; false once the
+    // file has as many icons as are listed.
+    bool AddGroup(const TSpan& Group);
     std::vector<TSpan> ImageSpans(const TIconEntry& Entry) const;
 
     std::unique_ptr<TSource> FSource;
     std::vector<TIconEntry> FIcons;
-    bool FIsPe = false;
+    bool FByResource = false;
     // Icon resource identifier -> its data, for group entries to refer to.
     std::vector<std::pair<quint16, TSpan>> FIconResources;
 };

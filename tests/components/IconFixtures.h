@@ -183,18 +183,13 @@ struct TPeFixture {
     bool Pe32Plus = false;
 };
 
-// A resource-only image: DOS header, "PE\0\0", COFF header, optional header with 16 data
-// directories, one ".rsrc" section at RVA 0x1000 stored at file offset 0x200. The resource
-// tree has the three levels (type, name, language 1033); its data entries hold RVAs.
-inline QByteArray PeFile(const TPeFixture& F)
+// Each group's GRPICONDIR: the entries describe the icons they name (zeros for a dangling one).
+inline QList<QByteArray> GroupDirectories(const TPeFixture& F)
 {
-    constexpr quint32 SectionRva = 0x1000;
-    constexpr quint32 SectionAt = 0x200;
-    // Group directories first, so their icon entries can name sizes.
     std::map<quint16, const TStoredImage*> IconById;
     for (const auto& [Id, Image] : F.Icons)
         IconById[Id] = &Image;
-    QList<QByteArray> GroupData;
+    QList<QByteArray> Result;
     for (const TGroup& G : F.Groups) {
         QByteArray D;
         Add16(D, 0);
@@ -204,15 +199,25 @@ inline QByteArray PeFile(const TPeFixture& F)
             const TStoredImage* I = IconById.count(Id) ? IconById[Id] : nullptr;
             D.append(char(I && I->Width < 256 ? I->Width : 0));
             D.append(char(I && I->Height < 256 ? I->Height : 0));
-            D.append('\0');
-            D.append('\0');
+            D.append(2, '\0');
             Add16(D, 1);
             Add16(D, quint32(I ? I->BitCount : 32));
             Add32(D, quint32(I ? I->Data.size() : 0));
             Add16(D, Id);
         }
-        GroupData << D;
+        Result << D;
     }
+    return Result;
+}
+
+// A resource-only image: DOS header, "PE\0\0", COFF header, optional header with 16 data
+// directories, one ".rsrc" section at RVA 0x1000 stored at file offset 0x200. The resource
+// tree has the three levels (type, name, language 1033); its data entries hold RVAs.
+inline QByteArray PeFile(const TPeFixture& F)
+{
+    constexpr quint32 SectionRva = 0x1000;
+    constexpr quint32 SectionAt = 0x200;
+    const QList<QByteArray> GroupData = GroupDirectories(F);
 
     // Layout of the section: root, the two type directories, one language directory per
     // resource, the data entries, then the data.
@@ -298,6 +303,57 @@ inline QByteArray PeFile(const TPeFixture& F)
     Put32(B, Section + 20, SectionAt);
     Put32(B, Section + 36, 0x40000040u);
     return B + S;
+}
+
+// The same resources in a 16-bit NE image: DOS header, "NE" header at 0x40 whose resource
+// table follows it (alignment shift 4, one TYPEINFO with its NAMEINFOs per type, a zero type
+// at the end), then each resource at a 16-byte boundary.
+inline QByteArray NeFile(const TPeFixture& F)
+{
+    constexpr int Shift = 4;
+    QList<std::pair<quint16, QByteArray>> IconData;
+    for (const auto& [Id, Image] : F.Icons)
+        IconData.append(std::make_pair(Id, Image.Data));
+    const QList<QByteArray> GroupData = GroupDirectories(F);
+    const int TableSize = 2 + (8 + 12 * int(F.Icons.size())) + (8 + 12 * int(F.Groups.size())) + 2;
+    const auto Align = [](qsizetype N) { return (N + 15) / 16 * 16; };
+    qsizetype DataAt = Align(0x80 + TableSize);
+
+    QByteArray B(0x80, '\0');
+    B[0] = 'M';
+    B[1] = 'Z';
+    Put32(B, 0x3C, 0x40);
+    B[0x40] = 'N';
+    B[0x41] = 'E';
+    Put16(B, 0x40 + 0x24, 0x40); // resource table, from the NE header
+    Put16(B, 0x40 + 0x26, quint32(0x40 + TableSize)); // resident names follow it
+    QByteArray Table;
+    QByteArray Data;
+    Add16(Table, Shift);
+    const auto AddType = [&](quint16 Type, const QList<std::pair<quint16, QByteArray>>& Items) {
+        Add16(Table, Type);
+        Add16(Table, quint32(Items.size()));
+        Add32(Table, 0);
+        for (const auto& [Id, Blob] : Items) {
+            Add16(Table, quint32((DataAt + Data.size()) >> Shift));
+            Add16(Table, quint32(Align(Blob.size()) >> Shift));
+            Add16(Table, 0x30);
+            Add16(Table, 0x8000u | Id);
+            Add16(Table, 0);
+            Add16(Table, 0);
+            Data += Blob;
+            Data.append(Align(Blob.size()) - Blob.size(), '\0');
+        }
+    };
+    AddType(0x8003, IconData);
+    QList<std::pair<quint16, QByteArray>> Groups;
+    for (int I = 0; I < F.Groups.size(); ++I)
+        Groups.append(std::make_pair(F.Groups[I].Id, GroupData[I]));
+    AddType(0x800E, Groups);
+    Add16(Table, 0);
+    B += Table;
+    B.append(DataAt - B.size(), '\0');
+    return B + Data;
 }
 
 inline bool WriteFile(const QString& FileName, const QByteArray& Data)

@@ -213,9 +213,14 @@ TEST(IconFile, UnusableEntriesAreSkipped)
 
 TEST(PeFile, GroupsInResourceOrderEachAssembledFromItsIcons)
 {
-    for (bool Pe32Plus : {false, true}) {
-        SCOPED_TRACE(Pe32Plus ? "PE32+" : "PE32");
-        const TQelIconFile File(PeFile(SamplePe(Pe32Plus)));
+    const std::pair<const char*, QByteArray> Images[] = {
+        {"PE32", PeFile(SamplePe(false))},
+        {"PE32+", PeFile(SamplePe(true))},
+        {"NE", NeFile(SamplePe(false))},
+    };
+    for (const auto& [Kind, Data] : Images) {
+        SCOPED_TRACE(Kind);
+        const TQelIconFile File(Data);
         ASSERT_EQ(File.Count(), 3);
         const QList<QImage> First = File.Images(0);
         EXPECT_EQ(Sizes(First), (QList<QSize>{{32, 32}, {16, 16}}));
@@ -256,8 +261,12 @@ TEST(PeFile, FilesWithoutIconResourcesHoldNone)
     Put16(UnknownMagic, 0x40 + 24, 0x107);
     QByteArray NotPe = PeFile(SamplePe(false));
     NotPe[0x41] = 'X';
-    for (const QByteArray& Data : {PeFile(OnlyIcons), NoResources, FewDirectories, UnknownMagic, NotPe,
-                                   QByteArray("MZ"), QByteArray("plain text, not an icon\n")})
+    QByteArray NeNoTable = NeFile(SamplePe(false));
+    Put16(NeNoTable, 0x40 + 0x24, 0xfff0); // resource table past the end
+    QByteArray NeHugeShift = NeFile(SamplePe(false));
+    Put16(NeHugeShift, 0x80, 0xffff);
+    for (const QByteArray& Data : {PeFile(OnlyIcons), NoResources, FewDirectories, UnknownMagic, NotPe, NeFile(OnlyIcons),
+                                   NeNoTable, NeHugeShift, QByteArray("MZ"), QByteArray("plain text, not an icon\n")})
         EXPECT_EQ(TQelIconFile(Data).Count(), 0);
 }
 
@@ -270,6 +279,8 @@ TEST(IconFiles, CountAndExtractFromFiles)
     const QString Ico = Dir.filePath("one.ico");
     const QString Dll = Dir.filePath("lib.dll");
     const QString Text = Dir.filePath("notes.txt");
+    const QString Icl = Dir.filePath("set.icl");
+    ASSERT_TRUE(WriteFile(Icl, NeFile(SamplePe(false))));
     ASSERT_TRUE(WriteFile(Ico, SampleIco()));
     ASSERT_TRUE(WriteFile(Dll, PeFile(SamplePe(true))));
     ASSERT_TRUE(WriteFile(Text, "nothing here"));
@@ -278,6 +289,7 @@ TEST(IconFiles, CountAndExtractFromFiles)
 
     EXPECT_EQ(QelIconCount(Ico), 1);
     EXPECT_EQ(QelIconCount(Dll), 3);
+    EXPECT_EQ(QelIconCount(Icl), 3);
     EXPECT_EQ(QelIconCount(Text), 0);
     EXPECT_EQ(QelIconCount(Dir.filePath("missing.ico")), 0);
     EXPECT_EQ(QelIconCount(Dir.path()), 0);
@@ -300,7 +312,7 @@ TEST(IconFiles, CountAndExtractFromFiles)
 
 TEST(IconDamage, EveryTruncationIsSound)
 {
-    for (const QByteArray& Whole : {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true))}) {
+    for (const QByteArray& Whole : {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true)), NeFile(SamplePe(false))}) {
         for (qsizetype Length = 0; Length < Whole.size(); ++Length)
             ExpectSound(Whole.left(Length));
         ExpectSound(Whole);
@@ -310,7 +322,7 @@ TEST(IconDamage, EveryTruncationIsSound)
 TEST(IconDamage, RandomCorruptionIsSound)
 {
     std::mt19937 Random(20261216);
-    for (const QByteArray& Whole : {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true))}) {
+    for (const QByteArray& Whole : {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true)), NeFile(SamplePe(false))}) {
         // Damage concentrated in the headers and directories, where it changes the most.
         const qsizetype Hot = std::min<qsizetype>(Whole.size(), 0x200 + 0x180);
         for (int Round = 0; Round < 1500; ++Round) {
@@ -358,6 +370,16 @@ TEST(IconDamage, HostileDirectoriesAreBounded)
         ExpectSound(Data);
         EXPECT_EQ(TQelIconFile(Data).Count(), 0);
     }
+
+    // An NE resource table that claims 65535 names of a type in a few bytes, and one whose
+    // resources all start at the same place.
+    QByteArray NeMany = NeFile(SamplePe(false));
+    Put16(NeMany, 0x82 + 2, 0xffff);
+    QByteArray NeSame = NeFile(SamplePe(false));
+    for (int I = 0; I < 6; ++I)
+        Put16(NeSame, 0x82 + 8 + 12 * I, 0x10);
+    for (const QByteArray& Data : {NeMany, NeSame})
+        ExpectSound(Data);
 
     // A group that names one icon 65535 times.
     TPeFixture F;
