@@ -310,6 +310,7 @@ TQelListView::TQelListView(QWidget* Parent)
     setHeader(new TQelListViewHeader(this));
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
