@@ -1,0 +1,23 @@
+// The program's pictures: the desktop theme's icon where it has a fitting one, else our own
+// drawing, so the program looks the same without any icon theme installed.
+#pragma once
+
+#include <QIcon>
+
+namespace appimages {
+
+// The shared image list: 0 match, 1 mismatch, 2 not available (the verdict images), 3 the
+// file box's browse button.
+enum TSharedImage { siMatch = 0, siMismatch = 1, siNotAvailable = 2, siBrowse = 3 };
+QIcon SharedImage(int Index);
+
+// The popup image list: 0 copy, 1 generate, 2 check all, 3 uncheck all.
+enum TPopupImage { piCopy = 0, piGenerate = 1, piCheckAll = 2, piUncheckAll = 3 };
+QIcon PopupImage(int Index);
+
+QIcon AdvancedOptionsImage();
+QIcon CheckForUpdatesImage();
+QIcon AboutImage();
+QIcon ApplicationIcon();
+
+} // namespace appimages

@@ -1,0 +1,615 @@
+#include "MainWindow.h"
+
+#include "AppImages.h"
+#include "AppVersion.h"
+#include "ModalHook.h"
+#include "OptionsDialog.h"
+#include "QelCommonUnit.h"
+#include "QelInternetUnit.h"
+#include "SelectFileDialog.h"
+
+#include "QelAppUpdate.h"
+#include "QelFlatFile.h"
+#include "QelRegistryEnhanced.h"
+#include "StoredSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char MainWindowPlacement[] = "FormInfo\\Main Window";
+
+// The Open dialog's filter; the last entry ("All files") is preselected.
+const char* const OpenFilters[] = {"Program files (*.exe)", "MF files (*.mf)", "MSI files (*.msi)",
+                                   "RAR files (*.rar)", "ZIP files (*.zip)", "All files (*.*)"};
+
+// Draws each result row in its verdict colour, with the verdict image beside the type name.
+class TResultDelegate : public QStyledItemDelegate {
+public:
+    TResultDelegate(const TForm1& Form, QObject* Parent) : QStyledItemDelegate(Parent), fForm(Form) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        const QColor colour = fForm.QelListView1AdvancedCustomDrawItem(Index.row());
+        Option->palette.setColor(QPalette::Text, colour);
+        if (Index.column() == TResultModel::colHashType) {
+            Option->features |= QStyleOptionViewItem::HasDecoration;
+            Option->icon = appimages::SharedImage(Index.data(TResultModel::ImageIndexRole).toInt());
+            Option->decorationSize = QSize(16, 16);
+        }
+    }
+
+private:
+    const TForm1& fForm;
+};
+
+} // namespace
+
+// Forwards to the options dialog's controls once it exists.
+class TForm1::TLiveSettings : public IWorkbenchSettings {
+public:
+    std::optional<bool> HashTypeChecked(const QString& Name) const override { return Live().HashTypeChecked(Name); }
+    int HashCaseIndex() const override { return Live().HashCaseIndex(); }
+    int FileSizeWarningThreshold() const override { return Live().FileSizeWarningThreshold(); }
+    bool IncludeFileNameInHashFile() const override { return Live().IncludeFileNameInHashFile(); }
+    bool IgnoreBinaryModeInHashFile() const override { return Live().IgnoreBinaryModeInHashFile(); }
+    bool RememberLastOpenedFile() const override { return Live().RememberLastOpenedFile(); }
+    QString LastOpenedFile() const override { return Live().LastOpenedFile(); }
+
+    TForm2* Form = nullptr;
+
+private:
+    const IWorkbenchSettings& Live() const
+    {
+        if (Form) return *Form;
+        return fFirstRun;
+    }
+    TFixedSettings fFirstRun;
+};
+
+TForm1::TForm1(QWidget* Parent)
+    : QWidget(Parent)
+    , fSettings(std::make_unique<TLiveSettings>())
+{
+    setObjectName(QStringLiteral("Form1"));
+    fResults = new TResultModel(this);
+    fWorkbench = std::make_unique<TWorkbench>(*fSettings, *this, *fResults);
+
+    QelRegistryEnhanced1 = new TQelRegistryEnhanced(this);
+    QelRegistryEnhanced1->setObjectName(QStringLiteral("QelRegistryEnhanced1"));
+    TStoredSettings::OpenProgramKey(*QelRegistryEnhanced1);
+    QelAppUpdate1 = new TQelAppUpdate(this);
+    QelAppUpdate1->setObjectName(QStringLiteral("QelAppUpdate1"));
+    QelAppUpdate1->ConfigureForMainWindow();
+    HashTypesQelFlatFile = new TQelFlatFile(this);
+    HashTypesQelFlatFile->setObjectName(QStringLiteral("HashTypesQelFlatFile"));
+    HashTypesQelFlatFile->SetSeparator(QStringLiteral("\t"));
+    HashTypesQelFlatFile->SetWildcard(QLatin1Char('*'));
+
+    CreateControls();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    if (fWaitCursor) QApplication::restoreOverrideCursor();
+}
+
+void TForm1::SetOptionsForm(TForm2* Form)
+{
+    fForm2 = Form;
+    fSettings->Form = Form;
+}
+
+void TForm1::SetSelectFileForm(TForm3* Form) { fForm3 = Form; }
+
+void TForm1::CreateControls()
+{
+    setWindowTitle(QStringLiteral("Tessaly"));
+    setWindowIcon(appimages::ApplicationIcon());
+    resize(975, 548);
+    setAcceptDrops(true);
+
+    auto* fileLabel = new QLabel(QStringLiteral("File :"), this);
+    FileButtonedEdit = new QLineEdit(this);
+    FileButtonedEdit->setObjectName(QStringLiteral("FileButtonedEdit"));
+    fileLabel->setBuddy(FileButtonedEdit);
+    FileButtonedEditRightButton = FileButtonedEdit->addAction(appimages::SharedImage(appimages::siBrowse),
+                                                              QLineEdit::TrailingPosition);
+    FileButtonedEditRightButton->setObjectName(QStringLiteral("FileButtonedEditRightButton"));
+    connect(FileButtonedEdit, &QLineEdit::textChanged, this, [this] { FileButtonedEditChange(); });
+    connect(FileButtonedEditRightButton, &QAction::triggered, this, [this] { FileButtonedEditRightButtonClick(); });
+
+    QelListView1 = new QTreeView(this);
+    QelListView1->setObjectName(QStringLiteral("QelListView1"));
+    QelListView1->setModel(fResults);
+    QelListView1->setItemDelegate(new TResultDelegate(*this, QelListView1));
+    QelListView1->setRootIsDecorated(false);
+    QelListView1->setItemsExpandable(false);
+    QelListView1->setUniformRowHeights(true);
+    QelListView1->setAllColumnsShowFocus(true);
+    QelListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QelListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QelListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QelListView1->setIconSize(QSize(16, 16));
+    QelListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    QelListView1->header()->setStretchLastSection(false);
+    QelListView1->header()->setSectionsClickable(true);
+    QelListView1->header()->setSortIndicatorShown(false);
+    const int widths[] = {100, 275, 275, 100};
+    for (int c = 0; c < TResultModel::ColumnCount; ++c) QelListView1->setColumnWidth(c, widths[c]);
+    // The selection stays visible when the list loses the focus.
+    QPalette palette = QelListView1->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    QelListView1->setPalette(palette);
+    QelListView1->viewport()->installEventFilter(this);
+    connect(QelListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        Sort(column, column == fLastSortIndex ? !fLastSortAscending : true);
+    });
+    // The workbench sorts by type name after every compute run; the view follows it.
+    connect(fResults, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (fSorting) return;
+        fLastSortIndex = TResultModel::colHashType;
+        fLastSortAscending = true;
+        ShowSortIndicator();
+    });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    CopyHashComputedtoClipboard1 = PopupMenu1->addAction(appimages::PopupImage(appimages::piCopy),
+                                                         QStringLiteral("Copy Hash (Computed) to Clipboard"));
+    CopyHashComputedtoClipboard1->setObjectName(QStringLiteral("CopyHashComputedtoClipboard1"));
+    CopyHashComputedtoClipboard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    PopupMenu1->setDefaultAction(CopyHashComputedtoClipboard1);
+    CopyHashFiledtoClipboard1 = PopupMenu1->addAction(appimages::PopupImage(appimages::piCopy),
+                                                      QStringLiteral("Copy Hash (Filed) to Clipboard"));
+    CopyHashFiledtoClipboard1->setObjectName(QStringLiteral("CopyHashFiledtoClipboard1"));
+    PopupMenu1->addSeparator();
+    GenerateHashFiledFromHashComputed1 = PopupMenu1->addAction(
+        appimages::PopupImage(appimages::piGenerate), QStringLiteral("Generate Hash (Filed) from Hash (Computed)"));
+    GenerateHashFiledFromHashComputed1->setObjectName(QStringLiteral("GenerateHashFiledFromHashComputed1"));
+    GenerateHashFiledfromClipboard1 = PopupMenu1->addAction(appimages::PopupImage(appimages::piGenerate),
+                                                            QStringLiteral("Generate Hash (Filed) from Clipboard"));
+    GenerateHashFiledfromClipboard1->setObjectName(QStringLiteral("GenerateHashFiledfromClipboard1"));
+    GenerateHashFiledfromClipboard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    // The shortcuts work while the list has the focus, under the same enabling rules as the menu.
+    for (QAction* action : PopupMenu1->actions()) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QelListView1->addAction(action);
+    }
+    connect(CopyHashComputedtoClipboard1, &QAction::triggered, this, [this] { CopyHashComputedtoClipboard1Click(); });
+    connect(CopyHashFiledtoClipboard1, &QAction::triggered, this, [this] { CopyHashFiledtoClipboard1Click(); });
+    connect(GenerateHashFiledFromHashComputed1, &QAction::triggered, this,
+            [this] { GenerateHashFiledFromHashComputed1Click(); });
+    connect(GenerateHashFiledfromClipboard1, &QAction::triggered, this,
+            [this] { GenerateHashFiledfromClipboard1Click(); });
+    connect(QelListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(QelListView1->viewport()->mapToGlobal(at));
+    });
+    connect(QelListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { PopupMenu1Popup(); });
+    connect(fResults, &QAbstractItemModel::dataChanged, this, [this] { PopupMenu1Popup(); });
+    connect(fResults, &QAbstractItemModel::modelReset, this, [this] { PopupMenu1Popup(); });
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { PopupMenu1Popup(); });
+
+    auto speedButton = [this](const char* name, const QIcon& icon, const char* hint) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoRaise(true);
+        button->setIcon(icon);
+        button->setIconSize(QSize(24, 24));
+        button->setToolTip(QLatin1String(hint));
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    AdvancedOptionsSpeedButton = speedButton("AdvancedOptionsSpeedButton", appimages::AdvancedOptionsImage(), "Advanced Options");
+    CheckForUpdatesSpeedButton = speedButton("CheckForUpdatesSpeedButton", appimages::CheckForUpdatesImage(), "Check for Updates");
+    AboutSpeedButton = speedButton("AboutSpeedButton", appimages::AboutImage(), "About");
+    connect(AdvancedOptionsSpeedButton, &QToolButton::clicked, this, [this] { AdvancedOptionsSpeedButtonClick(); });
+    connect(CheckForUpdatesSpeedButton, &QToolButton::clicked, this, [this] { CheckForUpdatesSpeedButtonClick(); });
+    connect(AboutSpeedButton, &QToolButton::clicked, this, [this] { AboutSpeedButtonClick(); });
+
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QLatin1String(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+    ComputeButton = button("ComputeButton", "Compute");
+    GenerateButton = button("GenerateButton", "Generate");
+    ClearButton = button("ClearButton", "Clear");
+    ExitButton = button("ExitButton", "Exit");
+    ComputeButton->setEnabled(false);
+    GenerateButton->setEnabled(false);
+    ClearButton->setEnabled(false);
+    connect(ComputeButton, &QPushButton::clicked, this, [this] { ComputeButtonClick(); });
+    connect(GenerateButton, &QPushButton::clicked, this, [this] { GenerateButtonClick(); });
+    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearButtonClick(); });
+    connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
+    // Escape presses Clear only: Generate also cancels in name, but a key that means "cancel"
+    // must never write hash files.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (ClearButton->isEnabled()) ClearButton->click();
+    });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(fileLabel);
+    top->addWidget(FileButtonedEdit, 1);
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(16, 0, 16, 0);
+    middle->addWidget(QelListView1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(AdvancedOptionsSpeedButton);
+    bottom->addWidget(CheckForUpdatesSpeedButton);
+    bottom->addWidget(AboutSpeedButton);
+    bottom->addStretch(1);
+    bottom->addWidget(ComputeButton);
+    bottom->addWidget(GenerateButton);
+    bottom->addWidget(ClearButton);
+    bottom->addWidget(ExitButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    // The list reaches 16 pixels from the window's sides; the bands keep the window's margins.
+    layout->setContentsMargins(0, 12, 0, 12);
+    top->setContentsMargins(16, 0, 16, 0);
+    bottom->setContentsMargins(16, 0, 16, 0);
+
+    QelListView1->setFocus();
+    setTabOrder(QelListView1, FileButtonedEdit);
+    PopupMenu1Popup();
+}
+
+void TForm1::FormCreate()
+{
+    fWorkbench->ForcedHashType = htUndefined;
+
+    // Another version ran last (or none did): placements stored by a layout older than the
+    // hash type list are dropped, and the program's version and folder are noted.
+    const QString version = appversion::ExtractVersion(true);
+    if (QelRegistryEnhanced1->GetValueDefault(QStringLiteral("Version"), QString()).toString() != version) {
+        if (!QelRegistryEnhanced1->KeyExists(QStringLiteral("HashTypes")))
+            QelRegistryEnhanced1->DeleteKey(QStringLiteral("FormInfo"));
+        QelRegistryEnhanced1->SetValue(QStringLiteral("ApplicationPath"),
+                                       QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QLatin1Char('/'));
+        QelRegistryEnhanced1->SetValue(QStringLiteral("Version"), version);
+    }
+
+    HashTypesQelFlatFile->SetFileName(TQelFlatFile::LocateDataFile(QStringLiteral("HashTypes.def")));
+    try {
+        HashTypesQelFlatFile->Initialize();
+    } catch (const std::exception&) {
+        // Without the definitions the hash type hints stay empty; nothing else needs them.
+    }
+
+    QelRegistryEnhanced1->GetFormInfo(QString::fromLatin1(MainWindowPlacement), this, true);
+
+    QelSetStandardFont(this);
+    QelSetStandardFont(*QelAppUpdate1);
+}
+
+void TForm1::FormDestroy()
+{
+    QelRegistryEnhanced1->SetFormInfo(QString::fromLatin1(MainWindowPlacement), this);
+}
+
+// ---------------------------------------------------------------------------------------
+// File box
+
+void TForm1::FileButtonedEditChange() { fWorkbench->SetFileName(FileButtonedEdit->text()); }
+
+void TForm1::FileButtonedEditRightButtonClick()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = OpenDialogStartFolder(FileButtonedEdit->text(), GetBrowserDownloadFolder(), documents);
+
+    QFileDialog OpenDialog1(this);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setDefaultSuffix(QStringLiteral("exe"));
+    QStringList filters;
+    for (const char* filter : OpenFilters) filters << QLatin1String(filter);
+    OpenDialog1.setNameFilters(filters);
+    OpenDialog1.selectNameFilter(filters.last());
+    OpenDialog1.setDirectory(start);
+    // "*.*" means every name here, with or without a dot.
+    auto everyName = [&OpenDialog1, all = filters.last()](const QString& filter) {
+        if (filter != all) return;
+        if (auto* model = OpenDialog1.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+    };
+    connect(&OpenDialog1, &QFileDialog::filterSelected, &OpenDialog1, everyName, Qt::QueuedConnection);
+    everyName(filters.last());
+
+    if (ExecModal(OpenDialog1) != QDialog::Accepted) return;
+    const QStringList chosen = OpenDialog1.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return;
+    const QString file = chosen.first();
+    if (FileNameExtension(file).compare(QLatin1String(".mf"), Qt::CaseInsensitive) == 0) {
+        fWorkbench->ProcessVMwareManifestFile(file);
+        return;
+    }
+    FileButtonedEdit->setText(file);
+    ComputeButtonClick();
+}
+
+// ---------------------------------------------------------------------------------------
+// Drops
+
+void TForm1::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* Event)
+{
+    if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* Event)
+{
+    QStringList files;
+    for (const QUrl& url : Event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    Event->acceptProposedAction();
+    QelFileDrag1Drop(files, Event->position().toPoint());
+}
+
+void TForm1::QelFileDrag1Drop(const QStringList& Files, const QPoint& Point)
+{
+    Q_UNUSED(Point);
+    fWorkbench->ResolveDrop(Files);
+}
+
+// ---------------------------------------------------------------------------------------
+// Result list, popup menu and clipboard
+
+int TForm1::SelectedRow() const
+{
+    const QModelIndexList rows = QelListView1->selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex& index : rows)
+        if (first < 0 || index.row() < first) first = index.row();
+    return first;
+}
+
+void TForm1::PopupMenu1Popup()
+{
+    const int row = SelectedRow();
+    const bool selected = row >= 0 && row < fResults->Count();
+    const bool computed = selected && !fResults->Row(row).Computed.isEmpty();
+    const bool filed = selected && !fResults->Row(row).Filed.isEmpty();
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    CopyHashComputedtoClipboard1->setEnabled(computed);
+    GenerateHashFiledFromHashComputed1->setEnabled(computed);
+    CopyHashFiledtoClipboard1->setEnabled(filed);
+    GenerateHashFiledfromClipboard1->setEnabled(selected && data && data->hasText());
+}
+
+void TForm1::CopyHashComputedtoClipboard1Click()
+{
+    const int row = SelectedRow();
+    if (row < 0 || row >= fResults->Count()) return;
+    const QString hash = fResults->Row(row).Computed;
+    if (!hash.isEmpty()) QGuiApplication::clipboard()->setText(hash);
+}
+
+void TForm1::CopyHashFiledtoClipboard1Click()
+{
+    const int row = SelectedRow();
+    if (row < 0 || row >= fResults->Count()) return;
+    const QString hash = fResults->Row(row).Filed;
+    if (!hash.isEmpty()) QGuiApplication::clipboard()->setText(hash);
+}
+
+void TForm1::GenerateHashFiledFromHashComputed1Click() { fWorkbench->GenerateHashFiledFromHashComputed(SelectedRow()); }
+
+void TForm1::GenerateHashFiledfromClipboard1Click() { fWorkbench->GenerateHashFiledFromClipboard(SelectedRow()); }
+
+QColor TForm1::QelListView1AdvancedCustomDrawItem(int Row) const
+{
+    if (Row < 0 || Row >= fResults->Count()) return palette().color(QPalette::Text);
+    const QString& verdict = fResults->Row(Row).Mismatch;
+    if (verdict == QLatin1String("Yes")) return QColor(Qt::red);
+    if (verdict == QLatin1String("N/A")) return QColor(Qt::gray);
+    return QColor(Qt::black);
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A double-click anywhere on the list copies the computed hash of the selected row.
+    if (Watched == QelListView1->viewport() && Event->type() == QEvent::MouseButtonDblClick)
+        CopyHashComputedtoClipboard1Click();
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TForm1::Sort(int Column, bool Ascending)
+{
+    if (Column < 0 || Column >= TResultModel::ColumnCount) return;
+    fSorting = true;
+    fResults->Sort(Column, Ascending);
+    fSorting = false;
+    fLastSortIndex = Column;
+    fLastSortAscending = Ascending;
+    ShowSortIndicator();
+}
+
+void TForm1::ShowSortIndicator()
+{
+    QHeaderView* header = QelListView1->header();
+    header->setSortIndicatorShown(fLastSortIndex >= 0);
+    if (fLastSortIndex >= 0)
+        header->setSortIndicator(fLastSortIndex, fLastSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---------------------------------------------------------------------------------------
+// Buttons
+
+void TForm1::ComputeButtonClick() { fWorkbench->ComputeButtonClick(); }
+
+void TForm1::GenerateButtonClick() { fWorkbench->GenerateButtonClick(); }
+
+void TForm1::ClearButtonClick()
+{
+    fResults->Clear();
+    FileButtonedEdit->clear();
+    // An empty box may already have been empty, so the change handler need not have run.
+    fWorkbench->SetFileName(QString());
+    ClearButton->setEnabled(false);
+}
+
+void TForm1::ExitButtonClick() { close(); }
+
+void TForm1::AdvancedOptionsSpeedButtonClick()
+{
+    if (!fForm2) return;
+    fForm2->PageControl1->setCurrentIndex(0);
+    const QString states = fForm2->HashTypeCheckStates();
+    const int caseIndex = fForm2->HashCaseItemIndex();
+
+    if (ExecModal(*fForm2) != QDialog::Accepted) {
+        fForm2->LoadOptionsFromRegistry();
+        fForm2->ActivateOptions();
+        return;
+    }
+    fForm2->ActivateOptions();
+    fForm2->SaveOptionsToRegistry();
+
+    if (fForm2->HashTypeCheckStates() != states) ComputeButtonClick();
+
+    if (fLastSortIndex >= 0) Sort(fLastSortIndex, fLastSortAscending);
+    else if (fResults->Count() > 0) Sort(0, true);
+
+    if (fForm2->HashCaseItemIndex() != caseIndex) {
+        for (int i = 0; i < fResults->Count(); ++i) {
+            TResultRow row = fResults->Row(i);
+            row.Computed = fWorkbench->HashCase(row.Computed);
+            row.Filed = fWorkbench->HashCase(row.Filed);
+            fResults->SetRow(i, row);
+        }
+    }
+}
+
+void TForm1::CheckForUpdatesSpeedButtonClick()
+{
+    QelAppUpdate1->SetVersion(appversion::ExtractVersion(false));
+    try {
+        QelAppUpdate1->Execute(false);
+    } catch (const QelAppUpdate::EQelAppUpdate& error) {
+        ShowError(error.Message());
+    }
+}
+
+void TForm1::AboutSpeedButtonClick()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About"),
+                    QStringLiteral("%1 %2\n%3").arg(appversion::FileDescription(), appversion::ExtractVersion(false),
+                                                    appversion::LegalCopyright()),
+                    QMessageBox::Ok, this);
+    box.setIconPixmap(appimages::ApplicationIcon().pixmap(48, 48));
+    ExecModal(box);
+}
+
+// ---------------------------------------------------------------------------------------
+// The workbench's user interface
+
+int TForm1::MessageBox(int Icon, const QString& Title, const QString& Text, int Buttons)
+{
+    QString shown = Text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(static_cast<QMessageBox::Icon>(Icon), Title, shown,
+                    static_cast<QMessageBox::StandardButtons>(Buttons), isVisible() ? this : nullptr);
+    // The wait cursor would hide that the box waits for an answer.
+    const bool waiting = fWaitCursor;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int result = ExecModal(box);
+    if (waiting) QApplication::restoreOverrideCursor();
+    return result;
+}
+
+void TForm1::ShowError(const QString& Text)
+{
+    MessageBox(QMessageBox::Critical, QStringLiteral("Error"), Text, QMessageBox::Ok);
+}
+
+void TForm1::ShowInformation(const QString& Text)
+{
+    MessageBox(QMessageBox::Information, QStringLiteral("Information"), Text, QMessageBox::Ok);
+}
+
+bool TForm1::AskQuestion(const QString& Text)
+{
+    return MessageBox(QMessageBox::Question, QStringLiteral("Confirm"), Text, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+std::optional<QString> TForm1::ChooseFile(const QStringList& Names)
+{
+    if (!fForm3) return std::nullopt;
+    return fForm3->Choose(Names);
+}
+
+std::optional<QString> TForm1::ClipboardText()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText()) return std::nullopt;
+    return data->text();
+}
+
+void TForm1::SetWaitCursor(bool Waiting)
+{
+    if (Waiting == fWaitCursor) return;
+    fWaitCursor = Waiting;
+    if (Waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void TForm1::SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled)
+{
+    // The workbench reports every change of its file name through here, including the ones it
+    // makes itself (a drop, a manifest, the command line), so the box shows what it computes.
+    if (FileButtonedEdit->text() != fWorkbench->FileName()) {
+        const QSignalBlocker blocker(FileButtonedEdit);
+        FileButtonedEdit->setText(fWorkbench->FileName());
+    }
+    ComputeButton->setEnabled(ComputeEnabled);
+    GenerateButton->setEnabled(GenerateEnabled);
+    ClearButton->setEnabled(ClearEnabled);
+}

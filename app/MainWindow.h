@@ -1,0 +1,124 @@
+// TForm1, the main window: the file box, the result list with its popup menu, the command
+// buttons, and the owner of the workbench, the settings store and the other non-visual parts.
+// The logic lives in TWorkbench; the handlers here are thin calls into it.
+#pragma once
+
+#include "ResultModel.h"
+#include "Workbench.h"
+#include "WorkbenchSettings.h"
+#include "WorkbenchUi.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeView;
+class TForm2;
+class TForm3;
+class TQelAppUpdate;
+class TQelFlatFile;
+class TQelRegistryEnhanced;
+
+class TForm1 : public QWidget, public IWorkbenchUi {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* Parent = nullptr);
+    ~TForm1() override;
+
+    // The options dialog holds the live settings; until it exists the workbench reads those of
+    // a first run.
+    void SetOptionsForm(TForm2* Form);
+    void SetSelectFileForm(TForm3* Form);
+    TForm2* OptionsForm() const { return fForm2; }
+
+    TWorkbench& Workbench() { return *fWorkbench; }
+    TResultModel& Results() { return *fResults; }
+
+    // Controls.
+    QLineEdit* FileButtonedEdit = nullptr;
+    QAction* FileButtonedEditRightButton = nullptr;
+    QTreeView* QelListView1 = nullptr;
+    QToolButton* AdvancedOptionsSpeedButton = nullptr;
+    QToolButton* CheckForUpdatesSpeedButton = nullptr;
+    QToolButton* AboutSpeedButton = nullptr;
+    QPushButton* ComputeButton = nullptr;
+    QPushButton* GenerateButton = nullptr;
+    QPushButton* ClearButton = nullptr;
+    QPushButton* ExitButton = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* CopyHashComputedtoClipboard1 = nullptr;
+    QAction* CopyHashFiledtoClipboard1 = nullptr;
+    QAction* GenerateHashFiledFromHashComputed1 = nullptr;
+    QAction* GenerateHashFiledfromClipboard1 = nullptr;
+
+    // Non-visual members.
+    TQelRegistryEnhanced* QelRegistryEnhanced1 = nullptr;
+    TQelAppUpdate* QelAppUpdate1 = nullptr;
+    TQelFlatFile* HashTypesQelFlatFile = nullptr;
+
+    // The list's sort state: the column last sorted (-1 before any sort) and its direction.
+    int LastSortIndex() const { return fLastSortIndex; }
+    bool LastSortAscending() const { return fLastSortAscending; }
+    void Sort(int Column, bool Ascending);
+
+    // The first selected row, -1 when none.
+    int SelectedRow() const;
+
+    // Handlers.
+    void FileButtonedEditChange();
+    void FileButtonedEditRightButtonClick();
+    void QelFileDrag1Drop(const QStringList& Files, const QPoint& Point);
+    void PopupMenu1Popup();
+    void CopyHashComputedtoClipboard1Click();
+    void CopyHashFiledtoClipboard1Click();
+    void GenerateHashFiledFromHashComputed1Click();
+    void GenerateHashFiledfromClipboard1Click();
+    // The text colour of a row: red for a mismatch, grey when no comparison was possible.
+    QColor QelListView1AdvancedCustomDrawItem(int Row) const;
+    void ComputeButtonClick();
+    void GenerateButtonClick();
+    void ClearButtonClick();
+    void ExitButtonClick();
+    void AdvancedOptionsSpeedButtonClick();
+    void CheckForUpdatesSpeedButtonClick();
+    void AboutSpeedButtonClick();
+
+    // The workbench's ways of reaching the user.
+    void ShowError(const QString& Text) override;
+    void ShowInformation(const QString& Text) override;
+    bool AskQuestion(const QString& Text) override;
+    std::optional<QString> ChooseFile(const QStringList& Names) override;
+    std::optional<QString> ClipboardText() override;
+    void SetWaitCursor(bool Waiting) override;
+    void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    class TLiveSettings;
+
+    void CreateControls();
+    void FormCreate();
+    void FormDestroy();
+    void ShowSortIndicator();
+    int MessageBox(int Icon, const QString& Title, const QString& Text, int Buttons);
+
+    std::unique_ptr<TLiveSettings> fSettings;
+    TResultModel* fResults = nullptr;
+    std::unique_ptr<TWorkbench> fWorkbench;
+    TForm2* fForm2 = nullptr;
+    TForm3* fForm3 = nullptr;
+    int fLastSortIndex = -1;
+    bool fLastSortAscending = true;
+    bool fSorting = false;
+    bool fWaitCursor = false;
+};

@@ -1,0 +1,75 @@
+#include "SelectFileDialog.h"
+
+#include "MainWindow.h"
+#include "ModalHook.h"
+#include "QelCommonUnit.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
+    : QDialog(&MainForm), fMainForm(MainForm)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Select File"));
+    setModal(true);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setSortingEnabled(true);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    OKButton->setEnabled(false);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Keyboard moves count as clicks too, so OK follows the selection however it changes.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ListBox1, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    fMainForm.SetSelectFileForm(this);
+    FormCreate(Arguments);
+}
+
+TForm3::~TForm3() { fMainForm.SetSelectFileForm(nullptr); }
+
+void TForm3::FormCreate(const QStringList& Arguments)
+{
+    QelSetStandardFont(this);
+    fMainForm.Workbench().ResolveCommandLine(Arguments);
+}
+
+std::optional<QString> TForm3::Choose(const QStringList& Names)
+{
+    ListBox1->clear();
+    ListBox1->addItems(Names);
+    ListBox1->clearSelection();
+    ListBox1->setCurrentItem(nullptr);
+    OKButton->setEnabled(false);
+    if (ExecModal(*this) != QDialog::Accepted) return std::nullopt;
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (selected.isEmpty()) return std::nullopt;
+    return selected.first()->text();
+}
+
+void TForm3::ListBox1Click() { OKButton->setEnabled(!ListBox1->selectedItems().isEmpty()); }
+
+void TForm3::ListBox1DblClick()
+{
+    if (!ListBox1->selectedItems().isEmpty()) accept();
+}

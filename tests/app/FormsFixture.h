@@ -1,0 +1,148 @@
+// The three forms over a temporary folder and an emptied settings store, with every modal
+// dialog answered by a script instead of a user.
+#pragma once
+
+#include "MainWindow.h"
+#include "ModalHook.h"
+#include "OptionsDialog.h"
+#include "SelectFileDialog.h"
+
+#include "QelRegistryEnhanced.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+class FormsTest : public ::testing::Test {
+protected:
+    using TStep = std::function<int(QDialog&)>;
+
+    FormsTest()
+    {
+        ClearStore();
+        SetModalHook([this](QDialog& dialog) { return Answer(dialog); });
+    }
+
+    ~FormsTest() override
+    {
+        Stop();
+        SetModalHook({});
+        QGuiApplication::clipboard()->clear();
+    }
+
+    static void ClearStore()
+    {
+        TQelRegistryEnhanced store;
+        store.SetKey(QStringLiteral("Software\\Norvane"));
+        store.DeleteKey(QStringLiteral("Tessaly"));
+    }
+
+    static TQelRegistryEnhanced& Store()
+    {
+        static TQelRegistryEnhanced store;
+        store.SetKey(QStringLiteral("Software\\Norvane\\Tessaly"));
+        return store;
+    }
+
+    // Creates the three forms in the program's order, as main() does.
+    void Start(const QStringList& Arguments = {})
+    {
+        form1 = std::make_unique<TForm1>();
+        form2 = std::make_unique<TForm2>(*form1);
+        form3 = std::make_unique<TForm3>(*form1, Arguments);
+    }
+
+    // Destroys them in reverse order, as the program does at exit.
+    void Stop()
+    {
+        form3.reset();
+        form2.reset();
+        form1.reset();
+    }
+
+    int Answer(QDialog& dialog)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            Messages << box->windowTitle() + QStringLiteral(": ") + box->text();
+            return box->standardButtons() & QMessageBox::Yes ? (AnswerYes ? QMessageBox::Yes : QMessageBox::No)
+                                                              : QMessageBox::Ok;
+        }
+        if (steps.empty()) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+            return QDialog::Rejected;
+        }
+        const TStep step = steps.front();
+        steps.pop_front();
+        return step(dialog);
+    }
+
+    void Then(TStep step) { steps.push_back(std::move(step)); }
+
+    QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    QString Write(const QString& name, const QByteArray& content)
+    {
+        const QString path = Path(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    static QString Hex(const QByteArray& content, QCryptographicHash::Algorithm algorithm)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(content, algorithm).toHex().toUpper());
+    }
+
+    // The rows as "caption computed filed verdict" lines.
+    QStringList Rows() const
+    {
+        QStringList rows;
+        const TResultModel& model = form1->Results();
+        for (int i = 0; i < model.Count(); ++i) {
+            const TResultRow& row = model.Row(i);
+            rows << QStringList{row.Caption, row.Computed, row.Filed, row.Mismatch}.join(QLatin1Char(' '));
+        }
+        return rows;
+    }
+
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (const TResultRow& row : form1->Results().Rows()) captions << row.Caption;
+        return captions;
+    }
+
+    int RowOf(const QString& caption) const { return form1->Results().FindListItem(caption, 0); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+    std::deque<TStep> steps;
+    QStringList Messages;
+    bool AnswerYes = true;
+};

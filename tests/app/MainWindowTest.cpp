@@ -1,0 +1,298 @@
+// The main window driven as a user would: the file box, Compute, Generate, Clear, the popup
+// commands and the clipboard, drops, and the Open dialog.
+#include "FormsFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+const QByteArray kData = "The quick brown fox jumps over the lazy dog";
+
+TEST_F(FormsTest, ComputeComparesWithCompanionFilesAndMarksTheMismatchRed)
+{
+    const QString data = Write(QStringLiteral("dl/data.bin"), kData);
+    const QString md5 = Hex(kData, QCryptographicHash::Md5);
+    const QString sha1 = Hex(kData, QCryptographicHash::Sha1);
+    // A companion beside the full name, and one that replaces the extension; lower case on disk.
+    Write(QStringLiteral("dl/data.bin.md5"), md5.toLower().toLatin1() + " *data.bin\r\n");
+    Write(QStringLiteral("dl/data.sha1"), QByteArray(40, '0') + "  data.bin\n");
+    Start();
+
+    EXPECT_FALSE(form1->ComputeButton->isEnabled());
+    QTest::keyClicks(form1->FileButtonedEdit, data.left(data.size() - 1));
+    EXPECT_FALSE(form1->ComputeButton->isEnabled());
+    EXPECT_FALSE(form1->GenerateButton->isEnabled());
+    QTest::keyClicks(form1->FileButtonedEdit, data.right(1));
+    EXPECT_TRUE(form1->ComputeButton->isEnabled());
+    EXPECT_TRUE(form1->GenerateButton->isEnabled());
+    EXPECT_FALSE(form1->ClearButton->isEnabled());
+
+    QTest::mouseClick(form1->ComputeButton, Qt::LeftButton);
+    // A first run selects CRC32, MD5 and SHA1 and shows them in upper case, sorted by name.
+    EXPECT_EQ(Captions(), (QStringList{"CRC32", "MD5", "SHA1"}));
+    const TResultModel& rows = form1->Results();
+    EXPECT_EQ(rows.Row(RowOf("MD5")).Computed, md5);
+    EXPECT_EQ(rows.Row(RowOf("MD5")).Filed, md5);
+    EXPECT_EQ(rows.Row(RowOf("MD5")).Mismatch, "No");
+    EXPECT_EQ(rows.Row(RowOf("SHA1")).Computed, sha1);
+    EXPECT_EQ(rows.Row(RowOf("SHA1")).Mismatch, "Yes");
+    EXPECT_EQ(rows.Row(RowOf("CRC32")).Computed, "414FA339");
+    EXPECT_EQ(rows.Row(RowOf("CRC32")).Mismatch, "N/A");
+    EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("SHA1")), QColor(Qt::red));
+    EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("CRC32")), QColor(Qt::gray));
+    EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("MD5")), QColor(Qt::black));
+    EXPECT_EQ(rows.data(rows.index(RowOf("SHA1"), 0), TResultModel::ImageIndexRole).toInt(), 1);
+    EXPECT_TRUE(form1->ClearButton->isEnabled());
+    EXPECT_EQ(form1->LastSortIndex(), 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Generate writes a hash file per selected type beside the data file, keeping a backup of
+    // the one it replaces; every verdict then says "No".
+    QTest::mouseClick(form1->GenerateButton, Qt::LeftButton);
+    EXPECT_EQ(Read(Path("dl/data.bin.sha1")), sha1.toLatin1() + "  data.bin\n");
+    EXPECT_EQ(Read(Path("dl/data.bin.~md5")), md5.toLower().toLatin1() + " *data.bin\r\n");
+    for (const TResultRow& row : rows.Rows()) EXPECT_EQ(row.Mismatch, "No") << row.Caption.toStdString();
+
+    // Clear empties the list and the file box and leaves all three commands disabled.
+    QTest::mouseClick(form1->ClearButton, Qt::LeftButton);
+    EXPECT_EQ(rows.Count(), 0);
+    EXPECT_TRUE(form1->FileButtonedEdit->text().isEmpty());
+    EXPECT_FALSE(form1->ComputeButton->isEnabled());
+    EXPECT_FALSE(form1->GenerateButton->isEnabled());
+    EXPECT_FALSE(form1->ClearButton->isEnabled());
+}
+
+TEST_F(FormsTest, ComputeOfAMissingFileSaysSoAndEmptiesTheList)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButton->click();
+    ASSERT_EQ(form1->Results().Count(), 3);
+    QFile::remove(data);
+    form1->ComputeButtonClick();
+    EXPECT_EQ(form1->Results().Count(), 0);
+    ASSERT_EQ(Messages.size(), 1);
+    // The CR of the message becomes a line break in the box.
+    EXPECT_EQ(Messages.first(), QStringLiteral("Error: Cannot open \"%1\".\nThe file has been deleted or moved.").arg(data));
+}
+
+TEST_F(FormsTest, EscapeClearsButNeverGenerates)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
+    ASSERT_EQ(form1->Results().Count(), 3);
+    QTest::keyClick(form1->QelListView1, Qt::Key_Escape);
+    EXPECT_EQ(form1->Results().Count(), 0);
+    EXPECT_FALSE(QFile::exists(data + ".md5"));
+    EXPECT_FALSE(QFile::exists(data + ".crc32"));
+}
+
+TEST_F(FormsTest, PopupCommandsFollowTheSelectionAndTheClipboard)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    const QString md5 = Hex(kData, QCryptographicHash::Md5);
+    Write(QStringLiteral("data.bin.md5"), md5.toLatin1());
+    Start();
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("untouched"));
+
+    // Nothing selected: every command is off, and a double-click copies nothing.
+    form1->PopupMenu1Popup();
+    EXPECT_FALSE(form1->CopyHashComputedtoClipboard1->isEnabled());
+    EXPECT_FALSE(form1->CopyHashFiledtoClipboard1->isEnabled());
+    EXPECT_FALSE(form1->GenerateHashFiledFromHashComputed1->isEnabled());
+    EXPECT_FALSE(form1->GenerateHashFiledfromClipboard1->isEnabled());
+    QTest::mouseDClick(form1->QelListView1->viewport(), Qt::LeftButton, {}, QPoint(5, form1->QelListView1->viewport()->height() - 3));
+    EXPECT_EQ(clipboard->text(), "untouched");
+
+    // A row without a filed hash: only the computed side can be copied.
+    QTreeView* view = form1->QelListView1;
+    view->selectionModel()->select(form1->Results().index(RowOf("CRC32"), 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form1->PopupMenu1Popup();
+    EXPECT_TRUE(form1->CopyHashComputedtoClipboard1->isEnabled());
+    EXPECT_FALSE(form1->CopyHashFiledtoClipboard1->isEnabled());
+    EXPECT_TRUE(form1->GenerateHashFiledFromHashComputed1->isEnabled());
+    EXPECT_TRUE(form1->GenerateHashFiledfromClipboard1->isEnabled());
+    EXPECT_EQ(form1->CopyHashComputedtoClipboard1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(form1->GenerateHashFiledfromClipboard1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    // A double-click on a row copies its computed hash, as shown.
+    const QRect md5Rect = view->visualRect(form1->Results().index(RowOf("MD5"), 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, md5Rect.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, md5Rect.center());
+    EXPECT_EQ(clipboard->text(), md5);
+    clipboard->clear();
+    form1->CopyHashFiledtoClipboard1->trigger();
+    EXPECT_EQ(clipboard->text(), md5);
+
+    // Ctrl+C on the list copies too; with two rows selected the first one counts.
+    clipboard->clear();
+    view->selectionModel()->select(form1->Results().index(RowOf("SHA1"), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), md5);
+
+    // Generate from the clipboard: blanks and line breaks are dropped, the case follows the
+    // option, and a wrong length is refused with its message.
+    const QString sha1 = Hex(kData, QCryptographicHash::Sha1);
+    view->selectionModel()->select(form1->Results().index(RowOf("SHA1"), 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    clipboard->setText(sha1.left(20).toLower() + QStringLiteral(" \r\n") + sha1.mid(20).toLower());
+    form1->PopupMenu1Popup();
+    ASSERT_TRUE(form1->GenerateHashFiledfromClipboard1->isEnabled());
+    form1->GenerateHashFiledfromClipboard1->trigger();
+    EXPECT_EQ(Read(data + ".sha1"), sha1.toLatin1() + "  data.bin\n");
+    EXPECT_EQ(form1->Results().Row(RowOf("SHA1")).Filed, sha1);
+    EXPECT_EQ(form1->Results().Row(RowOf("SHA1")).Mismatch, "No");
+
+    clipboard->setText(QStringLiteral("ABCDEF"));
+    form1->GenerateHashFiledfromClipboard1Click();
+    EXPECT_EQ(Messages, QStringList{"Error: Incorrect hash length. SHA1 hash should be 40 chars long."});
+
+    // From the computed hash of the selected row.
+    view->selectionModel()->select(form1->Results().index(RowOf("CRC32"), 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form1->GenerateHashFiledFromHashComputed1->trigger();
+    EXPECT_EQ(Read(data + ".crc32"), "414FA339  data.bin\n");
+    EXPECT_EQ(form1->Results().Row(RowOf("CRC32")).Mismatch, "No");
+}
+
+// Sends a real drop of Files on the window.
+void Drop(QWidget* window, const QStringList& files)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    mime->setUrls(urls);
+    const QPointF at(20, 20);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    delete mime;
+}
+
+TEST_F(FormsTest, DroppedHashFileComputesItsDataFileWithItsTypeOnly)
+{
+    const QString data = Write(QStringLiteral("dl/setup.exe"), kData);
+    const QString sha256 = Hex(kData, QCryptographicHash::Sha256);
+    const QString hashFile = Write(QStringLiteral("dl/setup.md5"), Hex(kData, QCryptographicHash::Md5).toLatin1() + "\r\n");
+    Write(QStringLiteral("dl/setup.exe.sha256"), sha256.toLatin1() + "  setup.exe\r\n");
+    Start();
+
+    // Two files at once are ignored.
+    Drop(form1.get(), {data, hashFile});
+    EXPECT_TRUE(form1->FileButtonedEdit->text().isEmpty());
+
+    // The hash names no file, "setup" does not exist, and setup.exe is the only sibling.
+    Drop(form1.get(), {hashFile});
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data);
+    EXPECT_EQ(Rows(), QStringList{"MD5 " + Hex(kData, QCryptographicHash::Md5) + " " + Hex(kData, QCryptographicHash::Md5) + " No"});
+    EXPECT_TRUE(form1->ComputeButton->isEnabled());
+    EXPECT_TRUE(form1->ClearButton->isEnabled());
+
+    // With a second candidate the Select File dialog offers both, sorted, OK off until a pick.
+    const QString msi = Write(QStringLiteral("dl/setup.msi"), "other");
+    QStringList offered;
+    Then([&](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TForm3&>(dialog);
+        EXPECT_EQ(chooser.windowTitle(), "Select File");
+        for (int i = 0; i < chooser.ListBox1->count(); ++i) offered << chooser.ListBox1->item(i)->text();
+        EXPECT_FALSE(chooser.OKButton->isEnabled());
+        return QDialog::Rejected;
+    });
+    Drop(form1.get(), {hashFile});
+    EXPECT_EQ(offered, (QStringList{"setup.exe", "setup.msi"}));
+    // Cancelling leaves the window as it was.
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data);
+    EXPECT_EQ(form1->Results().Count(), 1);
+
+    Then([&](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TForm3&>(dialog);
+        const QRect second = chooser.ListBox1->visualItemRect(chooser.ListBox1->item(1));
+        QTest::mouseClick(chooser.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
+        EXPECT_TRUE(chooser.OKButton->isEnabled());
+        QTest::mouseDClick(chooser.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
+        return chooser.result();
+    });
+    Drop(form1.get(), {hashFile});
+    EXPECT_EQ(form1->FileButtonedEdit->text(), msi);
+    EXPECT_EQ(Captions(), QStringList{"MD5"});
+    EXPECT_EQ(form1->Results().Row(0).Mismatch, "Yes");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(FormsTest, ManifestPickedInTheOpenDialogIsVerifiedThroughTheSelectFileDialog)
+{
+    const QString disk = Write(QStringLiteral("pkg/disk.vmdk"), kData);
+    Write(QStringLiteral("pkg/box.ovf"), "ovf");
+    const QString sha256 = Hex(kData, QCryptographicHash::Sha256);
+    const QString mf = Write(QStringLiteral("pkg/box.MF"), "SHA256(box.ovf)= 00\nSHA256(disk.vmdk)= " + sha256.toLower().toLatin1() + "\n");
+    Start();
+
+    QString startFolder;
+    Then([&](QDialog& dialog) {
+        auto& open = dynamic_cast<QFileDialog&>(dialog);
+        startFolder = open.directory().absolutePath();
+        EXPECT_EQ(open.selectedNameFilter(), "All files (*.*)");
+        EXPECT_EQ(open.nameFilters().first(), "Program files (*.exe)");
+        EXPECT_EQ(open.defaultSuffix(), "exe");
+        open.selectFile(mf);
+        return QDialog::Accepted;
+    });
+    Then([&](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TForm3&>(dialog);
+        EXPECT_EQ(chooser.ListBox1->count(), 2);
+        chooser.ListBox1->setCurrentRow(1);
+        EXPECT_EQ(chooser.ListBox1->currentItem()->text(), "disk.vmdk");
+        EXPECT_TRUE(chooser.OKButton->isEnabled());
+        QTest::mouseClick(chooser.OKButton, Qt::LeftButton);
+        return chooser.result();
+    });
+    form1->FileButtonedEdit->setText(Path("pkg"));
+    form1->FileButtonedEditRightButton->trigger();
+    EXPECT_TRUE(steps.empty());
+    // The box named an existing folder: the dialog starts there.
+    EXPECT_EQ(startFolder, QDir(Path("pkg")).absolutePath());
+    EXPECT_EQ(form1->FileButtonedEdit->text(), disk);
+    EXPECT_EQ(Rows(), QStringList{"SHA256 " + sha256 + " " + sha256 + " No"});
+}
+
+TEST_F(FormsTest, FilePickedInTheOpenDialogIsComputedAndCancelChangesNothing)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    Then([](QDialog&) { return QDialog::Rejected; });
+    form1->FileButtonedEditRightButtonClick();
+    EXPECT_TRUE(form1->FileButtonedEdit->text().isEmpty());
+
+    Then([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(data);
+        return QDialog::Accepted;
+    });
+    form1->FileButtonedEditRightButtonClick();
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data);
+    EXPECT_EQ(form1->Results().Count(), 3);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The options dialog: loading with the first-run rule, OK and Cancel through the main window's
+// button, the recompute and re-case rules, hints, and the proxy controls.
+#include "FormsFixture.h"
+
+#include "QelAppUpdate.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTest>
+
+namespace {
+
+const QByteArray kData = "abc";
+
+void Check(TForm2& options, const QString& name, bool checked)
+{
+    const QList<QListWidgetItem*> items = options.HashTypesCheckListBox->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name.toStdString();
+    items.first()->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QStringList CheckedTypes(const TForm2& options)
+{
+    QStringList names;
+    for (int i = 0; i < options.HashTypesCheckListBox->count(); ++i)
+        if (options.HashTypesCheckListBox->item(i)->checkState() == Qt::Checked)
+            names << options.HashTypesCheckListBox->item(i)->text();
+    return names;
+}
+
+TEST_F(FormsTest, FirstRunLoadsDefaultsAndTheOlderPerTypeValues)
+{
+    Store().SetValue(QStringLiteral("Options\\MD5"), false);
+    Start();
+    TForm2& options = *form2;
+    EXPECT_EQ(options.windowTitle(), "Advanced Options");
+    EXPECT_EQ(options.PageControl1->tabText(0), "Preferences");
+    EXPECT_EQ(options.PageControl1->tabText(1), "Hash");
+    EXPECT_EQ(options.PageControl1->tabText(2), "Update");
+    EXPECT_EQ(options.HashTypesCheckListBox->count(), 12);
+    EXPECT_EQ(options.HashTypesCheckListBox->item(0)->text(), "CRC16");
+    EXPECT_EQ(options.HashTypesCheckListBox->item(11)->text(), "Tiger");
+    EXPECT_EQ(CheckedTypes(options), (QStringList{"CRC32", "SHA1"}));
+    EXPECT_FALSE(Store().ValueExists(QStringLiteral("Options\\MD5")));
+    EXPECT_EQ(options.HashCaseItemIndex(), 1);
+    EXPECT_EQ(options.FileSizeWarningThresoldUpDown->value(), 10);
+    EXPECT_TRUE(options.IncludeFileNameInHashFileCheckBox->isChecked());
+    EXPECT_TRUE(options.IgnoreBinaryModeInHashFileCheckBox->isChecked());
+    EXPECT_FALSE(options.RememberLastOpenedFileCheckBox->isChecked());
+    EXPECT_FALSE(options.UseProxyServerCheckBox->isChecked());
+    EXPECT_FALSE(options.ProxyAddressEdit->isEnabled());
+    EXPECT_EQ(options.ProxyPortEdit->text(), "80");
+    EXPECT_FALSE(Store().KeyExists(QStringLiteral("HashTypes")));
+}
+
+TEST_F(FormsTest, CancelRestoresTheStoredOptionsAndOkSavesThemAndRecomputes)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
+    ASSERT_EQ(Captions(), (QStringList{"CRC32", "MD5", "SHA1"}));
+    TForm2& options = *form2;
+
+    // Cancel after unchecking every type: the stored selection comes back, nothing recomputes.
+    options.PageControl1->setCurrentIndex(2);
+    Then([&](QDialog& dialog) {
+        EXPECT_EQ(&dialog, &options);
+        EXPECT_EQ(options.PageControl1->currentIndex(), 0);
+        options.HashTypesUncheckAllClick();
+        options.FileSizeWarningThresoldUpDown->setValue(99);
+        QTest::mouseClick(options.CancelButton, Qt::LeftButton);
+        return options.result();
+    });
+    QTest::mouseClick(form1->AdvancedOptionsSpeedButton, Qt::LeftButton);
+    EXPECT_EQ(CheckedTypes(options), (QStringList{"CRC32", "MD5", "SHA1"}));
+    EXPECT_EQ(options.FileSizeWarningThresoldUpDown->value(), 10);
+    EXPECT_EQ(form1->Results().Count(), 3);
+
+    // OK with Tiger added and lower case: saved, recomputed at once, and in the new case.
+    Then([&](QDialog&) {
+        Check(options, "Tiger", true);
+        Check(options, "CRC32", false);
+        options.SetHashCaseItemIndex(0);
+        QTest::mouseClick(options.OKButton, Qt::LeftButton);
+        return options.result();
+    });
+    form1->AdvancedOptionsSpeedButtonClick();
+    EXPECT_EQ(Captions(), (QStringList{"MD5", "SHA1", "Tiger"}));
+    EXPECT_EQ(form1->Results().Row(0).Computed, "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_TRUE(Store().KeyExists(QStringLiteral("HashTypes")));
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("HashTypes\\Tiger"), 0).toInt(), 1);
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("HashTypes\\CRC32"), 1).toInt(), 0);
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("Options\\HashCase"), 1).toInt(), 0);
+
+    // Only the case changed: no recompute (the file is gone, which a recompute would report),
+    // but both hash columns of every row follow the case, and the user's sort stays.
+    Write(QStringLiteral("data.bin.md5"), "900150983cd24fb0d6963f7d28e17f72");
+    form1->ComputeButtonClick();
+    form1->Sort(3, false);
+    const QStringList order = Captions();
+    QFile::remove(data);
+    Then([&](QDialog&) {
+        options.SetHashCaseItemIndex(1);
+        return int(QDialog::Accepted);
+    });
+    form1->AdvancedOptionsSpeedButtonClick();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Captions(), order);
+    const TResultRow& md5 = form1->Results().Row(RowOf("MD5"));
+    EXPECT_EQ(md5.Computed, "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(md5.Filed, "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(md5.Mismatch, "No");
+}
+
+TEST_F(FormsTest, OkWithEveryTypeUncheckedRecomputesToAnEmptyList)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
+    Then([&](QDialog&) {
+        form2->HashTypesPopupMenuPopup();
+        EXPECT_TRUE(form2->HashTypesCheckAll->isEnabled());
+        EXPECT_TRUE(form2->HashTypesUncheckAll->isEnabled());
+        form2->HashTypesUncheckAll->trigger();
+        form2->HashTypesPopupMenuPopup();
+        EXPECT_TRUE(form2->HashTypesCheckAll->isEnabled());
+        EXPECT_FALSE(form2->HashTypesUncheckAll->isEnabled());
+        return int(QDialog::Accepted);
+    });
+    form1->AdvancedOptionsSpeedButtonClick();
+    EXPECT_EQ(form1->Results().Count(), 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(FormsTest, DefaultButtonsHintsAndProxyHandOver)
+{
+    Start();
+    TForm2& options = *form2;
+    options.HashDefaultButton->click();
+    EXPECT_EQ(CheckedTypes(options).size(), 12);
+    EXPECT_EQ(options.HashCaseItemIndex(), 0);
+
+    // The hint is the definition's text before its first "|"; none without a selection.
+    options.HashTypesCheckListBox->setCurrentRow(4);
+    options.HashTypesCheckListBoxClick();
+    EXPECT_TRUE(options.HashTypesCheckListBox->toolTip().startsWith("MD5: 128-bit message digest"))
+        << options.HashTypesCheckListBox->toolTip().toStdString();
+    options.HashTypesCheckListBox->clearSelection();
+    options.HashTypesCheckListBoxClick();
+    EXPECT_TRUE(options.HashTypesCheckListBox->toolTip().isEmpty());
+
+    // The proxy reaches the update checker only while "Use proxy server" is on.
+    options.UseProxyServerCheckBox->setChecked(true);
+    EXPECT_TRUE(options.ProxyAddressEdit->isEnabled());
+    EXPECT_TRUE(options.ProxyPortEdit->isEnabled());
+    options.ProxyAddressEdit->setText("proxy.example");
+    options.ProxyPortEdit->setText("3128");
+    options.ActivateOptions();
+    EXPECT_EQ(form1->QelAppUpdate1->ProxyAddress(), "proxy.example");
+    EXPECT_EQ(form1->QelAppUpdate1->ProxyPort(), "3128");
+    options.UseProxyServerCheckBox->setChecked(false);
+    options.ActivateOptions();
+    EXPECT_EQ(form1->QelAppUpdate1->ProxyAddress(), "");
+    EXPECT_EQ(form1->QelAppUpdate1->ProxyPort(), "80");
+
+    options.UseProxyServerCheckBox->setChecked(true);
+    options.UpdateDefaultButton->click();
+    EXPECT_FALSE(options.UseProxyServerCheckBox->isChecked());
+    EXPECT_TRUE(options.ProxyAddressEdit->text().isEmpty());
+    EXPECT_FALSE(options.ProxyAddressEdit->isEnabled());
+    EXPECT_EQ(options.ProxyPortEdit->text(), "80");
+
+    // "IE" takes the desktop's proxy from the environment.
+    qputenv("http_proxy", "http://cache.example:8080/");
+    options.UpdateIEButton->click();
+    qunsetenv("http_proxy");
+    EXPECT_TRUE(options.UseProxyServerCheckBox->isChecked());
+    EXPECT_EQ(options.ProxyAddressEdit->text(), "cache.example");
+    EXPECT_EQ(options.ProxyPortEdit->text(), "8080");
+    // Nothing of this is stored before OK.
+    EXPECT_FALSE(Store().ValueExists(QStringLiteral("Options\\UseProxyServer")));
+}
+
+TEST_F(FormsTest, OptionsSurviveARestart)
+{
+    Start();
+    Then([&](QDialog&) {
+        form2->RememberLastOpenedFileCheckBox->setChecked(true);
+        form2->FileSizeWarningThresoldUpDown->setValue(250);
+        Check(*form2, "SHA512", true);
+        form2->IgnoreBinaryModeInHashFileCheckBox->setChecked(false);
+        form2->UseProxyServerCheckBox->setChecked(true);
+        form2->ProxyAddressEdit->setText("10.0.0.1");
+        form2->ProxyPortEdit->setText("8000");
+        return int(QDialog::Accepted);
+    });
+    form1->AdvancedOptionsSpeedButtonClick();
+    Stop();
+    Start();
+    EXPECT_TRUE(form2->RememberLastOpenedFileCheckBox->isChecked());
+    EXPECT_EQ(form2->FileSizeWarningThresoldUpDown->value(), 250);
+    EXPECT_EQ(CheckedTypes(*form2), (QStringList{"CRC32", "MD5", "SHA1", "SHA512"}));
+    EXPECT_FALSE(form2->IgnoreBinaryModeInHashFile());
+    EXPECT_TRUE(form2->UseProxyServerCheckBox->isChecked());
+    EXPECT_TRUE(form2->ProxyAddressEdit->isEnabled());
+    EXPECT_EQ(form1->QelAppUpdate1->ProxyAddress(), "10.0.0.1");
+    EXPECT_EQ(form1->QelAppUpdate1->ProxyPort(), "8000");
+}
+
+} // namespace

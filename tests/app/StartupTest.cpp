@@ -1,0 +1,95 @@
+// Start-up and exit: the command line, the remembered last file, the settings housekeeping and
+// the window placement.
+#include "FormsFixture.h"
+
+#include "AppVersion.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QTest>
+
+namespace {
+
+const QByteArray kData = "start-up data";
+
+TEST_F(FormsTest, HashFileArgumentSplitByTheShellComputesOnlyItsType)
+{
+    const QString data = Write(QStringLiteral("My Files/setup.exe"), kData);
+    const QString sha256 = Hex(kData, QCryptographicHash::Sha256);
+    Write(QStringLiteral("My Files/setup.exe.sha256"), QByteArray(64, 'a') + "  setup.exe\r\n");
+    const QString argument = Path("My Files/setup.exe.sha256");
+    const qsizetype blank = argument.indexOf(QLatin1Char(' '));
+    Start({argument.left(blank), argument.mid(blank + 1)});
+
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data);
+    EXPECT_EQ(Rows(), QStringList{"SHA256 " + sha256 + " " + QString(64, 'A') + " Yes"});
+    EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(0), QColor(Qt::red));
+    EXPECT_EQ(form1->Workbench().ForcedHashType, htUndefined);
+    EXPECT_TRUE(form1->ComputeButton->isEnabled());
+    EXPECT_TRUE(form1->ClearButton->isEnabled());
+}
+
+TEST_F(FormsTest, MissingArgumentStartsEmptyAndSilently)
+{
+    Start({Path("nothing here.iso")});
+    EXPECT_TRUE(form1->FileButtonedEdit->text().isEmpty());
+    EXPECT_EQ(form1->Results().Count(), 0);
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_FALSE(form1->ComputeButton->isEnabled());
+}
+
+TEST_F(FormsTest, LastOpenedFileIsStoredAtExitAndComputedAtTheNextStart)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Store().SetValue(QStringLiteral("Options\\RememberLastOpenedFile"), true);
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    Stop();
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("LastOpenedFile"), QString()).toString(), data);
+
+    Start();
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data);
+    EXPECT_EQ(form1->Results().Count(), 3);
+
+    // With remembering off the value is emptied at exit and not used at start.
+    form2->RememberLastOpenedFileCheckBox->setChecked(false);
+    Stop();
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("LastOpenedFile"), QStringLiteral("x")).toString(), "");
+}
+
+TEST_F(FormsTest, PlacementIsRestoredAfterARestart)
+{
+    Start();
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form1->setGeometry(140, 90, 700, 420);
+    QCoreApplication::processEvents();
+    const QRect placed = form1->frameGeometry();
+    Stop();
+    EXPECT_TRUE(Store().ValueExists(QStringLiteral("FormInfo\\Main Window")));
+
+    Start();
+    EXPECT_EQ(form1->frameGeometry(), placed);
+}
+
+TEST_F(FormsTest, NewVersionDropsOldPlacementsOnlyWithoutAHashTypeList)
+{
+    // An older store: placements, no hash type list, another version.
+    Store().SetValue(QStringLiteral("FormInfo\\Main Window"), QStringLiteral("400, 10, 10, 600, wsNormal"));
+    Store().SetValue(QStringLiteral("Version"), QStringLiteral("0.9.0.1"));
+    Start();
+    EXPECT_FALSE(Store().KeyExists(QStringLiteral("FormInfo")));
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("Version"), QString()).toString(), appversion::ExtractVersion(true));
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("ApplicationPath"), QString()).toString(),
+              QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    Stop();
+
+    // The same version again touches none of them.
+    Store().SetValue(QStringLiteral("ApplicationPath"), QStringLiteral("/elsewhere/"));
+    Store().SetValue(QStringLiteral("FormInfo\\Main Window"), QStringLiteral("400, 10, 10, 600, wsNormal"));
+    Start();
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("ApplicationPath"), QString()).toString(), "/elsewhere/");
+    EXPECT_EQ(form1->frameGeometry().size(), QSize(600, 400));
+}
+
+} // namespace
