@@ -165,9 +165,14 @@ QIcon TQelIconListBox::Icon(int Index)
     if (Index < 0 || size_t(Index) >= FImages.size() || !FIconFile)
         return {};
     auto& Slot = FImages[size_t(Index)];
-    // An unreadable image is remembered as null, so it is not read again on every paint.
-    if (!Slot)
-        Slot = FIconFile->Icon(Index);
+    // An item keeps its icon at the size it is drawn, not every image of it, so a file of
+    // thousands of icons costs a small image per item. An unreadable image is remembered as
+    // null, so it is not read again on every paint.
+    if (!Slot) {
+        const QIcon Full = FIconFile->Icon(Index);
+        const int Side = SystemIconSize();
+        Slot = Full.isNull() ? QIcon() : QIcon(Full.pixmap(QSize(Side, Side), devicePixelRatioF()));
+    }
     return *Slot;
 }
 

@@ -48,8 +48,8 @@ public:
     TNotifyEvent OnFileChange() const { return FOnFileChange; }
     void SetOnFileChange(TNotifyEvent Value) { FOnFileChange = std::move(Value); }
 
-    // The icon of item Index, extracted now when it is not held yet; null when out of range
-    // or when the image cannot be read.
+    // The icon of item Index at the system icon size, extracted now when it is not held yet;
+    // null when out of range or when the image cannot be read.
     QIcon Icon(int Index);
     // Whether item Index already holds its image (extracted, or found unreadable).
     bool HasIcon(int Index) const;

@@ -172,13 +172,31 @@ bool ReadPngSize(const QByteArray& Head, int& Width, int& Height)
     return true;
 }
 
-// Whether the first bytes of a stored image promise an image that decodes: the check an icon
-// must pass to be counted.
+// What the first bytes of a stored image say about it, when they promise an image that
+// decodes: the check an icon must pass to be counted.
+struct TImageHead {
+    int Width = 0;
+    int Height = 0;
+    int BitCount = 0;
+};
+
+bool DescribeImage(const QByteArray& Head, qint64 StoredSize, TImageHead& Info)
+{
+    if (IsPng(Head)) {
+        Info.BitCount = 32;
+        return ReadPngSize(Head, Info.Width, Info.Height);
+    }
+    TDibLayout Layout;
+    if (!ReadDibLayout(Head, StoredSize, Layout))
+        return false;
+    Info = {Layout.Width, Layout.Height, Layout.BitCount};
+    return true;
+}
+
 bool ProbeImage(const QByteArray& Head, qint64 StoredSize)
 {
-    int Width = 0, Height = 0;
-    TDibLayout Layout;
-    return IsPng(Head) ? ReadPngSize(Head, Width, Height) : ReadDibLayout(Head, StoredSize, Layout);
+    TImageHead Info;
+    return DescribeImage(Head, StoredSize, Info);
 }
 
 QImage DecodeDib(const QByteArray& Data, int& BitCount)
@@ -562,20 +580,43 @@ QList<QImage> TQelIconFile::Images(int Index) const
 {
     if (Index < 0 || Index >= Count())
         return {};
-    // One image per size, the deepest; then largest first.
-    std::map<std::pair<int, int>, std::pair<int, QImage>, std::greater<>> BySize;
+    // Candidates by size, largest first, each size's deepest first; only the headers are read
+    // here, so that an icon listing many images decodes just the few it shows.
+    struct TCandidate {
+        TSpan Span;
+        int BitCount;
+    };
+    std::map<std::pair<int, int>, std::vector<TCandidate>, std::greater<>> BySize;
+    std::vector<std::pair<qint64, qint64>> Seen;
     for (const TSpan& Span : ImageSpans(FIcons[size_t(Index)])) {
-        int BitCount = 0;
-        const QImage Image = DecodeAny(FSource->Read(quint64(Span.Offset), quint64(Span.Size)), BitCount);
-        if (Image.isNull())
+        const std::pair<qint64, qint64> Key{Span.Offset, Span.Size};
+        if (std::find(Seen.begin(), Seen.end(), Key) != Seen.end())
             continue;
-        auto& Slot = BySize[{Image.width(), Image.height()}];
-        if (Slot.second.isNull() || BitCount > Slot.first)
-            Slot = {BitCount, Image};
+        Seen.push_back(Key);
+        TImageHead Info;
+        const QByteArray Head = FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize)));
+        if (DescribeImage(Head, Span.Size, Info))
+            BySize[{Info.Width, Info.Height}].push_back({Span, Info.BitCount});
     }
     QList<QImage> Result;
-    for (const auto& [Size, Entry] : BySize)
-        Result << Entry.second;
+    qint64 Budget = MaxIconBytes;
+    for (auto& [Size, Candidates] : BySize) {
+        std::stable_sort(Candidates.begin(), Candidates.end(),
+                         [](const TCandidate& A, const TCandidate& B) { return A.BitCount > B.BitCount; });
+        // The next candidate of a size stands in when one fails to decode.
+        for (const TCandidate& C : Candidates) {
+            const qint64 Cost = std::max<qint64>(C.Span.Size, qint64(Size.first) * Size.second * 4);
+            if (Cost > Budget)
+                continue;
+            Budget -= Cost;
+            int BitCount = 0;
+            const QImage Image = DecodeAny(FSource->Read(quint64(C.Span.Offset), quint64(C.Span.Size)), BitCount);
+            if (Image.isNull() || Image.size() != QSize(Size.first, Size.second))
+                continue;
+            Result << Image;
+            break;
+        }
+    }
     return Result;
 }
 

@@ -27,10 +27,14 @@ class TQelIconFile
 {
 public:
     // Caps that keep a hostile file from dictating work or memory.
-    static constexpr int MaxIcons = 8192;            // icons listed per file
-    static constexpr int MaxImagesPerIcon = 256;     // images read per icon
-    static constexpr qint64 MaxImageBytes = 4 << 20; // one image's stored data
-    static constexpr int MaxImageSide = 1024;        // pixels, either direction
+    static constexpr int MaxIcons = 8192;        // icons listed per file
+    static constexpr int MaxImagesPerIcon = 256; // directory entries read per icon
+    // An icon image is at most 256 pixels a side (its directory entry cannot say more), so a
+    // stored image past 1 MiB is no icon image.
+    static constexpr int MaxImageSide = 256;
+    static constexpr qint64 MaxImageBytes = 1 << 20;
+    // Bytes read and decoded per icon: far above a full set of sizes up to 256x256.
+    static constexpr qint64 MaxIconBytes = 16 << 20;
 
     // Reads the file's directory; the images are read when asked for.
     explicit TQelIconFile(const QString& FileName);
@@ -41,8 +45,8 @@ public:
     TQelIconFile& operator=(const TQelIconFile&) = delete;
 
     int Count() const { return int(FIcons.size()); }
-    // Every image of the icon at Index that decodes, largest first (one per size: the one with
-    // the most colours); empty when Index is out of range or the file changed under us.
+    // The images of the icon at Index, largest first, one per size: the one with the most
+    // colours that decodes. Empty when Index is out of range or the file changed under us.
     QList<QImage> Images(int Index) const;
     // The icon at Index holding all of Images(Index); a null icon when there is none.
     QIcon Icon(int Index) const;

@@ -137,10 +137,10 @@ TEST(IconImage, MalformedHeadersAreRefused)
         {"header size 4096", 0, 4096},
         {"width 0", 4, 0},
         {"width negative", 4, 0xfffffff0u},
-        {"width past the cap", 4, 2000},
+        {"width past the cap", 4, 257},
         {"height 0", 8, 0},
         {"height negative", 8, 0xffffff00u},
-        {"height past the cap", 8, 5000},
+        {"height past the cap", 8, 2 * 257},
         {"planes 2", 12, 0x00080002u},
         {"12 bits a pixel", 14, 12},
         {"run-length compressed", 16, 1},
@@ -188,6 +188,19 @@ TEST(IconFile, EveryImageMakesOneIconLargestFirstDeepestPerSize)
     EXPECT_EQ(Icon.pixmap(QSize(48, 48)).toImage().pixel(10, 10), Blue);
     EXPECT_EQ(Icon.pixmap(QSize(16, 16)).toImage().pixel(10, 10), Red);
     EXPECT_TRUE(File.Icon(1).isNull());
+}
+
+TEST(IconFile, AnImageThatFailsToDecodeGivesWayToTheNextOfItsSize)
+{
+    TStoredImage Broken = Png(32, 32, Solid(Green));
+    const qsizetype Chunk = Broken.Data.indexOf("IDAT");
+    ASSERT_GT(Chunk, 0);
+    Broken.Data[Chunk + 3] = 'X'; // an unknown critical chunk: the decoder gives up
+    const TQelIconFile File(IcoFile({Broken, Dib(32, 32, 8, Solid(Red)), Dib(16, 16, 8, Solid(Blue))}));
+    ASSERT_EQ(File.Count(), 1);
+    const QList<QImage> Images = File.Images(0);
+    EXPECT_EQ(Sizes(Images), (QList<QSize>{{32, 32}, {16, 16}}));
+    EXPECT_EQ(Images.value(0).pixel(0, 0), Red);
 }
 
 TEST(IconFile, UnusableEntriesAreSkipped)
