@@ -8,8 +8,11 @@
 #include "QelInternetUnit.h"
 #include "SelectFileDialog.h"
 
+#include "QelAboutDialog.h"
 #include "QelAppUpdate.h"
+#include "QelFileDrag.h"
 #include "QelFlatFile.h"
+#include "QelListView.h"
 #include "QelRegistryEnhanced.h"
 #include "StoredSettings.h"
 
@@ -18,8 +21,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -36,7 +37,6 @@
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,6 +111,19 @@ TForm1::TForm1(QWidget* Parent)
     HashTypesQelFlatFile->setObjectName(QStringLiteral("HashTypesQelFlatFile"));
     HashTypesQelFlatFile->SetSeparator(QStringLiteral("\t"));
     HashTypesQelFlatFile->SetWildcard(QLatin1Char('*'));
+    QelAboutDialog1 = new TQelAboutDialog(this);
+    QelAboutDialog1->setObjectName(QStringLiteral("QelAboutDialog1"));
+    TQelAboutDialogOptions aboutOptions{opEnableVersionInfo, opFormatVersionInfo, opShowAuthor, opShowBuild64bit,
+                                        opShowBuildNumber,   opShowToolLogo,      opShowEmail,  opShowOSInfo,
+                                        opShowText,          opShowURL};
+    QelAboutDialog1->SetOptions(aboutOptions);
+    QelAboutDialog1->SetVersionInfo({appversion::FileDescription(), appversion::FileVersion(),
+                                     appversion::LegalCopyright(), appversion::CompanyName()});
+    QelAboutDialog1->SetAuthor(appversion::CompanyName());
+    QelAboutDialog1->SetCopyright(appversion::LegalCopyright());
+    QelAboutDialog1->SetEmail(QStringLiteral(TESSALY_CONTACT_EMAIL));
+    QelAboutDialog1->SetURL(QStringLiteral(TESSALY_WEB_PAGE));
+    QelAboutDialog1->Services.RunModal = [](QDialog& box) { return ExecModal(box); };
 
     CreateControls();
     FormCreate();
@@ -135,7 +148,6 @@ void TForm1::CreateControls()
     setWindowTitle(QStringLiteral("Tessaly"));
     setWindowIcon(appimages::ApplicationIcon());
     resize(975, 548);
-    setAcceptDrops(true);
 
     auto* fileLabel = new QLabel(QStringLiteral("File :"), this);
     FileButtonedEdit = new QLineEdit(this);
@@ -147,40 +159,28 @@ void TForm1::CreateControls()
     connect(FileButtonedEdit, &QLineEdit::textChanged, this, [this] { FileButtonedEditChange(); });
     connect(FileButtonedEditRightButton, &QAction::triggered, this, [this] { FileButtonedEditRightButtonClick(); });
 
-    QelListView1 = new QTreeView(this);
+    QelListView1 = new TQelListView(this);
     QelListView1->setObjectName(QStringLiteral("QelListView1"));
     QelListView1->setModel(fResults);
     QelListView1->setItemDelegate(new TResultDelegate(*this, QelListView1));
-    QelListView1->setRootIsDecorated(false);
-    QelListView1->setItemsExpandable(false);
-    QelListView1->setUniformRowHeights(true);
-    QelListView1->setAllColumnsShowFocus(true);
     QelListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QelListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QelListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QelListView1->setIconSize(QSize(16, 16));
     QelListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     QelListView1->header()->setStretchLastSection(false);
-    QelListView1->header()->setSectionsClickable(true);
-    QelListView1->header()->setSortIndicatorShown(false);
     const int widths[] = {100, 275, 275, 100};
     for (int c = 0; c < TResultModel::ColumnCount; ++c) QelListView1->setColumnWidth(c, widths[c]);
-    // The selection stays visible when the list loses the focus.
-    QPalette palette = QelListView1->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    QelListView1->setPalette(palette);
     QelListView1->viewport()->installEventFilter(this);
-    connect(QelListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        Sort(column, column == fLastSortIndex ? !fLastSortAscending : true);
-    });
-    // The workbench sorts by type name after every compute run; the view follows it.
+    // The rows are sorted by the model with the view's comparison, in the view's direction.
+    fResults->SetCompare([this](const QString& a, const QString& b) { return QelListView1->Compare(a, b); });
+    QelListView1->SortRows = [this](int column, bool ascending) {
+        fSorting = true;
+        fResults->Sort(column, ascending);
+        fSorting = false;
+    };
+    // The workbench sorts by type name after every compute run; the view takes that as its own
+    // last sort, with the arrow in the header.
     connect(fResults, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (fSorting) return;
-        fLastSortIndex = TResultModel::colHashType;
-        fLastSortAscending = true;
-        ShowSortIndicator();
+        if (!fSorting) QelListView1->Sort(TResultModel::colHashType, true);
     });
 
     PopupMenu1 = new QMenu(this);
@@ -296,11 +296,12 @@ void TForm1::CreateControls()
 
 void TForm1::FormCreate()
 {
+    QelAboutDialog1->SetText(QStringLiteral("Built with C++20 and Qt %1").arg(QLatin1String(QT_VERSION_STR)));
     fWorkbench->ForcedHashType = htUndefined;
 
     // Another version ran last (or none did): placements stored by a layout older than the
     // hash type list are dropped, and the program's version and folder are noted.
-    const QString version = appversion::ExtractVersion(true);
+    const QString version = QelAboutDialog1->ExtractVersion(true);
     if (QelRegistryEnhanced1->GetValueDefault(QStringLiteral("Version"), QString()).toString() != version) {
         if (!QelRegistryEnhanced1->KeyExists(QStringLiteral("HashTypes")))
             QelRegistryEnhanced1->DeleteKey(QStringLiteral("FormInfo"));
@@ -319,7 +320,14 @@ void TForm1::FormCreate()
     QelRegistryEnhanced1->GetFormInfo(QString::fromLatin1(MainWindowPlacement), this, true);
 
     QelSetStandardFont(this);
+    QFont aboutFont = QelAboutDialog1->Font();
+    QelSetStandardFont(aboutFont, fcStandard);
+    QelAboutDialog1->SetFont(aboutFont);
     QelSetStandardFont(*QelAppUpdate1);
+
+    QelFileDrag1 = new TQelFileDrag(this);
+    QelFileDrag1->setObjectName(QStringLiteral("QelFileDrag1"));
+    QelFileDrag1->OnDrop = [this](QObject* sender, int x, int y) { QelFileDrag1Drop(sender, x, y); };
 }
 
 void TForm1::FormDestroy()
@@ -371,29 +379,12 @@ void TForm1::FileButtonedEditRightButtonClick()
 // ---------------------------------------------------------------------------------------
 // Drops
 
-void TForm1::dragEnterEvent(QDragEnterEvent* Event)
+void TForm1::QelFileDrag1Drop(QObject* Sender, int X, int Y)
 {
-    if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
-}
-
-void TForm1::dragMoveEvent(QDragMoveEvent* Event)
-{
-    if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent* Event)
-{
-    QStringList files;
-    for (const QUrl& url : Event->mimeData()->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
-    Event->acceptProposedAction();
-    QelFileDrag1Drop(files, Event->position().toPoint());
-}
-
-void TForm1::QelFileDrag1Drop(const QStringList& Files, const QPoint& Point)
-{
-    Q_UNUSED(Point);
-    fWorkbench->ResolveDrop(Files);
+    Q_UNUSED(Sender);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    fWorkbench->ResolveDrop(QelFileDrag1->Files());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,25 +450,6 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
     return QWidget::eventFilter(Watched, Event);
 }
 
-void TForm1::Sort(int Column, bool Ascending)
-{
-    if (Column < 0 || Column >= TResultModel::ColumnCount) return;
-    fSorting = true;
-    fResults->Sort(Column, Ascending);
-    fSorting = false;
-    fLastSortIndex = Column;
-    fLastSortAscending = Ascending;
-    ShowSortIndicator();
-}
-
-void TForm1::ShowSortIndicator()
-{
-    QHeaderView* header = QelListView1->header();
-    header->setSortIndicatorShown(fLastSortIndex >= 0);
-    if (fLastSortIndex >= 0)
-        header->setSortIndicator(fLastSortIndex, fLastSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-}
-
 // ---------------------------------------------------------------------------------------
 // Buttons
 
@@ -513,8 +485,8 @@ void TForm1::AdvancedOptionsSpeedButtonClick()
 
     if (fForm2->HashTypeCheckStates() != states) ComputeButtonClick();
 
-    if (fLastSortIndex >= 0) Sort(fLastSortIndex, fLastSortAscending);
-    else if (fResults->Count() > 0) Sort(0, true);
+    if (QelListView1->LastSortIndex() >= 0) QelListView1->Sort(QelListView1->LastSortIndex(), QelListView1->LastSortAscending());
+    else if (fResults->Count() > 0) QelListView1->Sort(0, true);
 
     if (fForm2->HashCaseItemIndex() != caseIndex) {
         for (int i = 0; i < fResults->Count(); ++i) {
@@ -528,7 +500,7 @@ void TForm1::AdvancedOptionsSpeedButtonClick()
 
 void TForm1::CheckForUpdatesSpeedButtonClick()
 {
-    QelAppUpdate1->SetVersion(appversion::ExtractVersion(false));
+    QelAppUpdate1->SetVersion(QelAboutDialog1->ExtractVersion(false));
     try {
         QelAppUpdate1->Execute(false);
     } catch (const QelAppUpdate::EQelAppUpdate& error) {
@@ -536,15 +508,7 @@ void TForm1::CheckForUpdatesSpeedButtonClick()
     }
 }
 
-void TForm1::AboutSpeedButtonClick()
-{
-    QMessageBox box(QMessageBox::Information, QStringLiteral("About"),
-                    QStringLiteral("%1 %2\n%3").arg(appversion::FileDescription(), appversion::ExtractVersion(false),
-                                                    appversion::LegalCopyright()),
-                    QMessageBox::Ok, this);
-    box.setIconPixmap(appimages::ApplicationIcon().pixmap(48, 48));
-    ExecModal(box);
-}
+void TForm1::AboutSpeedButtonClick() { QelAboutDialog1->Execute(); }
 
 // ---------------------------------------------------------------------------------------
 // The workbench's user interface

@@ -17,11 +17,13 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QTreeView;
 class TForm2;
 class TForm3;
+class TQelAboutDialog;
 class TQelAppUpdate;
+class TQelFileDrag;
 class TQelFlatFile;
+class TQelListView;
 class TQelRegistryEnhanced;
 
 class TForm1 : public QWidget, public IWorkbenchUi {
@@ -42,7 +44,7 @@ public:
     // Controls.
     QLineEdit* FileButtonedEdit = nullptr;
     QAction* FileButtonedEditRightButton = nullptr;
-    QTreeView* QelListView1 = nullptr;
+    TQelListView* QelListView1 = nullptr;
     QToolButton* AdvancedOptionsSpeedButton = nullptr;
     QToolButton* CheckForUpdatesSpeedButton = nullptr;
     QToolButton* AboutSpeedButton = nullptr;
@@ -60,11 +62,8 @@ public:
     TQelRegistryEnhanced* QelRegistryEnhanced1 = nullptr;
     TQelAppUpdate* QelAppUpdate1 = nullptr;
     TQelFlatFile* HashTypesQelFlatFile = nullptr;
-
-    // The list's sort state: the column last sorted (-1 before any sort) and its direction.
-    int LastSortIndex() const { return fLastSortIndex; }
-    bool LastSortAscending() const { return fLastSortAscending; }
-    void Sort(int Column, bool Ascending);
+    TQelFileDrag* QelFileDrag1 = nullptr;
+    TQelAboutDialog* QelAboutDialog1 = nullptr;
 
     // The first selected row, -1 when none.
     int SelectedRow() const;
@@ -72,7 +71,7 @@ public:
     // Handlers.
     void FileButtonedEditChange();
     void FileButtonedEditRightButtonClick();
-    void QelFileDrag1Drop(const QStringList& Files, const QPoint& Point);
+    void QelFileDrag1Drop(QObject* Sender, int X, int Y);
     void PopupMenu1Popup();
     void CopyHashComputedtoClipboard1Click();
     void CopyHashFiledtoClipboard1Click();
@@ -98,9 +97,6 @@ public:
     void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) override;
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* Event) override;
-    void dragMoveEvent(QDragMoveEvent* Event) override;
-    void dropEvent(QDropEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -109,7 +105,6 @@ private:
     void CreateControls();
     void FormCreate();
     void FormDestroy();
-    void ShowSortIndicator();
     int MessageBox(int Icon, const QString& Title, const QString& Text, int Buttons);
 
     std::unique_ptr<TLiveSettings> fSettings;
@@ -117,8 +112,6 @@ private:
     std::unique_ptr<TWorkbench> fWorkbench;
     TForm2* fForm2 = nullptr;
     TForm3* fForm3 = nullptr;
-    int fLastSortIndex = -1;
-    bool fLastSortAscending = true;
     bool fSorting = false;
     bool fWaitCursor = false;
 };

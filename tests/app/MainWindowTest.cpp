@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTreeView>
+
+#include "QelListView.h"
 #include <QUrl>
 
 namespace {
@@ -51,7 +53,7 @@ TEST_F(FormsTest, ComputeComparesWithCompanionFilesAndMarksTheMismatchRed)
     EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("MD5")), QColor(Qt::black));
     EXPECT_EQ(rows.data(rows.index(RowOf("SHA1"), 0), TResultModel::ImageIndexRole).toInt(), 1);
     EXPECT_TRUE(form1->ClearButton->isEnabled());
-    EXPECT_EQ(form1->LastSortIndex(), 0);
+    EXPECT_EQ(form1->QelListView1->LastSortIndex(), 0);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
     // Generate writes a hash file per selected type beside the data file, keeping a backup of
@@ -123,7 +125,7 @@ TEST_F(FormsTest, PopupCommandsFollowTheSelectionAndTheClipboard)
     EXPECT_EQ(clipboard->text(), "untouched");
 
     // A row without a filed hash: only the computed side can be copied.
-    QTreeView* view = form1->QelListView1;
+    TQelListView* view = form1->QelListView1;
     view->selectionModel()->select(form1->Results().index(RowOf("CRC32"), 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form1->PopupMenu1Popup();
@@ -189,6 +191,8 @@ void Drop(QWidget* window, const QStringList& files)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
+    // The drop is handled once the drop event has been answered.
+    QCoreApplication::processEvents();
     delete mime;
 }
 

@@ -3,6 +3,7 @@
 #include "FormsFixture.h"
 
 #include "QelAppUpdate.h"
+#include "QelListView.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -102,7 +103,7 @@ TEST_F(FormsTest, CancelRestoresTheStoredOptionsAndOkSavesThemAndRecomputes)
     // but both hash columns of every row follow the case, and the user's sort stays.
     Write(QStringLiteral("data.bin.md5"), "900150983cd24fb0d6963f7d28e17f72");
     form1->ComputeButtonClick();
-    form1->Sort(3, false);
+    form1->QelListView1->Sort(3, false);
     const QStringList order = Captions();
     QFile::remove(data);
     Then([&](QDialog&) {

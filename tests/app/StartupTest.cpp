@@ -2,7 +2,7 @@
 // the window placement.
 #include "FormsFixture.h"
 
-#include "AppVersion.h"
+#include "QelAboutDialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -79,7 +79,10 @@ TEST_F(FormsTest, NewVersionDropsOldPlacementsOnlyWithoutAHashTypeList)
     Store().SetValue(QStringLiteral("Version"), QStringLiteral("0.9.0.1"));
     Start();
     EXPECT_FALSE(Store().KeyExists(QStringLiteral("FormInfo")));
-    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("Version"), QString()).toString(), appversion::ExtractVersion(true));
+    // The version with its build number, as the About box words it.
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("Version"), QString()).toString(),
+              form1->QelAboutDialog1->ExtractVersion(true));
+    EXPECT_TRUE(Store().GetValueDefault(QStringLiteral("Version"), QString()).toString().contains(QLatin1Char('b')));
     EXPECT_EQ(Store().GetValueDefault(QStringLiteral("ApplicationPath"), QString()).toString(),
               QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     Stop();
