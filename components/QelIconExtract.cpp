@@ -212,9 +212,9 @@ QImage DecodeDib(const QByteArray& Data, int& BitCount)
 
     QRgb Palette[256];
     for (int I = 0; I < L.PaletteCount; ++I) {
+        // RGBQUAD: blue, green, red, unused; the layout has placed all of them before the pixels.
         const qint64 At = L.PaletteAt + qint64(I) * 4;
-        // A palette cut short by the pixel data is read as black beyond its end.
-        Palette[I] = At + 4 <= L.PixelsAt ? qRgb(Bytes[At + 2], Bytes[At + 1], Bytes[At]) : qRgb(0, 0, 0);
+        Palette[I] = qRgb(Bytes[At + 2], Bytes[At + 1], Bytes[At]);
     }
 
     bool AnyAlpha = false;
@@ -544,7 +544,7 @@ bool TQelIconFile::AddGroup(const TSpan& Group)
 {
     TIconEntry Icon;
     Icon.Group = Group;
-    // Counted only when one of its images would decode.
+    // Counted only when one of its images has a header that promises a decodable image.
     const std::vector<TSpan> Images = ImageSpans(Icon);
     const bool Usable = std::any_of(Images.begin(), Images.end(), [this](const TSpan& Span) {
         return ProbeImage(FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize))), Span.Size);

@@ -145,6 +145,7 @@ TEST_F(IconPicker, CachingExtractsOnFirstDrawOtherwiseAtOnce)
     List.SetEnableCaching(false);
     for (int I = 0; I < 12; ++I)
         EXPECT_TRUE(List.HasIcon(I)) << I;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass is gone again
     EXPECT_EQ(List.currentRow(), 0);
     TQelIconListBox Eager;
     Eager.SetEnableCaching(false);
