@@ -394,6 +394,19 @@ TEST(IconDamage, HostileDirectoriesAreBounded)
     for (const QByteArray& Data : {NeMany, NeSame})
         ExpectSound(Data);
 
+    // An icon of a hundred sizes, each cheap to store but large once decoded: decoding stops at
+    // the budget, largest first.
+    QList<TStoredImage> Sizes150To256;
+    for (int Side = 256; Side >= 150; --Side)
+        Sizes150To256 << Dib(Side, Side, 1, Solid(Black));
+    const QList<QImage> Budgeted = TQelIconFile(IcoFile(Sizes150To256)).Images(0);
+    qint64 Decoded = 0;
+    for (const QImage& Image : Budgeted)
+        Decoded += qint64(Image.width()) * Image.height() * 4;
+    EXPECT_LT(Budgeted.size(), Sizes150To256.size());
+    EXPECT_LE(Decoded, TQelIconFile::MaxIconBytes);
+    EXPECT_EQ(Budgeted.value(0).size(), QSize(256, 256));
+
     // A group that names one icon 65535 times.
     TPeFixture F;
     F.Icons = {{1, Dib(16, 16, 8, Solid(Red))}};
