@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -467,6 +468,14 @@ void TForm1::ClearButtonClick()
 }
 
 void TForm1::ExitButtonClick() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* Event)
+{
+    QWidget::closeEvent(Event);
+    // Closing the main window ends the program even while another window (a find dialog, an
+    // update box) is still open.
+    if (Event->isAccepted()) QCoreApplication::quit();
+}
 
 void TForm1::AdvancedOptionsSpeedButtonClick()
 {

@@ -8,10 +8,15 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMimeData>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
+#include "QelAbout.h"
+#include "QelAppUpdate.h"
 #include "QelListView.h"
+#include "QelShellLink.h"
 #include <QUrl>
 
 namespace {
@@ -297,6 +302,78 @@ TEST_F(FormsTest, FilePickedInTheOpenDialogIsComputedAndCancelChangesNothing)
     form1->FileButtonedEditRightButtonClick();
     EXPECT_EQ(form1->FileButtonedEdit->text(), data);
     EXPECT_EQ(form1->Results().Count(), 3);
+}
+
+} // namespace
+
+namespace {
+
+class TRecordingUpdateDialogs : public TQelUpdateDialogs {
+public:
+    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType, TQelMsgDlgButtons) override
+    {
+        Texts << Msg;
+        return TQelModalResult::mrOK;
+    }
+    QStringList Texts;
+};
+
+TEST_F(FormsTest, AboutAndCheckForUpdatesUseTheProgramsVersion)
+{
+    Start();
+    QString versionLine;
+    Then([&](QDialog& dialog) {
+        auto& box = dynamic_cast<TQelAboutBox&>(dialog);
+        versionLine = box.VersionLabel->text();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(form1->AboutSpeedButton, Qt::LeftButton);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(versionLine.contains(form1->QelAboutDialog1->ExtractVersion(false))) << versionLine.toStdString();
+
+    // A check against a closed loopback port: the checker gets the version without the build
+    // number and reports the failed request through its own message box.
+    TRecordingUpdateDialogs dialogs;
+    TQelAppUpdateServices services;
+    services.Dialogs = &dialogs;
+    form1->QelAppUpdate1->SetServices(services);
+    form1->QelAppUpdate1->SetUpdateFileURL(QStringLiteral("http://127.0.0.1:9/updates.txt"));
+    form1->CheckForUpdatesSpeedButtonClick();
+    EXPECT_EQ(form1->QelAppUpdate1->Version(), form1->QelAboutDialog1->ExtractVersion(false));
+    EXPECT_FALSE(form1->QelAppUpdate1->Version().contains(QLatin1Char('b')));
+    EXPECT_EQ(dialogs.Texts.size(), 1) << dialogs.Texts.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormsTest, DroppedShortcutToAManifestStartsItsVerification)
+{
+    const QByteArray content = "disk image";
+    Write(QStringLiteral("pkg/disk.vmdk"), content);
+    const QString md5 = Hex(content, QCryptographicHash::Md5);
+    const QString mf = Write(QStringLiteral("pkg/box.mf"), "MD5(disk.vmdk)= " + md5.toLatin1() + "\n");
+    TQelShellLink link;
+    link.SetFileName(Path("box.lnk"));
+    link.SetTarget(mf);
+    link.Write();
+    Start();
+
+    Then([&](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TForm3&>(dialog);
+        EXPECT_EQ(chooser.ListBox1->count(), 1);
+        // A double-click without a selection does not close the dialog.
+        chooser.ListBox1DblClick();
+        EXPECT_FALSE(chooser.OKButton->isEnabled());
+        chooser.ListBox1->setCurrentRow(0);
+        chooser.ListBox1DblClick();
+        return chooser.result();
+    });
+    Drop(form1.get(), {Path("box.lnk")});
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(form1->FileButtonedEdit->text(), Path("pkg/disk.vmdk"));
+    EXPECT_EQ(Rows(), QStringList{"MD5 " + md5 + " " + md5 + " No"});
 }
 
 } // namespace
