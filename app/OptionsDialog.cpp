@@ -229,7 +229,11 @@ void TForm2::LoadOptionsFromRegistry()
 
     const QSignalBlocker blocker(HashTypesCheckListBox);
     HashTypesCheckListBox->clear();
-    for (const QString& name : stored.TypeNames) {
+    // Always the twelve types: a stored list that lacks one (a damaged or hand-edited store)
+    // would otherwise make every compute run report it as unknown; a type missing from the
+    // store is unchecked, and stored names that are no type are dropped.
+    for (const THashTypeInfo& info : HashCatalogue()) {
+        const QString name = QLatin1String(info.Name);
         auto* item = new QListWidgetItem(name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         const std::optional<bool> checked = stored.HashTypeChecked(name);

@@ -216,3 +216,19 @@ TEST_F(FormsTest, OptionsSurviveARestart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormsTest, DamagedHashTypeListStillOffersEveryTypeAndComputesWithoutComplaint)
+{
+    Store().SetValue(QStringLiteral("HashTypes\\MD5"), 1);
+    Store().SetValue(QStringLiteral("HashTypes\\Bogus"), 1);
+    const QString data = Write(QStringLiteral("data.bin"), "abc");
+    Start({data});
+    EXPECT_EQ(form2->HashTypesCheckListBox->count(), 12);
+    EXPECT_EQ(CheckedTypes(*form2), QStringList{"MD5"});
+    EXPECT_EQ(Captions(), QStringList{"MD5"});
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
