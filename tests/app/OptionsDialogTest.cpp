@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -103,7 +104,14 @@ TEST_F(FormsTest, CancelRestoresTheStoredOptionsAndOkSavesThemAndRecomputes)
     // but both hash columns of every row follow the case, and the user's sort stays.
     Write(QStringLiteral("data.bin.md5"), "900150983cd24fb0d6963f7d28e17f72");
     form1->ComputeButtonClick();
-    form1->QelListView1->Sort(3, false);
+    // Two clicks on the "Mismatch" header: sorted by it, descending.
+    QHeaderView* header = form1->QelListView1->header();
+    const QPoint mismatchHeader(header->sectionViewportPosition(3) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, mismatchHeader);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, mismatchHeader);
+    ASSERT_EQ(form1->QelListView1->LastSortIndex(), 3);
+    ASSERT_FALSE(form1->QelListView1->LastSortAscending());
+    ASSERT_EQ(form1->Results().Row(0).Mismatch, "No");
     const QStringList order = Captions();
     QFile::remove(data);
     Then([&](QDialog&) {
