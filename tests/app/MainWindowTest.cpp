@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QLabel>
@@ -296,6 +297,9 @@ TEST_F(FormsTest, FilePickedInTheOpenDialogIsComputedAndCancelChangesNothing)
     EXPECT_TRUE(form1->FileButtonedEdit->text().isEmpty());
 
     Then([&](QDialog& dialog) {
+        // "All files (*.*)" lists names without a dot too.
+        const auto* model = dialog.findChild<QFileSystemModel*>();
+        EXPECT_TRUE(model && model->nameFilters() == QStringList{"*"});
         dynamic_cast<QFileDialog&>(dialog).selectFile(data);
         return QDialog::Accepted;
     });
