@@ -381,3 +381,26 @@ TEST_F(FormsTest, DroppedShortcutToAManifestStartsItsVerification)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormsTest, LargeFileQuestionIsAskedWithYesAndNo)
+{
+    const QString data = Write(QStringLiteral("big.bin"), QByteArray(2'000'001, 'x'));
+    Store().SetValue(QStringLiteral("Options\\FileSizeWarningThresold"), 1);
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    AnswerYes = false;
+    form1->ComputeButton->click();
+    EXPECT_EQ(Messages, QStringList{"Confirm: The file size is pretty large. Do you still want to compute hash(es) for this file?"});
+    EXPECT_EQ(form1->Results().Count(), 0);
+    EXPECT_TRUE(form1->ComputeButton->isEnabled());
+
+    AnswerYes = true;
+    form1->ComputeButton->click();
+    EXPECT_EQ(form1->Results().Count(), 3);
+    // The wait cursor is gone once the run is over.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
