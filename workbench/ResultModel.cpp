@@ -79,10 +79,26 @@ int TResultModel::FindListItem(const QString& Text, int Column) const
 void TResultModel::Sort(int Column, bool Ascending)
 {
     if (Column < 0 || Column >= ColumnCount) return;
-    emit layoutAboutToBeChanged();
-    std::stable_sort(fRows.begin(), fRows.end(), [&](const TResultRow& a, const TResultRow& b) {
-        const int order = fCompare(Cell(a, Column), Cell(b, Column));
-        return Ascending ? order < 0 : order > 0;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Sort a permutation so selections and other persistent indexes can follow their rows.
+    std::vector<int> order(fRows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int result = fCompare(Cell(fRows[static_cast<std::size_t>(a)], Column), Cell(fRows[static_cast<std::size_t>(b)], Column));
+        return Ascending ? result < 0 : result > 0;
     });
-    emit layoutChanged();
+    std::vector<TResultRow> sorted;
+    sorted.reserve(fRows.size());
+    std::vector<int> newRowOf(fRows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(fRows[static_cast<std::size_t>(order[i])]));
+        newRowOf[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    }
+    fRows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& index : before)
+        after << this->index(newRowOf[static_cast<std::size_t>(index.row())], index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -205,3 +205,20 @@ TEST(HashFileHelpers, RowFinder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResultModelSort, PersistentIndexesFollowTheirRows)
+{
+    TResultModel model;
+    for (const char* name : {"SHA1", "CRC32", "MD5"}) model.Add({QString::fromLatin1(name), {}, {}, {}, 2});
+    const QPersistentModelIndex md5 = model.index(2, 1);
+    model.Sort(0, true);
+    EXPECT_EQ(model.Row(0).Caption, QStringLiteral("CRC32"));
+    EXPECT_EQ(md5.row(), 1);
+    model.Sort(0, false);
+    EXPECT_EQ(md5.row(), 1);
+    EXPECT_EQ(model.Row(0).Caption, QStringLiteral("SHA1"));
+}
+
+} // namespace
