@@ -404,3 +404,37 @@ TEST_F(FormsTest, LargeFileQuestionIsAskedWithYesAndNo)
 }
 
 } // namespace
+
+namespace {
+
+// Whether any pixel of Area in Image is clearly red.
+bool HasRed(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) return true;
+        }
+    return false;
+}
+
+TEST_F(FormsTest, MismatchRowIsDrawnInRed)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Write(QStringLiteral("data.bin.md5"), QByteArray(32, '0'));
+    Write(QStringLiteral("data.bin.sha1"), Hex(kData, QCryptographicHash::Sha1).toLatin1());
+    Start();
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
+    form1->QelListView1->clearSelection();
+    const QImage image = form1->QelListView1->viewport()->grab().toImage();
+    const TResultModel& rows = form1->Results();
+    // The computed-hash cells: text only, no verdict image.
+    EXPECT_TRUE(HasRed(image, form1->QelListView1->visualRect(rows.index(RowOf("MD5"), 1))));
+    EXPECT_FALSE(HasRed(image, form1->QelListView1->visualRect(rows.index(RowOf("SHA1"), 1))));
+    EXPECT_FALSE(HasRed(image, form1->QelListView1->visualRect(rows.index(RowOf("CRC32"), 1))));
+}
+
+} // namespace
