@@ -41,7 +41,8 @@ TValue Slicing8(TValue v, const std::uint8_t* p, std::size_t n)
                                 T[4][(w >> 24) & 0xFF] ^ T[3][(w >> 32) & 0xFF] ^ T[2][(w >> 40) & 0xFF] ^
                                 T[1][(w >> 48) & 0xFF] ^ T[0][w >> 56]);
     }
-    return Bytewise<TValue, T[0]>(v, p, n);
+    for (std::size_t i = 0; i < n; ++i) v = static_cast<TValue>((v >> 8) ^ T[0][(p[i] ^ v) & 0xFF]);
+    return v;
 }
 
 } // namespace
