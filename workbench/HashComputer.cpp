@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 THashComputer::THashComputer() : fBuffer(std::make_unique<std::array<std::uint8_t, BlockSize>>())
@@ -31,8 +34,16 @@ bool THashComputer::ReadAndFinish(const QString& FileName, const TIsSelected& Is
 void THashComputer::ReadAndFinishOrThrow(const QString& FileName, const TIsSelected& IsSelected,
                                          const TDisplay& Display)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("open failed");
+    // Opening a FIFO without a writer would wait forever: open without waiting, then read
+    // normally (an unwritten FIFO reads as empty).
+    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("open failed");
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw std::runtime_error("open failed");
+    }
     TDeviceStream stream(file);
 
     if (IsSelected(htCRC16)) {

@@ -14,9 +14,15 @@ bool FileExists(const QString& Path)
     return info.exists() && !info.isDir();
 }
 
+bool IsRegularFile(const QString& Path)
+{
+    return !Path.isEmpty() && QFileInfo(Path).isFile();
+}
+
 QString LoadJoinedText(const QString& FileName)
 {
     QString text;
+    if (!IsRegularFile(FileName)) return text;
     try {
         TQelTextLineReader reader(FileName);
         QString line;
@@ -97,7 +103,7 @@ QString WithoutExtension(const QString& Path)
 
 bool IsBinaryFile(const QString& FileName)
 {
-    if (!FileExists(FileName)) return false;
+    if (!FileExists(FileName) || !IsRegularFile(FileName)) return false;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();

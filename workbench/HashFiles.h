@@ -13,6 +13,10 @@ constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
 // "Exists", said of a file: the path exists and is not a folder.
 bool FileExists(const QString& Path);
 
+// A regular file (or a link to one): what the text readers open. A FIFO, socket or device could
+// block the program or never end, so it reads as empty.
+bool IsRegularFile(const QString& Path);
+
 // The file's lines joined with nothing between them: a byte-order mark selects UTF-8 or UTF-16,
 // otherwise UTF-8 when valid, else Windows-1252; lines end at CR LF, LF or CR. Empty when the
 // file cannot be read.

@@ -27,6 +27,7 @@ std::optional<QString> MatchHash(const QString& Line, THashType Type, const QStr
 QStringList LoadLines(const QString& FileName)
 {
     QStringList lines;
+    if (!hashfile::IsRegularFile(FileName)) return lines;
     qsizetype total = 0;
     try {
         TQelTextLineReader reader(FileName);

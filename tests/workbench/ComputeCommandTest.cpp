@@ -1,5 +1,6 @@
 // The Compute command: existence, the size question, selection, case, companion hash files,
 // button states and the final order of the rows.
+#include "HashFiles.h"
 #include "WorkbenchFixture.h"
 
 namespace {
@@ -81,7 +82,9 @@ TEST_F(WorkbenchTest, SizeQuestionUsesDecimalMegabytesIn64Bits)
         ui.Messages.clear();
         bench.ComputeButtonClick();
         EXPECT_EQ(ui.Messages, c.asked ? QStringList{kLarge} : QStringList{}) << c.thresholdMb << " " << c.size;
-        if (c.asked) EXPECT_EQ(Rows(), before) << "No leaves the list as it was";
+        if (c.asked) {
+            EXPECT_EQ(Rows(), before) << "No leaves the list as it was";
+        }
     }
 }
 
@@ -180,6 +183,32 @@ TEST_F(WorkbenchTest, UnreadableFileShowsTheReadErrorAndRestoresTheButtons)
     EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("error: An error occurred while reading the file.")});
     EXPECT_FALSE(ui.WaitCursor);
     EXPECT_TRUE(ui.ComputeEnabled);
+}
+
+} // namespace
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST_F(WorkbenchTest, FifosNeverHangTheProgram)
+{
+    // A FIFO without a writer as the file to compute and as its companion hash file.
+    const QString fifo = Path(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo + ".md5").constData(), 0600), 0);
+    Select({htMD5});
+    bench.SetFileName(fifo);
+    bench.ComputeButtonClick();
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("MD5  N/A")});
+    EXPECT_EQ(results.Row(0).Computed, QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    EXPECT_EQ(bench.ReadFileFromHashFile(fifo + ".md5"), QString());
+    EXPECT_FALSE(hashfile::IsBinaryFile(fifo));
+
+    // A checksum needs a second pass, which a pipe cannot give: the read-error message.
+    Select({htCRC32, htMD5});
+    bench.ComputeButtonClick();
+    EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("error: An error occurred while reading the file.")});
 }
 
 } // namespace
