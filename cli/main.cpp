@@ -59,11 +59,8 @@ int Run(const TCliCommand& command)
     switch (command.Kind) {
     case TCliCommand::Verify:
         if (!command.Name) {
-            // The names the chooser would offer.
-            QStringList names;
-            for (const QString& line : manifest::LoadLines(command.Path))
-                if (const std::optional<QString> name = manifest::ListedName(line))
-                    if (!names.contains(*name, Qt::CaseInsensitive)) names << *name;
+            // The names the chooser would offer, sorted as it shows them.
+            QStringList names = manifest::ListedNames(manifest::LoadLines(command.Path));
             names.sort(Qt::CaseInsensitive);
             PrintText(stdout, names.isEmpty() ? QString() : names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
             return 0;

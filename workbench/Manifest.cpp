@@ -12,6 +12,15 @@ std::optional<QString> ListedName(const QString& Line)
     return open < 0 ? QString() : beforeClose.mid(open + 1);
 }
 
+QStringList ListedNames(const QStringList& Lines)
+{
+    QStringList names;
+    for (const QString& line : Lines)
+        if (const std::optional<QString> name = ListedName(line))
+            if (!names.contains(*name, Qt::CaseInsensitive)) names << *name;
+    return names;
+}
+
 std::optional<QString> MatchHash(const QString& Line, THashType Type, const QString& Name)
 {
     const QString type = GetHashNameFromHashType(Type);

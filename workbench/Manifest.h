@@ -13,6 +13,9 @@ namespace manifest {
 // The name a line lists: between its first "(" and its first ")"; nothing without both.
 std::optional<QString> ListedName(const QString& Line);
 
+// The names the lines list, each once (letter case ignored), in the order they first appear.
+QStringList ListedNames(const QStringList& Lines);
+
 // When Line begins with Type + "(" + Name + ")" or Type + " (" + Name + ")" (case-sensitive, at
 // the first character) for MD5, SHA1 or SHA256: the hash after the first "=", every space
 // removed, not yet in the configured case.

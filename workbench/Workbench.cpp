@@ -215,13 +215,7 @@ void TWorkbench::ProcessVMwareManifestFile(const QString& FileName)
     }
     const QStringList lines = manifest::LoadLines(FileName);
 
-    // Listed once each, ignoring letter case, as the chooser's list would keep them.
-    QStringList names;
-    for (const QString& line : lines)
-        if (const std::optional<QString> name = manifest::ListedName(line))
-            if (!names.contains(*name, Qt::CaseInsensitive)) names << *name;
-
-    const std::optional<QString> chosen = fUi.ChooseFile(names);
+    const std::optional<QString> chosen = fUi.ChooseFile(manifest::ListedNames(lines));
     if (!chosen) return;
     const QString name = *chosen;
     SetFileName(hashfile::FolderOf(FileName) + name);

@@ -1,4 +1,6 @@
 // tessaly-cli as a user runs it: rows, formats, exit codes and messages.
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -132,19 +134,8 @@ namespace {
 
 class CliWorkbench : public Cli {
 protected:
-    QString WriteFile(const QString& name, const QByteArray& content)
-    {
-        const QString p = dir.filePath(name);
-        QFile file(p);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return p;
-    }
-    static QByteArray ReadFile(const QString& p)
-    {
-        QFile file(p);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString WriteFile(const QString& name, const QByteArray& content) { return WriteTestFile(dir.filePath(name), content); }
+    static QByteArray ReadFile(const QString& p) { return ReadTestFile(p); }
     const QByteArray sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 };
 

@@ -44,6 +44,24 @@ struct TTestAnswer
     QByteArray Raw;            // when set, sent as the whole answer instead of the above
 };
 
+// A 200 answer with this body.
+inline TTestAnswer Body(const QByteArray& Data)
+{
+    TTestAnswer A;
+    A.Body = Data;
+    return A;
+}
+
+// A failure status with a small body, "status page".
+inline TTestAnswer Status(int Code, const QByteArray& Reason)
+{
+    TTestAnswer A;
+    A.Status = Code;
+    A.Reason = Reason;
+    A.Body = "status page";
+    return A;
+}
+
 class TTestHttpServer : public QObject
 {
     Q_OBJECT

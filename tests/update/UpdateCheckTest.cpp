@@ -84,21 +84,6 @@ QString Hex(const QByteArray& Data, QCryptographicHash::Algorithm A)
     return QString::fromLatin1(QCryptographicHash::hash(Data, A).toHex());
 }
 
-TTestAnswer Body(const QByteArray& Data)
-{
-    TTestAnswer A;
-    A.Body = Data;
-    return A;
-}
-
-TTestAnswer Status(int Code, const QByteArray& Reason)
-{
-    TTestAnswer A;
-    A.Status = Code;
-    A.Reason = Reason;
-    A.Body = "error page";
-    return A;
-}
 
 // What the download box showed when its transfer ended.
 struct TTransferSnapshot

@@ -10,21 +10,6 @@
 
 namespace {
 
-TTestAnswer Body(const QByteArray& Data)
-{
-    TTestAnswer A;
-    A.Body = Data;
-    return A;
-}
-
-TTestAnswer Status(int Code, const QByteArray& Reason)
-{
-    TTestAnswer A;
-    A.Status = Code;
-    A.Reason = Reason;
-    A.Body = "status page";
-    return A;
-}
 
 // Runs a GET and gives the body, or "Failed: <status> <reason>".
 QString Fetch(TQelHttpCli& Client, const QString& Url)

@@ -1,6 +1,7 @@
 // The file passes of a compute run: one read for every digest, checksums on their own, and the
 // order and form of the results.
 #include "HashComputer.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ namespace {
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
+    return WriteTestFile(dir.filePath(name), content);
 }
 
 QByteArray Pattern(int size)

@@ -2,6 +2,8 @@
 // answers questions and choices from a script.
 #pragma once
 
+#include "TestFiles.h"
+
 #include "Workbench.h"
 
 #include <gtest/gtest.h>
@@ -55,21 +57,8 @@ protected:
 
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 
-    QString Write(const QString& name, const QByteArray& content)
-    {
-        const QString path = Path(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QString Write(const QString& name, const QByteArray& content) { return WriteTestFile(Path(name), content); }
+    static QByteArray Read(const QString& path) { return ReadTestFile(path); }
 
     void Select(std::initializer_list<THashType> types)
     {

@@ -1,0 +1,27 @@
+// Files that tests make and read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+// Writes (replacing) a file, making its folder first.
+inline QString WriteTestFile(const QString& Path, const QByteArray& Content)
+{
+    QDir().mkpath(QFileInfo(Path).path());
+    QFile file(Path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();
+    file.write(Content);
+    return Path;
+}
+
+// The file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray ReadTestFile(const QString& Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
