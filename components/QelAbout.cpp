@@ -1,6 +1,7 @@
 #include "QelAbout.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -168,7 +169,15 @@ QString TQelAboutBox::ReadmePath()
     const QString Module = TQelAboutDialog::ModulePath();
     const qsizetype Slash = Module.lastIndexOf(u'/');
     const qsizetype Dot = Module.lastIndexOf(u'.');
-    return (Dot > Slash ? Module.left(Dot) : Module) + QStringLiteral(".txt");
+    const QString Stem = Dot > Slash ? Module.left(Dot) : Module;
+    const QString Beside = Stem + QStringLiteral(".txt");
+    if (QFileInfo(Beside).isFile()) return Beside;
+    // An installed program keeps its readme with the other documents, <prefix>/share/doc/<name>,
+    // rather than among the executables.
+    const QString Name = Stem.mid(Slash + 1);
+    const QString Installed = QDir::cleanPath(Module.left(Slash + 1) + QStringLiteral("../share/doc/") + Name +
+                                              QStringLiteral("/README.txt"));
+    return Slash >= 0 && !Name.isEmpty() && QFileInfo(Installed).isFile() ? Installed : Beside;
 }
 
 void TQelAboutBox::FormCreate()

@@ -22,7 +22,8 @@ public:
     static QString OSInfoText(const QString& ProductName, const QString& KernelVersion, bool Is64Bit);
     // Kilobytes of TotalBytes grouped by thousands with the user's separator, a blank and the unit.
     static QString MemoryText(quint64 TotalBytes, const QString& Unit);
-    // The program's readme: ModulePath with its extension changed to ".txt".
+    // The program's readme: ModulePath with its extension changed to ".txt"; when that is missing,
+    // an installed one, "../share/doc/<program name>/README.txt" from the program's folder.
     static QString ReadmePath();
 
     QLabel* ProgramIconImage;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -281,6 +282,35 @@ TEST_F(About, BoxLinksReadmeAndClosing)
     Box.OKButton->click();
     EXPECT_EQ(Box.result(), QDialog::Accepted);
     EXPECT_TRUE(Box.OKButton->isDefault());
+}
+
+TEST_F(About, InstalledReadmeUnderShareDocUnlessOneIsBesideTheProgram)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("usr/bin"));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("usr/share/doc/tessaly"));
+    TQelAboutDialog::SetModulePath(Dir.filePath("usr/bin/tessaly"));
+    EXPECT_EQ(TQelAboutBox::ReadmePath(), Dir.filePath("usr/bin/tessaly.txt")); // neither exists
+
+    const auto Touch = [this](const char* Name) {
+        QFile File(Dir.filePath(Name));
+        return File.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(Touch("usr/share/doc/tessaly/README.txt"));
+    EXPECT_EQ(TQelAboutBox::ReadmePath(), Dir.filePath("usr/share/doc/tessaly/README.txt"));
+    {
+        TQelAboutBox Box(Dialog.Services);
+        EXPECT_EQ(Box.ProgramIconImage->toolTip(), "Double-click");
+        SendMouse(Box.ProgramIconImage, QEvent::MouseButtonDblClick);
+        EXPECT_EQ(Opened, QStringList{Dir.filePath("usr/share/doc/tessaly/README.txt")});
+    }
+
+    // Another program's documents are not taken for ours.
+    TQelAboutDialog::SetModulePath(Dir.filePath("usr/bin/other"));
+    EXPECT_EQ(TQelAboutBox::ReadmePath(), Dir.filePath("usr/bin/other.txt"));
+
+    TQelAboutDialog::SetModulePath(Dir.filePath("usr/bin/tessaly"));
+    ASSERT_TRUE(Touch("usr/bin/tessaly.txt"));
+    EXPECT_EQ(TQelAboutBox::ReadmePath(), Dir.filePath("usr/bin/tessaly.txt"));
 }
 
 TEST(AboutTexts, SystemLineAndMemory)
