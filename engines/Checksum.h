@@ -40,12 +40,13 @@ public:
     // The checksum of the bytes from the stream's current position to its end.
     TValue HashValue(TStream& AStream);
 
+    // Feeds a block through HashByte; engines replace it with their own tight loop. Start, any
+    // number of blocks and end give HashValue's result for the bytes in order.
+    virtual void HashBlock(TValue& VRunningHash, const std::uint8_t* Data, std::size_t Length);
+
 protected:
     std::vector<std::uint8_t> DigestStream(TStream& AStream, std::int64_t Count) override;
     std::string ResultToHex(const std::vector<std::uint8_t>& Result) const override;
-
-    // Feeds a block through HashByte; engines replace it with their own tight loop.
-    virtual void HashBlock(TValue& VRunningHash, const std::uint8_t* Data, std::size_t Length);
 };
 
 using TChecksum16 = TChecksumOfWidth<std::uint16_t>;

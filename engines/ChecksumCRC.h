@@ -52,8 +52,6 @@ public:
     {
         VRunningHash = static_cast<std::uint16_t>((VRunningHash >> 8) ^ crc::Table16[(AByte ^ VRunningHash) & 0xFF]);
     }
-
-protected:
     void HashBlock(std::uint16_t& VRunningHash, const std::uint8_t* Data, std::size_t Length) override;
 };
 
@@ -66,7 +64,5 @@ public:
     {
         VRunningHash = (VRunningHash >> 8) ^ crc::Table32[(AByte ^ VRunningHash) & 0xFF];
     }
-
-protected:
     void HashBlock(std::uint32_t& VRunningHash, const std::uint8_t* Data, std::size_t Length) override;
 };

@@ -1,15 +1,58 @@
 #include "HashComputer.h"
 #include "ChecksumCRC.h"
-#include "DeviceStream.h"
+#include "CpuFeatures.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
-#include <stdexcept>
+namespace {
 
-THashComputer::THashComputer() : fBuffer(std::make_unique<std::array<std::uint8_t, BlockSize>>())
+// Closes the descriptor however the run ends.
+class TFileDescriptor {
+public:
+    explicit TFileDescriptor(int Fd) : fFd(Fd) {}
+    ~TFileDescriptor()
+    {
+        if (fFd >= 0) ::close(fFd);
+    }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    int Get() const { return fFd; }
+
+private:
+    int fFd;
+};
+
+// Opening a FIFO without a writer would wait forever, so the file is opened without waiting and
+// stays that way: a FIFO without a writer then reads as empty, one whose writer is silent is
+// waited for in ReadSome, where a cancel can end the wait. Regular files are not affected.
+int OpenForReading(const QString& FileName)
+{
+    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
+std::int64_t ReadSome(int Fd, std::uint8_t* Buffer, std::size_t Capacity, const std::atomic<bool>& Stop)
+{
+    for (;;) {
+        const ssize_t got = ::read(Fd, Buffer, Capacity);
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        pollfd ready{Fd, POLLIN, 0};
+        ::poll(&ready, 1, THashPipeline::ProgressIntervalMs);
+        if (Stop) return -1;
+    }
+}
+
+} // namespace
+
+THashComputer::THashComputer(int Threads) : fPipeline(Threads)
 {
     for (const THashTypeInfo& info : HashCatalogue())
         if (info.CreateEngine) fEngines[info.Type] = info.CreateEngine();
@@ -21,61 +64,81 @@ void THashComputer::InitSelected(const TIsSelected& IsSelected)
         if (IsSelected(THashType(t))) fEngines[t]->Init();
 }
 
-bool THashComputer::ReadAndFinish(const QString& FileName, const TIsSelected& IsSelected, const TDisplay& Display)
+double THashComputer::CostOf(THashType HashType)
 {
-    try {
-        ReadAndFinishOrThrow(FileName, IsSelected, Display);
-        return true;
-    } catch (...) {
-        return false;
+    // Nanoseconds per byte measured on a current x86-64 core; only the proportions matter.
+    const bool shaNi = ActiveCpuFeatures().ShaNi();
+    switch (HashType) {
+    case htCRC16: case htCRC32: return 0.2;
+    case htHaval: return 2.3;
+    case htMD4: return 0.8;
+    case htMD5: return 1.5;
+    case htRipeMD128: return 2.6;
+    case htRipeMD160: return 3.9;
+    case htSHA1: return shaNi ? 0.7 : 2.0;
+    case htSHA256: return shaNi ? 0.7 : 5.5;
+    case htSHA384: case htSHA512: return 1.8;
+    case htTiger: return 1.7;
+    default: return 1.0;
     }
 }
 
-void THashComputer::ReadAndFinishOrThrow(const QString& FileName, const TIsSelected& IsSelected,
-                                         const TDisplay& Display)
+THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, const TIsSelected& IsSelected,
+                                                     const TDisplay& Display, const TProgress& Progress)
 {
-    // Opening a FIFO without a writer would wait forever: open without waiting, then read
-    // normally (an unwritten FIFO reads as empty).
-    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("open failed");
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw std::runtime_error("open failed");
-    }
-    TDeviceStream stream(file);
+    EnsureBlockFunctionsSelected();
+    try {
+        std::array<bool, HashTypeCount> chosen{};
+        for (int t = 0; t < HashTypeCount; ++t) chosen[t] = IsSelected(THashType(t));
 
-    if (IsSelected(htCRC16)) {
-        const std::uint16_t crc = TChecksumCRC16().HashValue(stream);
-        if (file.error() != QFileDevice::NoError) throw std::runtime_error("read failed");
-        Display(htCRC16, ChecksumToHex(crc, 4));
-        if (!file.seek(0)) throw std::runtime_error("seek failed");
-    }
-    if (IsSelected(htCRC32)) {
-        const std::uint32_t crc = TChecksumCRC32().HashValue(stream);
-        if (file.error() != QFileDevice::NoError) throw std::runtime_error("read failed");
-        Display(htCRC32, ChecksumToHex(crc, 8));
-        if (!file.seek(0)) throw std::runtime_error("seek failed");
-    }
+        TChecksumCRC16 crc16;
+        TChecksumCRC32 crc32;
+        std::uint16_t running16 = 0;
+        std::uint32_t running32 = 0;
+        crc16.HashStart(running16);
+        crc32.HashStart(running32);
 
-    std::uint8_t* buffer = fBuffer->data();
-    qint64 got = 0;
-    do {
-        got = file.read(reinterpret_cast<char*>(buffer), BlockSize);
-        if (got < 0) throw std::runtime_error("read failed");
-        for (int t = htHaval; t <= htTiger; ++t)
-            if (IsSelected(THashType(t))) fEngines[t]->Update(buffer, static_cast<std::uint32_t>(got));
-    } while (got == BlockSize);
-    file.close();
+        std::vector<THashPipeline::TConsumer> consumers;
+        if (chosen[htCRC16])
+            consumers.push_back({[&](const std::uint8_t* data, std::size_t n) { crc16.HashBlock(running16, data, n); },
+                                 CostOf(htCRC16)});
+        if (chosen[htCRC32])
+            consumers.push_back({[&](const std::uint8_t* data, std::size_t n) { crc32.HashBlock(running32, data, n); },
+                                 CostOf(htCRC32)});
+        for (int t = htHaval; t <= htTiger; ++t) {
+            if (!chosen[t]) continue;
+            TDigestEngine* engine = fEngines[t].get();
+            consumers.push_back({[engine](const std::uint8_t* data, std::size_t n) {
+                                     engine->Update(data, static_cast<std::uint32_t>(n));
+                                 },
+                                 CostOf(THashType(t))});
+        }
 
-    for (int t = htHaval; t <= htTiger; ++t) {
-        if (!IsSelected(THashType(t))) continue;
-        TDigestEngine& engine = *fEngines[t];
-        std::array<std::uint8_t, 64> digest{};
-        const int bytes = engine.HashSize() / 8;
-        engine.Final(digest.data());
-        Display(THashType(t), QString::fromLatin1(DigestToHex(digest.data(), static_cast<std::size_t>(bytes))));
+        const TFileDescriptor file(OpenForReading(FileName));
+        if (file.Get() < 0) return TOutcome::ReadFailed;
+        const int fd = file.Get();
+        const TOutcome outcome = fPipeline.Run(
+            [fd](std::uint8_t* buffer, std::size_t capacity, const std::atomic<bool>& stop) {
+                return ReadSome(fd, buffer, capacity, stop);
+            },
+            consumers, Progress ? THashPipeline::TProgress(Progress) : THashPipeline::TProgress());
+        if (outcome != TOutcome::Finished) return outcome;
+
+        crc16.HashEnd(running16);
+        crc32.HashEnd(running32);
+        if (chosen[htCRC16] && IsSelected(htCRC16)) Display(htCRC16, ChecksumToHex(running16, 4));
+        if (chosen[htCRC32] && IsSelected(htCRC32)) Display(htCRC32, ChecksumToHex(running32, 8));
+        for (int t = htHaval; t <= htTiger; ++t) {
+            if (!chosen[t] || !IsSelected(THashType(t))) continue;
+            TDigestEngine& engine = *fEngines[t];
+            std::array<std::uint8_t, 64> digest{};
+            const int bytes = engine.HashSize() / 8;
+            engine.Final(digest.data());
+            Display(THashType(t), QString::fromLatin1(DigestToHex(digest.data(), static_cast<std::size_t>(bytes))));
+        }
+        return TOutcome::Finished;
+    } catch (...) {
+        return TOutcome::ReadFailed;
     }
 }
 

@@ -1,8 +1,9 @@
-// The file passes of the Compute command: a pass per selected checksum, then one read in
-// 16384-byte blocks that feeds every selected digest engine.
+// The Compute command's run over a file: one read that feeds every selected type, checksums
+// included, with the types shared out over the cores.
 #pragma once
 
 #include "HashCatalogue.h"
+#include "HashPipeline.h"
 
 #include <QString>
 
@@ -12,31 +13,37 @@
 
 class THashComputer {
 public:
-    static constexpr int BlockSize = 16384;
-
-    // Asked afresh at every point where the run needs to know.
+    // Asked on the caller's thread: when the run starts, and again before each result is handed over.
     using TIsSelected = std::function<bool(THashType)>;
-    // Receives each result as upper-case hex: checksums as they complete, then digests in
-    // enumeration order.
+    // Receives each result as upper-case hex, on the caller's thread: the checksums (CRC16, then
+    // CRC32), then the digests in enumeration order.
     using TDisplay = std::function<void(THashType, const QString&)>;
+    // The bytes hashed so far, on the caller's thread; false cancels the run.
+    using TProgress = std::function<bool(qint64 Done)>;
 
-    THashComputer();
+    using TOutcome = THashPipeline::TOutcome;
+
+    // Threads: the pipeline's worker count (0 = one per core).
+    explicit THashComputer(int Threads = 0);
 
     // Starts every selected digest engine afresh.
     void InitSelected(const TIsSelected& IsSelected);
 
-    // Reads the file and hands each selected type's hex to Display. Returns false when opening,
-    // reading or finishing failed (or Display threw); results already handed over stand.
-    bool ReadAndFinish(const QString& FileName, const TIsSelected& IsSelected, const TDisplay& Display);
+    // Reads the file once and hands each selected type's hex to Display. Nothing is handed over
+    // unless the whole file was read; ReadFailed also covers a file that cannot be opened and a
+    // Display that threw.
+    TOutcome ReadAndFinish(const QString& FileName, const TIsSelected& IsSelected, const TDisplay& Display,
+                           const TProgress& Progress = {});
 
     TDigestEngine& Engine(THashType HashType) { return *fEngines[HashType]; }
 
-private:
-    void ReadAndFinishOrThrow(const QString& FileName, const TIsSelected& IsSelected, const TDisplay& Display);
+    // The relative time per byte of a type on this processor, for sharing types out over cores.
+    static double CostOf(THashType HashType);
 
+private:
     // One long-lived engine per digest type, indexed by THashType (checksum slots stay empty).
     std::array<std::unique_ptr<TDigestEngine>, HashTypeCount> fEngines;
-    std::unique_ptr<std::array<std::uint8_t, BlockSize>> fBuffer;
+    THashPipeline fPipeline;
 };
 
 // A checksum rendered as exactly 4 (CRC16) or 8 (CRC32) upper-case hex digits.

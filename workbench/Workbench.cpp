@@ -87,8 +87,15 @@ void TWorkbench::ComputeButtonClick()
         fResults.Clear();
         auto selected = [this](THashType t) { return IsHashTypeSelected(t); };
         fComputer.InitSelected(selected);
-        const bool ok = fComputer.ReadAndFinish(path, selected, [this](THashType t, const QString& hex) { DisplayHash(t, hex); });
-        if (!ok) fUi.ShowError(QStringLiteral("An error occurred while reading the file."));
+        const THashComputer::TOutcome outcome = fComputer.ReadAndFinish(
+            path, selected, [this](THashType t, const QString& hex) { DisplayHash(t, hex); },
+            [this, size](qint64 done) { return fUi.ShowProgress(done, size); });
+        fUi.EndProgress();
+        // A file deleted while it was read was still read whole, but its rows were not shown:
+        // that is a failure too, not a silent empty list.
+        if (outcome == THashComputer::TOutcome::ReadFailed ||
+            (outcome == THashComputer::TOutcome::Finished && !FileExists(path)))
+            fUi.ShowError(QStringLiteral("An error occurred while reading the file."));
         fUi.SetWaitCursor(false);
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <optional>
@@ -25,5 +26,16 @@ public:
     virtual std::optional<QString> ClipboardText() = 0;
 
     virtual void SetWaitCursor(bool Waiting) = 0;
+
+    // A compute run's progress: Done of Total bytes (Total is -1 when the size is unknown).
+    // Called on the workbench's thread once at the start and then about ten times a second;
+    // false cancels the run. EndProgress follows every run, however it ended.
+    virtual bool ShowProgress(qint64 Done, qint64 Total)
+    {
+        (void)Done;
+        (void)Total;
+        return true;
+    }
+    virtual void EndProgress() {}
     virtual void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) = 0;
 };

@@ -185,9 +185,50 @@ TEST_F(WorkbenchTest, UnreadableFileShowsTheReadErrorAndRestoresTheButtons)
     EXPECT_TRUE(ui.ComputeEnabled);
 }
 
+TEST_F(WorkbenchTest, CancelledRunAddsNoRowsAndNoMessageAndRestoresTheButtons)
+{
+    const QString file = Write(QStringLiteral("data.bin"), QByteArray(300000, 'x'));
+    Write(QStringLiteral("data.bin.md5"), "00000000000000000000000000000000");
+    bench.SetFileName(file);
+    bench.ComputeButtonClick();
+    ASSERT_EQ(results.Count(), 3);
+
+    std::vector<std::pair<qint64, qint64>> reports;
+    ui.OnProgress = [&](qint64 done, qint64 total) {
+        reports.emplace_back(done, total);
+        return false;
+    };
+    bench.ComputeButtonClick();
+    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{0, 300000}}));
+    EXPECT_EQ(results.Count(), 0);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_EQ(ui.ProgressEnded, 2);
+    EXPECT_FALSE(ui.WaitCursor);
+    // As after a read error: Compute and Generate follow the file, Clear the empty list.
+    EXPECT_TRUE(ui.ComputeEnabled);
+    EXPECT_TRUE(ui.GenerateEnabled);
+    EXPECT_FALSE(ui.ClearEnabled);
+}
+
+TEST_F(WorkbenchTest, FileDeletedWhileReadGivesTheReadError)
+{
+    const QString file = Write(QStringLiteral("going.bin"), QByteArray(100000, 'y'));
+    bench.SetFileName(file);
+    ui.OnProgress = [&](qint64 done, qint64) {
+        if (done == 0) QFile::remove(file); // already open: the read goes on
+        return true;
+    };
+    bench.ComputeButtonClick();
+    EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("error: An error occurred while reading the file.")});
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_FALSE(ui.ComputeEnabled); // nothing left to compute
+}
+
 } // namespace
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -205,10 +246,30 @@ TEST_F(WorkbenchTest, FifosNeverHangTheProgram)
     EXPECT_EQ(bench.ReadFileFromHashFile(fifo + ".md5"), QString());
     EXPECT_FALSE(hashfile::IsBinaryFile(fifo));
 
-    // A checksum needs a second pass, which a pipe cannot give: the read-error message.
+    // Checksums and digests come from the same single read, which a pipe can give.
     Select({htCRC32, htMD5});
     bench.ComputeButtonClick();
-    EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("error: An error occurred while reading the file.")});
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("CRC32  N/A"), QStringLiteral("MD5  N/A")}));
+    EXPECT_TRUE(ui.Messages.isEmpty());
+}
+
+TEST_F(WorkbenchTest, FifoWithASilentWriterCanBeCancelled)
+{
+    const QString fifo = Path(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR); // holds the pipe open, never writes
+    ASSERT_GE(writer, 0);
+    Select({htMD5});
+    bench.SetFileName(fifo);
+    int calls = 0;
+    ui.OnProgress = [&](qint64, qint64) { return ++calls < 3; };
+    bench.ComputeButtonClick();
+    ::close(writer);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_TRUE(ui.ComputeEnabled);
+    EXPECT_FALSE(ui.WaitCursor);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The file passes of a compute run: one read for every digest, checksums on their own, and the
 // order and form of the results.
+#include "ChecksumCRC.h"
 #include "HashComputer.h"
+#include "Stream.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +37,22 @@ QString DirectDigest(THashType type, const QByteArray& data)
     return QString::fromLatin1(DigestToHex(digest, static_cast<std::size_t>(engine->HashSize() / 8)));
 }
 
+// The checksums through the stream interface, one byte step after another.
+std::uint16_t DirectCrc16(const QByteArray& data)
+{
+    TMemoryStream stream(data.constData(), data.size());
+    return TChecksumCRC16().HashValue(stream);
+}
+
+std::uint32_t DirectCrc32(const QByteArray& data)
+{
+    TMemoryStream stream(data.constData(), data.size());
+    return TChecksumCRC32().HashValue(stream);
+}
+
 struct RunResult {
     bool ok = false;
+    THashComputer::TOutcome outcome = THashComputer::TOutcome::ReadFailed;
     std::vector<std::pair<THashType, QString>> results;
 };
 
@@ -44,28 +60,31 @@ RunResult Compute(THashComputer& computer, const QString& path, const THashCompu
 {
     RunResult run;
     computer.InitSelected(selected);
-    run.ok = computer.ReadAndFinish(path, selected, [&](THashType t, const QString& hex) { run.results.emplace_back(t, hex); });
+    run.outcome = computer.ReadAndFinish(path, selected, [&](THashType t, const QString& hex) { run.results.emplace_back(t, hex); });
+    run.ok = run.outcome == THashComputer::TOutcome::Finished;
     return run;
 }
 
 const auto kAll = [](THashType) { return true; };
 
-TEST(HashComputer, AllTypesOfFilesAroundTheBlockSize)
+TEST(HashComputer, AllTypesOfFilesAroundTheBufferSizesWithAnyNumberOfWorkers)
 {
     QTemporaryDir dir;
-    THashComputer computer; // reused across runs, as the main window does
-    for (int size : {0, 1, 16383, 16384, 16385, 3 * 16384, 100000}) {
-        const QByteArray data = Pattern(size);
-        const RunResult run = Compute(computer, WriteFile(dir, QStringLiteral("f%1").arg(size), data), kAll);
-        ASSERT_TRUE(run.ok);
-        ASSERT_EQ(run.results.size(), 12u);
-        for (int t = 0; t < HashTypeCount; ++t) EXPECT_EQ(run.results[t].first, t) << "order";
-        if (size == 0) {
-            EXPECT_EQ(run.results[htCRC16].second, QStringLiteral("0000"));
-            EXPECT_EQ(run.results[htCRC32].second, QStringLiteral("00000000"));
+    constexpr int slot = static_cast<int>(THashPipeline::SlotSize);
+    constexpr int ring = slot * THashPipeline::SlotCount;
+    for (int threads : {1, 2, 5, 12}) {
+        THashComputer computer(threads); // reused across runs, as the main window does
+        for (int size : {0, 1, 16383, 16384, 16385, slot - 1, slot, slot + 1, ring - 1, ring, ring + slot + 3}) {
+            const QByteArray data = Pattern(size);
+            const RunResult run = Compute(computer, WriteFile(dir, QStringLiteral("f%1").arg(size), data), kAll);
+            ASSERT_TRUE(run.ok);
+            ASSERT_EQ(run.results.size(), 12u);
+            for (int t = 0; t < HashTypeCount; ++t) EXPECT_EQ(run.results[t].first, t) << "order";
+            EXPECT_EQ(run.results[htCRC16].second, ChecksumToHex(DirectCrc16(data), 4)) << size;
+            EXPECT_EQ(run.results[htCRC32].second, ChecksumToHex(DirectCrc32(data), 8)) << size;
+            for (int t = htHaval; t <= htTiger; ++t)
+                EXPECT_EQ(run.results[t].second, DirectDigest(THashType(t), data)) << size << " " << t << " " << threads;
         }
-        for (int t = htHaval; t <= htTiger; ++t)
-            EXPECT_EQ(run.results[t].second, DirectDigest(THashType(t), data)) << size << " " << t;
     }
 }
 
@@ -84,19 +103,42 @@ TEST(HashComputer, ChecksumsAreFixedWidthUpperCaseHex)
     EXPECT_EQ(ChecksumToHex(0xABC, 4), QStringLiteral("0ABC"));
 }
 
-TEST(HashComputer, SelectionIsAskedAfreshAndUnselectedEnginesAreUntouched)
+TEST(HashComputer, UnselectedEnginesAreUntouchedAndTypesDroppedDuringTheRunAreNotShown)
 {
     QTemporaryDir dir;
     THashComputer computer;
-    std::map<THashType, int> asked;
-    const RunResult run = Compute(computer, WriteFile(dir, QStringLiteral("big"), Pattern(3 * 16384 + 5)), [&](THashType t) {
-        ++asked[t];
-        return t == htSHA1;
-    });
+    const QString path = WriteFile(dir, QStringLiteral("big"), Pattern(3 * 16384 + 5));
+    const RunResult run = Compute(computer, path, [&](THashType t) { return t == htSHA1; });
     ASSERT_EQ(run.results.size(), 1u);
     EXPECT_EQ(run.results[0].first, htSHA1);
     EXPECT_FALSE(computer.Engine(htMD5).Initialized());
-    EXPECT_GE(asked[htSHA1], 1 + 4 + 1); // Init, each of the four block reads, Final
+
+    // Unticked while the file was read: hashed, but not handed over.
+    int asked = 0;
+    const RunResult dropped = Compute(computer, path, [&](THashType t) { return t == htMD5 && ++asked <= 2; });
+    EXPECT_TRUE(dropped.ok);
+    EXPECT_TRUE(dropped.results.empty());
+}
+
+TEST(HashComputer, ProgressIsReportedOnTheCallersThreadAndCancelShowsNothing)
+{
+    QTemporaryDir dir;
+    THashComputer computer;
+    const QString path = WriteFile(dir, QStringLiteral("f"), Pattern(100000));
+    std::vector<qint64> seen;
+    computer.InitSelected(kAll);
+    const auto outcome = computer.ReadAndFinish(
+        path, kAll, [](THashType, const QString&) { FAIL() << "a cancelled run shows nothing"; },
+        [&](qint64 done) {
+            seen.push_back(done);
+            return false;
+        });
+    EXPECT_EQ(outcome, THashComputer::TOutcome::Cancelled);
+    EXPECT_EQ(seen, std::vector<qint64>{0});
+    // The engines can start over after a cancelled run.
+    const RunResult run = Compute(computer, path, kAll);
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.results[htMD5].second, DirectDigest(htMD5, Pattern(100000)));
 }
 
 TEST(HashComputer, UnreadableInputFails)
@@ -105,14 +147,14 @@ TEST(HashComputer, UnreadableInputFails)
     THashComputer computer;
     EXPECT_FALSE(Compute(computer, dir.filePath(QStringLiteral("missing")), kAll).ok);
     EXPECT_FALSE(Compute(computer, dir.path(), kAll).ok); // a folder opens but cannot be read
-    // A failure in the middle keeps what was already handed over.
+    // A failure while handing results over ends the run with what was already handed over.
     RunResult partial;
     computer.InitSelected(kAll);
-    partial.ok = computer.ReadAndFinish(WriteFile(dir, QStringLiteral("x"), "x"), kAll, [&](THashType t, const QString& hex) {
+    partial.outcome = computer.ReadAndFinish(WriteFile(dir, QStringLiteral("x"), "x"), kAll, [&](THashType t, const QString& hex) {
         partial.results.emplace_back(t, hex);
         if (t == htCRC32) throw std::runtime_error("display failed");
     });
-    EXPECT_FALSE(partial.ok);
+    EXPECT_EQ(partial.outcome, THashComputer::TOutcome::ReadFailed);
     EXPECT_EQ(partial.results.size(), 2u);
 }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 
 // Readable values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -35,6 +36,8 @@ public:
     }
     std::optional<QString> ClipboardText() override { return Clipboard; }
     void SetWaitCursor(bool Waiting) override { WaitCursor = Waiting; }
+    bool ShowProgress(qint64 Done, qint64 Total) override { return OnProgress ? OnProgress(Done, Total) : true; }
+    void EndProgress() override { ++ProgressEnded; }
     void SetCommandStates(bool Compute, bool Generate, bool Clear) override
     {
         ComputeEnabled = Compute;
@@ -48,6 +51,8 @@ public:
     std::optional<QString> Choice;
     std::optional<QString> Clipboard;
     bool WaitCursor = false;
+    std::function<bool(qint64, qint64)> OnProgress;
+    int ProgressEnded = 0;
     bool ComputeEnabled = true, GenerateEnabled = true, ClearEnabled = true;
 };
 
