@@ -10,5 +10,8 @@ QString CompanyName();
 QString LegalCopyright();
 // "major.minor.release.build"
 QString FileVersion();
+// "major.minor.release", as --version prints it
+QString ProgramVersion();
+QString License();
 
 } // namespace appversion

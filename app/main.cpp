@@ -5,11 +5,13 @@
 #include "MainWindow.h"
 #include "OptionsDialog.h"
 #include "SelectFileDialog.h"
+#include "StartArguments.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,12 +47,24 @@ void QuitOnTerminationSignals()
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    // --help and --version answer before QApplication exists, so they work without a display.
+    const TStartArguments start = ParseStartArguments(argc, argv);
+    if (start.Kind != TStartArguments::Run) {
+        const QByteArray text = (start.Kind == TStartArguments::Help ? StartHelpText() : StartVersionText()).toLocal8Bit();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    int qtArgc = start.QtArgc;
+    argv[qtArgc] = nullptr;
+
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setDesktopFileName(QStringLiteral("com.norvane.Tessaly"));
     QApplication::setWindowIcon(appimages::ApplicationIcon());
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
+    arguments += start.Files;
 
     auto* form1 = new TForm1;
     auto* form2 = new TForm2(*form1);

@@ -158,6 +158,15 @@ QString UsageText()
         "                 SHA384 SHA512 Tiger\n"
         "  --case CASE    lower or upper hexadecimal (default: the saved options, on a first run upper)\n"
         "  --format FMT   table (default), tsv (type, computed, filed, mismatch; no header) or json\n"
+        "  --             ends the options: what follows is a file name even when it starts with -\n"
+        "  --help         prints this help and exits\n"
+        "  --version      prints the version and exits\n"
         "\n"
         "Exit status: 0 when no hash mismatches, 1 when one does, 2 on an error.\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("tessaly-cli (" TESSALY_FILE_DESCRIPTION ") " TESSALY_PROGRAM_VERSION "\n" TESSALY_LEGAL_COPYRIGHT
+                          "\n" TESSALY_LICENSE "\n");
 }

@@ -29,3 +29,5 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
 std::optional<std::bitset<HashTypeCount>> ParseTypeList(const QString& List, QString& Error);
 
 QString UsageText();
+// "tessaly-cli (Tessaly) 1.0.0", the copyright and the licence, one per line.
+QString VersionText();

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         PrintText(stdout, UsageText());
         return 0;
     case TCliCommand::Version:
-        PrintText(stdout, QStringLiteral("tessaly-cli %1\n").arg(QStringLiteral(TESSALY_VERSION)));
+        PrintText(stdout, VersionText());
         return 0;
     default:
         return Run(*command);

@@ -118,14 +118,26 @@ TEST_F(Cli, FileNamesThatLookLikeOptionsAfterDoubleDash)
     EXPECT_EQ(process.readAllStandardOutput(), QByteArray("MD5\t900150983CD24FB0D6963F7D28E17F72\t\tN/A\n"));
 }
 
-TEST(CliMeta, HelpAndVersion)
+TEST(CliMeta, HelpAndVersionOnStdoutWithSuccess)
 {
-    const Result help = RunCli({QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tessaly-cli compute")));
+    // --help also wins after a command, so "tessaly-cli compute --help" does not compute.
+    for (const QStringList& args : {QStringList{QStringLiteral("--help")},
+                                    QStringList{QStringLiteral("compute"), QStringLiteral("--help")}}) {
+        const Result help = RunCli(args);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tessaly-cli compute"))) << help.out.toStdString();
+        EXPECT_TRUE(help.err.isEmpty());
+    }
+
+    // The GNU form: program, package and version; then the copyright; then licence and warranty.
     const Result version = RunCli({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith(QStringLiteral("tessaly-cli ")));
+    EXPECT_TRUE(version.err.isEmpty());
+    const QStringList lines = version.out.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("tessaly-cli (Tessaly) " TESSALY_PROGRAM_VERSION));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Copyright (C) "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("NO WARRANTY")));
 }
 
 } // namespace
