@@ -2,6 +2,7 @@
 
 #include "AppImages.h"
 #include "AppVersion.h"
+#include "ComputeProgress.h"
 #include "ModalHook.h"
 #include "OptionsDialog.h"
 #include "QelCommonUnit.h"
@@ -37,6 +38,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,6 +103,7 @@ TForm1::TForm1(QWidget* Parent)
     setObjectName(QStringLiteral("Form1"));
     fResults = new TResultModel(this);
     fWorkbench = std::make_unique<TWorkbench>(*fSettings, *this, *fResults);
+    fProgressBox = std::make_unique<TComputeProgressBox>(this);
 
     QelRegistryEnhanced1 = new TQelRegistryEnhanced(this);
     QelRegistryEnhanced1->setObjectName(QStringLiteral("QelRegistryEnhanced1"));
@@ -471,6 +474,12 @@ void TForm1::ExitButtonClick() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* Event)
 {
+    if (fProgressBox->Running()) {
+        fProgressBox->Cancel();
+        fCloseAfterCompute = true;
+        Event->ignore();
+        return;
+    }
     QWidget::closeEvent(Event);
     // Closing the main window ends the program even while another window (a find dialog, an
     // update box) is still open.
@@ -572,6 +581,21 @@ void TForm1::SetWaitCursor(bool Waiting)
     fWaitCursor = Waiting;
     if (Waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
     else QApplication::restoreOverrideCursor();
+}
+
+bool TForm1::ShowProgress(qint64 Done, qint64 Total)
+{
+    return fProgressBox->Report(Done, Total);
+}
+
+void TForm1::EndProgress()
+{
+    fProgressBox->End();
+    if (fCloseAfterCompute) {
+        fCloseAfterCompute = false;
+        // Once the workbench has finished with the run.
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void TForm1::SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled)

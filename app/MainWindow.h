@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TComputeProgressBox;
 class TForm2;
 class TForm3;
 class TQelAboutDialog;
@@ -39,6 +40,7 @@ public:
     TForm2* OptionsForm() const { return fForm2; }
 
     TWorkbench& Workbench() { return *fWorkbench; }
+    TComputeProgressBox& ProgressBox() { return *fProgressBox; }
     TResultModel& Results() { return *fResults; }
 
     // Controls.
@@ -94,6 +96,8 @@ public:
     std::optional<QString> ChooseFile(const QStringList& Names) override;
     std::optional<QString> ClipboardText() override;
     void SetWaitCursor(bool Waiting) override;
+    bool ShowProgress(qint64 Done, qint64 Total) override;
+    void EndProgress() override;
     void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) override;
 
 protected:
@@ -115,4 +119,7 @@ private:
     TForm3* fForm3 = nullptr;
     bool fSorting = false;
     bool fWaitCursor = false;
+    std::unique_ptr<TComputeProgressBox> fProgressBox;
+    // Closing the window while a compute runs cancels it; the window closes when it has ended.
+    bool fCloseAfterCompute = false;
 };

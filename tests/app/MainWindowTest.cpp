@@ -438,3 +438,66 @@ TEST_F(FormsTest, MismatchRowIsDrawnInRed)
 }
 
 } // namespace
+
+#include "ComputeProgress.h"
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+TEST_F(FormsTest, ProgressBoxShowsTheRunAndCancelLeavesNoRowsAndNoMessage)
+{
+    const QString data = Write(QStringLiteral("long.bin"), QByteArray(3'000'000, 'z'));
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    form1->ProgressBox().SetShowAfterMs(0);
+
+    QString label;
+    bool modal = false;
+    QTimer::singleShot(0, form1.get(), [&] {
+        QProgressDialog* box = form1->ProgressBox().Box();
+        ASSERT_NE(box, nullptr);
+        modal = box->isVisible() && box->isModal();
+        label = box->labelText();
+        box->findChild<QPushButton*>()->click();
+    });
+    form1->ComputeButton->click();
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(label.startsWith(QStringLiteral("0.0 of 3.0 MB (0%)"))) << label.toStdString();
+    EXPECT_EQ(form1->Results().Count(), 0);
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(form1->ProgressBox().Box(), nullptr);
+    EXPECT_TRUE(form1->ComputeButton->isEnabled());
+    EXPECT_TRUE(form1->GenerateButton->isEnabled());
+    EXPECT_FALSE(form1->ClearButton->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The next run is not cancelled by the last one's answer.
+    form1->ProgressBox().SetShowAfterMs(60'000);
+    form1->ComputeButton->click();
+    EXPECT_EQ(form1->Results().Count(), 3);
+}
+
+TEST_F(FormsTest, ClosingTheWindowDuringAComputeCancelsItFirst)
+{
+    const QString data = Write(QStringLiteral("long.bin"), QByteArray(3'000'000, 'z'));
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    form1->show();
+    form1->ProgressBox().SetShowAfterMs(0);
+    bool stayedOpen = false;
+    QTimer::singleShot(0, form1.get(), [&] {
+        form1->close();
+        stayedOpen = form1->isVisible();
+    });
+    form1->ComputeButton->click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(form1->Results().Count(), 0);
+    EXPECT_TRUE(Messages.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form1->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "ProgressText.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace progress {
+
+namespace {
+
+QString Megabytes(double Bytes)
+{
+    return QLocale().toString(Bytes / 1e6, 'f', 1);
+}
+
+} // namespace
+
+int Percent(qint64 Done, qint64 Total)
+{
+    if (Total <= 0) return 0;
+    const double percent = double(Done) * 100.0 / double(Total);
+    return static_cast<int>(std::clamp(percent, 0.0, 100.0));
+}
+
+QString Text(qint64 Done, qint64 Total, qint64 ElapsedMs)
+{
+    QString text = Total >= 0
+                       ? QStringLiteral("%1 of %2 MB (%3%)").arg(Megabytes(double(Done)), Megabytes(double(Total))).arg(Percent(Done, Total))
+                       : QStringLiteral("%1 MB").arg(Megabytes(double(Done)));
+    if (ElapsedMs > 0) text += QStringLiteral(", %1 MB/s").arg(Megabytes(double(Done) * 1000.0 / double(ElapsedMs)));
+    return text;
+}
+
+} // namespace progress
