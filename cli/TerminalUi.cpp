@@ -3,13 +3,22 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+void WriteNow(std::FILE* Stream, const QString& Text)
+{
+    const QByteArray bytes = Text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), Stream);
+    std::fflush(Stream);
+}
+
+} // namespace
+
 void PrintText(std::FILE* Stream, const QString& Text)
 {
     QString out = Text;
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QByteArray bytes = out.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), Stream);
-    std::fflush(Stream);
+    WriteNow(Stream, out);
 }
 
 namespace {
@@ -62,4 +71,23 @@ std::optional<QString> TTerminalUi::ChooseFile(const QStringList& Names)
     const qsizetype pick = ReadAnswer().toLongLong(&ok);
     if (!ok || pick < 1 || pick > LastOffered.size()) return std::nullopt;
     return LastOffered[pick - 1];
+}
+
+bool TTerminalUi::ShowProgress(qint64 Done, qint64 Total)
+{
+    if (!ProgressOnTerminal) return true;
+    if (!fProgressClock.isValid()) fProgressClock.start();
+    const qint64 elapsed = fProgressClock.elapsed();
+    if (elapsed < ProgressAfterMs) return true;
+    // Back to the start of the line, the text, then erase what a longer line left behind.
+    WriteNow(ProgressStream, QStringLiteral("\r") + progress::Text(Done, Total, elapsed) + QStringLiteral("\x1b[K"));
+    fProgressShown = true;
+    return true;
+}
+
+void TTerminalUi::EndProgress()
+{
+    if (fProgressShown) WriteNow(ProgressStream, QStringLiteral("\r\x1b[K"));
+    fProgressShown = false;
+    fProgressClock.invalidate();
 }

@@ -2,7 +2,13 @@
 // on the terminal when there is one, answers given on the command line otherwise.
 #pragma once
 
+#include "ProgressText.h"
 #include "WorkbenchUi.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <unistd.h>
 
 class TTerminalUi : public IWorkbenchUi {
 public:
@@ -16,12 +22,24 @@ public:
     std::optional<QString> ClipboardText() override { return Clipboard; }
     void SetWaitCursor(bool) override {}
     void SetCommandStates(bool, bool, bool) override {}
+    // One line on ProgressStream, rewritten in place, once a run has lasted a moment; only on a
+    // terminal, so redirected output stays clean.
+    bool ShowProgress(qint64 Done, qint64 Total) override;
+    void EndProgress() override;
+
+    std::FILE* ProgressStream = stderr;
+    bool ProgressOnTerminal = isatty(STDERR_FILENO) != 0;
+    qint64 ProgressAfterMs = progress::ShowAfterMs;
 
     std::optional<QString> PresetChoice;
     std::optional<QString> Clipboard;
     bool ErrorShown = false;
     // Names offered by the last chooser, sorted.
     QStringList LastOffered;
+
+private:
+    QElapsedTimer fProgressClock;
+    bool fProgressShown = false;
 };
 
 // Writes text to a stream in the local encoding, a CR inside it as a line break.
