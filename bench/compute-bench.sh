@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The whole compute run against rhash: `tessaly-cli compute --types all` on a page-cached file
+# (1 GiB unless SIZE_MIB says otherwise) beside rhash computing its nine of our types on the same
+# file, and beside the sum of our single-type runs. Prints wall times (best of RUNS), the ratios,
+# and the peak memory of our run; the digests both tools agree on are checked too.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+size_mib=${SIZE_MIB:-1024}
+runs=${RUNS:-3}
+
+"$root/scripts/install-deps.sh" rhash time
+build="$root/build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target tessaly-cli >/dev/null
+cli="$build/cli/tessaly-cli"
+
+file="${TMPDIR:-/tmp}/tessaly-bench-${size_mib}m.bin"
+if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ne $((size_mib * 1048576)) ]; then
+  head -c $((size_mib * 1048576)) /dev/urandom >"$file"
+fi
+cat "$file" >/dev/null # into the page cache
+
+# Our runs keep their settings away from the user's.
+TESSALY_REGISTRY_DIR=$(mktemp -d)
+export TESSALY_REGISTRY_DIR
+trap 'rm -rf "$TESSALY_REGISTRY_DIR"' EXIT
+
+# best_of COMMAND...: "SECONDS PEAK": the smallest wall time over $runs runs and the largest
+# resident set in KiB.
+best_of() {
+  local best="" peak=0 line t m
+  for _ in $(seq "$runs"); do
+    line=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null; } 2>&1 | tail -1)
+    t=${line% *}; m=${line#* }
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+    [ "$m" -le "$peak" ] || peak=$m
+  done
+  echo "$best $peak"
+}
+
+rhash_types=(--crc32 --md4 --md5 --sha1 --sha256 --sha384 --sha512 --ripemd160 --tiger)
+read -r ours_all ours_peak < <(best_of "$cli" compute --types all -- "$file")
+read -r theirs _ < <(best_of rhash "${rhash_types[@]}" "$file")
+
+sum=0
+for type in CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger; do
+  read -r t _ < <(best_of "$cli" compute --types "$type" -- "$file")
+  printf '  %-10s %6.2f s\n' "$type" "$t"
+  sum=$(awk "BEGIN{print $sum + $t}")
+done
+
+# The nine digests both compute must agree.
+ours_hex=$("$cli" compute --types CRC32,MD4,MD5,SHA1,SHA256,SHA384,SHA512,RipeMD160,Tiger --format tsv -- "$file" |
+           cut -f2 | tr 'A-F' 'a-f' | sort)
+theirs_hex=$(rhash "${rhash_types[@]}" "$file" | tr ' ' '\n' | grep -E '^[0-9a-f]{8,}$' | sort)
+[ "$ours_hex" = "$theirs_hex" ] && agree=yes || agree=NO
+
+echo
+printf 'File: %s MiB, %s processor(s), best of %s runs\n' "$size_mib" "$(nproc)" "$runs"
+printf 'tessaly-cli, all 12 types     %6.2f s  (peak memory %d KiB)\n' "$ours_all" "$ours_peak"
+printf 'rhash, its 9 types            %6.2f s\n' "$theirs"
+printf 'sum of our 12 single runs     %6.2f s\n' "$sum"
+printf 'ratio ours/rhash              %6.2f  (below 1: faster)\n' "$(awk "BEGIN{print $ours_all / $theirs}")"
+printf 'ratio ours/sum of singles     %6.2f\n' "$(awk "BEGIN{print $ours_all / $sum}")"
+printf 'digests agree with rhash      %s\n' "$agree"
+[ "$agree" = yes ]
