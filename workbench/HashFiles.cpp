@@ -75,7 +75,10 @@ QString NameOf(const QString& Path)
 
 QString HashFileLine(const QString& Hash, const QString& DataFileName, bool IncludeFileName, bool Binary)
 {
-    if (!IncludeFileName) return Hash;
+    // A line break in the name would split the line, and the reader joins lines: the hash alone
+    // still verifies, since the hash file is found by its own name.
+    if (!IncludeFileName || DataFileName.contains(QLatin1Char('\n')) || DataFileName.contains(QLatin1Char('\r')))
+        return Hash;
     return Hash + (Binary ? QStringLiteral(" *") : QStringLiteral("  ")) + DataFileName;
 }
 

@@ -36,7 +36,8 @@ QString FolderOf(const QString& Path);
 // The final path component.
 QString NameOf(const QString& Path);
 
-// The line a generated hash file holds (without its line end).
+// The line a generated hash file holds (without its line end); the hash alone when the name
+// holds a line break.
 QString HashFileLine(const QString& Hash, const QString& DataFileName, bool IncludeFileName, bool Binary);
 
 // The backup of a hash file: its extension's "." becomes ".~" (".~" appended without extension).

@@ -34,6 +34,10 @@ QString TWorkbench::ReadShortcutTarget(const QString& ShortcutFile)
 
 QString TWorkbench::CannotOpenMessage(const QString& Path)
 {
+    // Qt cannot hold a name whose bytes are not valid in the locale's encoding: such a file
+    // exists but cannot be reached, which "deleted or moved" would misstate.
+    if (Path.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("Cannot open \"%1\".\rThe file name is not valid UTF-8; rename the file to open it.").arg(Path);
     return QStringLiteral("Cannot open \"%1\".\rThe file has been deleted or moved.").arg(Path);
 }
 

@@ -190,6 +190,9 @@ TEST(HashFileHelpers, NamesAndLines)
     EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("n"), false, true), QStringLiteral("H"));
     EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("n"), true, false), QStringLiteral("H  n"));
     EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("n"), true, true), QStringLiteral("H *n"));
+    // A line break in the name would make two lines of one.
+    EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("a\nb"), true, true), QStringLiteral("H"));
+    EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("a\rb"), true, false), QStringLiteral("H"));
 }
 
 TEST(HashFileHelpers, RowFinder)

@@ -1,0 +1,126 @@
+// Awkward file names through tessaly-cli: spaces, line breaks, tabs, leading dashes, non-ASCII
+// and bytes that are not UTF-8. Each is computed and its hash file written and read back, or
+// gets a clear message; nothing is lost.
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct TRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program through the shell so that names reach it as raw bytes, whatever Qt makes of them.
+TRun RunWithRawName(const QString& Dir, const QStringList& Before, const QByteArray& RawName)
+{
+    QProcess process;
+    process.setWorkingDirectory(Dir);
+    QStringList args = {QStringLiteral("-c"), QStringLiteral("exec \"$@\" \"$(printf '%b' \"$NAME\")\""),
+                        QStringLiteral("sh"), QStringLiteral(TESSALY_CLI)};
+    args << Before;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QByteArray escaped; // printf %b escapes, so any byte gets through the environment
+    for (unsigned char c : RawName) escaped += "\\0" + QByteArray::number(c, 8);
+    env.insert(QStringLiteral("NAME"), QString::fromLatin1(escaped));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/bin/sh"), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+void WriteRaw(const QByteArray& Path, const QByteArray& Content)
+{
+    const int fd = ::open(Path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << Path.constData();
+    ASSERT_EQ(::write(fd, Content.constData(), static_cast<size_t>(Content.size())), Content.size());
+    ::close(fd);
+}
+
+QByteArray ReadRaw(const QByteArray& Path)
+{
+    QByteArray content;
+    const int fd = ::open(Path.constData(), O_RDONLY);
+    if (fd < 0) return content;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
+    ::close(fd);
+    return content;
+}
+
+constexpr const char* kAbcMd5 = "900150983CD24FB0D6963F7D28E17F72";
+
+TEST(CliBadInput, AwkwardNamesAreComputedAndTheirHashFilesWrittenAndReadBack)
+{
+    struct Case {
+        QByteArray name;
+        QByteArray hashLine; // what generate writes before its line end
+    };
+    const QByteArray md5(kAbcMd5);
+    const Case cases[] = {
+        {"with space.bin", md5 + "  with space.bin"},
+        {"  leading and trailing spaces  ", md5 + "    leading and trailing spaces  "},
+        {"-dash.bin", md5 + "  -dash.bin"},
+        {"--types", md5 + "  --types"},
+        {"tab\there.bin", md5 + "  tab\there.bin"},
+        {"new\nline.bin", md5},       // a line break would split the line: the hash alone
+        {"carriage\rreturn.bin", md5},
+        {"\xc3\xbcnic\xc3\xb6" "de \xe2\x82\xac.bin", md5 + "  \xc3\xbcnic\xc3\xb6" "de \xe2\x82\xac.bin"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QByteArray root = QFile::encodeName(dir.path()) + '/';
+        WriteRaw(root + c.name, "abc");
+
+        const TRun computed = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--types"),
+                                                         QStringLiteral("MD5"), QStringLiteral("--format"),
+                                                         QStringLiteral("tsv"), QStringLiteral("--")},
+                                            c.name);
+        EXPECT_EQ(computed.exitCode, 0) << c.name.constData() << computed.err.constData();
+        EXPECT_EQ(computed.out.toStdString(), ("MD5\t" + md5 + "\t\tN/A\n").toStdString()) << c.name.constData();
+
+        const TRun generated = RunWithRawName(
+            dir.path(), {QStringLiteral("generate"), QStringLiteral("--types"), QStringLiteral("MD5"), QStringLiteral("--")}, c.name);
+        EXPECT_EQ(generated.exitCode, 0) << c.name.constData() << generated.err.constData();
+        EXPECT_EQ(ReadRaw(root + c.name + ".md5").toStdString(), (c.hashLine + "\n").toStdString()) << c.name.constData();
+
+        // Read back: the filed hash matches.
+        const TRun again = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--types"),
+                                                      QStringLiteral("MD5"), QStringLiteral("--format"),
+                                                      QStringLiteral("tsv"), QStringLiteral("--")},
+                                         c.name);
+        EXPECT_EQ(again.out.toStdString(), ("MD5\t" + md5 + "\t" + md5 + "\tNo\n").toStdString()) << c.name.constData();
+        EXPECT_EQ(ReadRaw(root + c.name).toStdString(), "abc") << "the data file is untouched";
+    }
+}
+
+TEST(CliBadInput, NamesThatCannotBeReachedGetAClearMessage)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    const QByteArray latin1Name = "caf\xe9 \xff.bin"; // Windows-1252 bytes, not UTF-8
+    WriteRaw(root + latin1Name, "abc");
+    const TRun run = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--")}, latin1Name);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains("The file name is not valid UTF-8; rename the file to open it.")) << run.err.constData();
+    EXPECT_EQ(ReadRaw(root + latin1Name).toStdString(), "abc");
+
+    // A name that looks like an option, without "--" to end the options.
+    const TRun dashed = RunWithRawName(dir.path(), {QStringLiteral("compute")}, "--no-such-option");
+    EXPECT_EQ(dashed.exitCode, 2);
+    EXPECT_TRUE(dashed.err.contains("unknown option \"--no-such-option\"")) << dashed.err.constData();
+}
+
+} // namespace
