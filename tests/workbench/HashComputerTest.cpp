@@ -159,3 +159,52 @@ TEST(HashComputer, UnreadableInputFails)
 }
 
 } // namespace
+
+#include <openssl/evp.h>
+
+#include <unistd.h>
+
+namespace {
+
+// The digest of Zeros zero bytes followed by Tail, by OpenSSL.
+QString OpenSslDigest(const EVP_MD* md, qint64 Zeros, const QByteArray& Tail)
+{
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, md, nullptr);
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    for (qint64 left = Zeros; left > 0; left -= static_cast<qint64>(zeros.size()))
+        EVP_DigestUpdate(ctx, zeros.data(), static_cast<std::size_t>(std::min<qint64>(left, static_cast<qint64>(zeros.size()))));
+    EVP_DigestUpdate(ctx, Tail.constData(), static_cast<std::size_t>(Tail.size()));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    EVP_MD_CTX_free(ctx);
+    return QString::fromLatin1(DigestToHex(digest, length));
+}
+
+TEST(HashComputer, FilesLargerThanFourGibibytesHaveTheRightDigests)
+{
+    // A sparse file: 4 GiB + 3 of holes, then a tail that ends off any block boundary.
+    QTemporaryDir dir;
+    const qint64 zeros = (qint64(1) << 32) + 3;
+    const QByteArray tail = Pattern(1000);
+    const QString path = dir.filePath(QStringLiteral("sparse.bin"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(zeros));
+        ASSERT_TRUE(file.seek(zeros));
+        ASSERT_EQ(file.write(tail), tail.size());
+    }
+    THashComputer computer;
+    std::vector<std::pair<THashType, QString>> results;
+    const auto selected = [](THashType t) { return t == htMD5 || t == htSHA1; };
+    computer.InitSelected(selected);
+    ASSERT_EQ(computer.ReadAndFinish(path, selected, [&](THashType t, const QString& hex) { results.emplace_back(t, hex); }),
+              THashComputer::TOutcome::Finished);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].second, OpenSslDigest(EVP_md5(), zeros, tail));
+    EXPECT_EQ(results[1].second, OpenSslDigest(EVP_sha1(), zeros, tail));
+}
+
+} // namespace
