@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -121,6 +123,57 @@ TEST(CliBadInput, NamesThatCannotBeReachedGetAClearMessage)
     const TRun dashed = RunWithRawName(dir.path(), {QStringLiteral("compute")}, "--no-such-option");
     EXPECT_EQ(dashed.exitCode, 2);
     EXPECT_TRUE(dashed.err.contains("unknown option \"--no-such-option\"")) << dashed.err.constData();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliBadInput, DamagedSettingsStoreIsKeptAsideAndTheDefaultsAreUsed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& store)> damage;
+    };
+    const Case cases[] = {
+        {"garbage", [](const QString& store) { WriteRaw(QFile::encodeName(store), "\x01\x02 not a store \xff"); }},
+        {"truncated",
+         [](const QString& store) {
+             WriteRaw(QFile::encodeName(store), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Options]\r\n\"LastFile\"=\"/home/u");
+         }},
+        {"a folder", [](const QString& store) { QDir().mkpath(store + QStringLiteral("/sub")); }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir settings, work;
+        const QString store = settings.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+        c.damage(store);
+        const QByteArray before = ReadRaw(QFile::encodeName(store));
+        WriteRaw(QFile::encodeName(work.filePath(QStringLiteral("abc.txt"))), "abc");
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSALY_REGISTRY_DIR"), settings.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TESSALY_CLI),
+                      {QStringLiteral("compute"), QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--"),
+                       work.filePath(QStringLiteral("abc.txt"))});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        const QStringList rows = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(process.exitCode(), 0) << c.what;
+        EXPECT_TRUE(err.contains(QStringLiteral("cannot be parsed")) && err.contains(QStringLiteral("it was moved to")))
+            << c.what << ": " << err.toStdString();
+        // A first run's choice of types.
+        ASSERT_EQ(rows.size(), 3) << c.what;
+        EXPECT_TRUE(rows[0].startsWith(QStringLiteral("CRC32\t")) && rows[1].startsWith(QStringLiteral("MD5\t")) &&
+                    rows[2].startsWith(QStringLiteral("SHA1\t")))
+            << c.what;
+        // Kept aside byte for byte.
+        const QStringList aside = QDir(settings.path()).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")},
+                                                                  QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(aside.size(), 1) << c.what;
+        EXPECT_EQ(ReadRaw(QFile::encodeName(settings.filePath(aside.first()))), before) << c.what;
+    }
 }
 
 } // namespace

@@ -507,3 +507,86 @@ TEST_F(RegistryStoreTest, KillDuringWritesLeavesALoadableStore)
 }
 
 } // namespace
+
+#include <QRandomGenerator>
+
+namespace {
+
+// The options the kill test writes, in the order the writer writes them.
+const QStringList KillOptionNames = {QStringLiteral("CRC32"), QStringLiteral("MD5"), QStringLiteral("SHA1"),
+                                     QStringLiteral("Case"), QStringLiteral("ProxyServer"), QStringLiteral("FileSizeWarningThresold"),
+                                     QStringLiteral("Placement"), QStringLiteral("LastFile")};
+const QString KillKey = QStringLiteral("Software\\Norvane\\Tessaly\\Options");
+
+// The generation a stored option holds: a number, or a text "gen <n> ..." for every other name.
+int GenerationOf(TRegistryStore& Store, const QString& Name)
+{
+    const auto Value = Store.ReadValue(KillKey, Name);
+    if (!Value)
+        return 0;
+    if (KillOptionNames.indexOf(Name) % 2 == 1)
+        return int(Value->AsDWord());
+    return Value->AsString().section(u' ', 1, 1).toInt();
+}
+
+// Does nothing unless started by the kill test: writes every option of the next generation,
+// one after the other, for ever, and says on stdout after each write.
+TEST(RegistryStoreWriter, Options)
+{
+    const QString Dir = qEnvironmentVariable("REGISTRY_STORE_OPTIONS_DIR");
+    if (Dir.isEmpty())
+        GTEST_SKIP() << "only run as a child writer";
+    TRegistryStore Store(Dir, Hive);
+    ASSERT_TRUE(Store.CreateKey(KillKey));
+    // The generation after the last complete one, so a round cut short by a kill is finished.
+    for (int Generation = GenerationOf(Store, KillOptionNames.last()) + 1;; ++Generation) {
+        for (qsizetype I = 0; I < KillOptionNames.size(); ++I) {
+            // Long strings too, so the file is more than one block.
+            const QString& Name = KillOptionNames[I];
+            ASSERT_TRUE(Store.WriteValue(KillKey, I % 2 == 1 ? TRegistryValue::FromDWord(Name, quint32(Generation))
+                                                             : TRegistryValue::FromString(Name, QStringLiteral("gen %1 ").arg(Generation)
+                                                                                                    + QString(600, u'x'))));
+            std::fputs("w\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+TEST_F(RegistryStoreTest, HundredsOfKillsWhileWritingOptionsLeaveEveryValueOldOrNew)
+{
+    constexpr int Kills = 300;
+    int LastFirst = 0;
+    for (int Kill = 0; Kill < Kills; ++Kill) {
+        QProcess Child;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("REGISTRY_STORE_OPTIONS_DIR"), Dir.path());
+        Child.setProcessEnvironment(Env);
+        Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RegistryStoreWriter.Options")});
+        ASSERT_TRUE(Child.waitForStarted(60000));
+        // Once it is writing, let it run a random moment (often mid-write), then kill it.
+        ASSERT_TRUE(Child.waitForReadyRead(60000)) << "writer " << Kill << " never wrote";
+        QThread::usleep(QRandomGenerator::global()->bounded(4000));
+        ::kill(pid_t(Child.processId()), SIGKILL);
+        ASSERT_TRUE(Child.waitForFinished(60000));
+
+        // A fresh reader: every option holds the generation before or the one being written,
+        // the earlier names never behind the later ones.
+        TRegistryStore Store(Dir.path(), Hive);
+        QList<int> Generations;
+        for (const QString& Name : KillOptionNames)
+            Generations << GenerationOf(Store, Name);
+        for (qsizetype I = 1; I < Generations.size(); ++I) {
+            EXPECT_LE(Generations[I], Generations[I - 1]) << "kill " << Kill;
+            EXPECT_GE(Generations[I], Generations.first() - 1) << "kill " << Kill;
+        }
+        EXPECT_GE(Generations.first(), LastFirst) << "nothing written before a kill is lost";
+        LastFirst = Generations.first();
+        ASSERT_TRUE(AsideFiles(Dir.path()).isEmpty()) << "kill " << Kill;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(LastFirst, 0);
+}
+
+} // namespace
