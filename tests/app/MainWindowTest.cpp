@@ -501,3 +501,32 @@ TEST_F(FormsTest, ClosingTheWindowDuringAComputeCancelsItFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormsTest, AwkwardNamesAreComputedAndGeneratedFromTheWindow)
+{
+    Start();
+    const QString md5 = Hex(kData, QCryptographicHash::Md5);
+    for (const QString& name : {QStringLiteral("with space.bin"), QStringLiteral("-dash.bin"), QStringLiteral("new\nline.bin"),
+                                QStringLiteral("\u00fcnic\u00f6de \u20ac.bin")}) {
+        const QString data = Write(name, kData);
+        form1->FileButtonedEdit->setText(data);
+        form1->ComputeButton->click();
+        ASSERT_EQ(Captions(), (QStringList{"CRC32", "MD5", "SHA1"})) << name.toStdString();
+        EXPECT_EQ(form1->Results().Row(RowOf("MD5")).Computed, md5);
+        form1->GenerateButton->click();
+        EXPECT_EQ(form1->Results().Row(RowOf("MD5")).Mismatch, "No") << name.toStdString();
+        EXPECT_TRUE(Read(data + ".md5").startsWith(md5.toLatin1())) << name.toStdString();
+        EXPECT_EQ(Read(data), kData);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A name Qt cannot hold (bytes that are not UTF-8) arrives with replacement characters.
+    form1->FileButtonedEdit->setText(Path(QStringLiteral("caf\ufffd.bin")));
+    form1->ComputeButtonClick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().endsWith("The file name is not valid UTF-8; rename the file to open it.")) << Messages.first().toStdString();
+}
+
+} // namespace
