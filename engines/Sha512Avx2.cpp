@@ -1,6 +1,6 @@
-// SHA-512 block function built for AVX2 and BMI2 (flags set for this file only). Four blocks'
-// message schedules are computed side by side in the four lanes of vector registers; the rounds
-// then run on scalar registers with RORX rotations, one block after the other.
+// SHA-512 block function built for AVX2 and BMI2 (flags set for this file only). The message
+// schedule runs two words at a time in vector registers, each step placed between two rounds
+// so the vector unit works it out while the scalar unit runs the rounds (RORX rotations).
 #include "DigestSHA512.h"
 #include "Sha512Compress.h"
 
@@ -10,74 +10,82 @@ namespace {
 
 using namespace sha512_detail;
 
-inline __m256i Rotr(__m256i x, int n) { return _mm256_or_si256(_mm256_srli_epi64(x, n), _mm256_slli_epi64(x, 64 - n)); }
-inline __m256i SmallSigma0(__m256i x) { return _mm256_xor_si256(_mm256_xor_si256(Rotr(x, 1), Rotr(x, 8)), _mm256_srli_epi64(x, 7)); }
-inline __m256i SmallSigma1(__m256i x) { return _mm256_xor_si256(_mm256_xor_si256(Rotr(x, 19), Rotr(x, 61)), _mm256_srli_epi64(x, 6)); }
+inline __m128i Rotr(__m128i x, int n) { return _mm_or_si128(_mm_srli_epi64(x, n), _mm_slli_epi64(x, 64 - n)); }
+inline __m128i SmallSigma0(__m128i x) { return _mm_xor_si128(_mm_xor_si128(Rotr(x, 1), Rotr(x, 8)), _mm_srli_epi64(x, 7)); }
+inline __m128i SmallSigma1(__m128i x) { return _mm_xor_si128(_mm_xor_si128(Rotr(x, 19), Rotr(x, 61)), _mm_srli_epi64(x, 6)); }
 
-// WK[t][lane] = W[t] + K[t] of block `lane`.
-void Schedule4(const std::uint8_t* Blocks, std::uint64_t (*WK)[4])
-{
-    __m256i w[16];
-    for (int t = 0; t < 16; ++t) {
-        w[t] = _mm256_set_epi64x(static_cast<long long>(LoadBE64(Blocks + 384 + 8 * t)),
-                                 static_cast<long long>(LoadBE64(Blocks + 256 + 8 * t)),
-                                 static_cast<long long>(LoadBE64(Blocks + 128 + 8 * t)),
-                                 static_cast<long long>(LoadBE64(Blocks + 8 * t)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(WK[t]),
-                           _mm256_add_epi64(w[t], _mm256_set1_epi64x(static_cast<long long>(K[t]))));
+// Ch as the sum of its two disjoint halves, so its parts add up in any order; Maj is
+// ((a ^ b) & (b ^ c)) ^ b, whose b ^ c is the previous round's a ^ b.
+#define ROUND(a, b, c, d, e, f, g, h, wk)                          \
+    {                                                              \
+        h += (wk) + Sigma1(e) + (((e) & (f)) + (~(e) & (g)));       \
+        d += h;                                                    \
+        const std::uint64_t ab = (a) ^ (b);                        \
+        h += Sigma0(a) + ((b) ^ (ab & bc));                        \
+        bc = ab;                                                   \
     }
-#pragma GCC unroll 16
-    for (int t = 16; t < 80; ++t) {
-        __m256i& x = w[t & 15];
-        x = _mm256_add_epi64(_mm256_add_epi64(x, SmallSigma0(w[(t - 15) & 15])),
-                             _mm256_add_epi64(w[(t - 7) & 15], SmallSigma1(w[(t - 2) & 15])));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(WK[t]),
-                           _mm256_add_epi64(x, _mm256_set1_epi64x(static_cast<long long>(K[t]))));
-    }
-}
-
-#define ROUND_WK(a, b, c, d, e, f, g, h, t)                       \
-    {                                                             \
-        std::uint64_t t1 = h + WK[t][lane];                       \
-        t1 += (((f) ^ (g)) & (e)) ^ (g);                          \
-        t1 += Sigma1(e);                                          \
-        d += t1;                                                  \
-        h = t1 + Sigma0(a) + ((((a) ^ (b)) & ((b) ^ (c))) ^ (b)); \
-    }
-
-void Rounds(std::uint64_t* State, const std::uint64_t (*WK)[4], int lane)
-{
-    std::uint64_t a = State[0], b = State[1], c = State[2], d = State[3];
-    std::uint64_t e = State[4], f = State[5], g = State[6], h = State[7];
-#pragma GCC unroll 10
-    for (int t = 0; t < 80; t += 8) {
-        ROUND_WK(a, b, c, d, e, f, g, h, t);
-        ROUND_WK(h, a, b, c, d, e, f, g, t + 1);
-        ROUND_WK(g, h, a, b, c, d, e, f, t + 2);
-        ROUND_WK(f, g, h, a, b, c, d, e, t + 3);
-        ROUND_WK(e, f, g, h, a, b, c, d, t + 4);
-        ROUND_WK(d, e, f, g, h, a, b, c, t + 5);
-        ROUND_WK(c, d, e, f, g, h, a, b, t + 6);
-        ROUND_WK(b, c, d, e, f, g, h, a, t + 7);
-    }
-    State[0] += a;
-    State[1] += b;
-    State[2] += c;
-    State[3] += d;
-    State[4] += e;
-    State[5] += f;
-    State[6] += g;
-    State[7] += h;
-}
 
 } // namespace
 
 void Sha512BlocksAvx2(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count)
 {
-    alignas(32) std::uint64_t wk[80][4];
-    for (; Count >= 4; Count -= 4, Blocks += 4 * 128) {
-        Schedule4(Blocks, wk);
-        for (int lane = 0; lane < 4; ++lane) Rounds(State, wk, lane);
+    const __m128i swap = _mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    alignas(16) std::uint64_t wk[16];
+    for (; Count != 0; --Count, Blocks += 128) {
+        // X[k] holds the words 2k and 2k+1 of the current sixteen.
+        __m128i X[8];
+        for (int k = 0; k < 8; ++k) {
+            X[k] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Blocks + 16 * k)), swap);
+            _mm_store_si128(reinterpret_cast<__m128i*>(wk + 2 * k),
+                            _mm_add_epi64(X[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 2 * k))));
+        }
+        std::uint64_t a = State[0], b = State[1], c = State[2], d = State[3];
+        std::uint64_t e = State[4], f = State[5], g = State[6], h = State[7];
+        std::uint64_t bc = b ^ c;
+
+        // Two rounds on words t and t+1 (t = base + 2k), then the words sixteen ahead of them,
+        // which the vector unit works out while the scalar unit runs the rounds.
+#define TWO_ROUNDS_AND_SCHEDULE(k, r0, r1, r2, r3, r4, r5, r6, r7)                                                    \
+    {                                                                                                                  \
+        ROUND(r0, r1, r2, r3, r4, r5, r6, r7, wk[2 * (k)]);                                                            \
+        ROUND(r7, r0, r1, r2, r3, r4, r5, r6, wk[2 * (k) + 1]);                                                        \
+        if (schedule) {                                                                                                \
+            const __m128i w15 = _mm_alignr_epi8(X[((k) + 1) & 7], X[(k)], 8);                                          \
+            const __m128i w7 = _mm_alignr_epi8(X[((k) + 5) & 7], X[((k) + 4) & 7], 8);                                 \
+            X[k] = _mm_add_epi64(_mm_add_epi64(X[k], SmallSigma0(w15)), _mm_add_epi64(w7, SmallSigma1(X[((k) + 7) & 7]))); \
+            _mm_store_si128(reinterpret_cast<__m128i*>(wk + 2 * (k)),                                                  \
+                            _mm_add_epi64(X[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + base + 16 + 2 * (k))))); \
+        }                                                                                                              \
     }
-    if (Count != 0) Sha512Compress(State, Blocks, Count);
+#define SIXTEEN_ROUNDS                                                        \
+    TWO_ROUNDS_AND_SCHEDULE(0, a, b, c, d, e, f, g, h)                        \
+    TWO_ROUNDS_AND_SCHEDULE(1, g, h, a, b, c, d, e, f)                        \
+    TWO_ROUNDS_AND_SCHEDULE(2, e, f, g, h, a, b, c, d)                        \
+    TWO_ROUNDS_AND_SCHEDULE(3, c, d, e, f, g, h, a, b)                        \
+    TWO_ROUNDS_AND_SCHEDULE(4, a, b, c, d, e, f, g, h)                        \
+    TWO_ROUNDS_AND_SCHEDULE(5, g, h, a, b, c, d, e, f)                        \
+    TWO_ROUNDS_AND_SCHEDULE(6, e, f, g, h, a, b, c, d)                        \
+    TWO_ROUNDS_AND_SCHEDULE(7, c, d, e, f, g, h, a, b)
+
+        for (int base = 0; base < 64; base += 16) {
+            constexpr bool schedule = true;
+            SIXTEEN_ROUNDS
+        }
+        {
+            constexpr bool schedule = false;
+            constexpr int base = 64;
+            (void)base;
+            SIXTEEN_ROUNDS
+        }
+#undef SIXTEEN_ROUNDS
+#undef TWO_ROUNDS_AND_SCHEDULE
+        State[0] += a;
+        State[1] += b;
+        State[2] += c;
+        State[3] += d;
+        State[4] += e;
+        State[5] += f;
+        State[6] += g;
+        State[7] += h;
+    }
 }
