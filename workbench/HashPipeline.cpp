@@ -41,7 +41,8 @@ void StopAll(TRunState& State)
 
 THashPipeline::THashPipeline(int Threads)
     : fThreads(Threads > 0 ? Threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))),
-      fRing(std::make_unique<std::uint8_t[]>(SlotSize * SlotCount))
+      // Left uninitialised: pages are touched only as far as the files read reach.
+      fRing(new std::uint8_t[SlotSize * SlotCount])
 {
 }
 
