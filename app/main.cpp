@@ -1,6 +1,7 @@
 // tessaly: the desktop program. The main window comes first, then the options dialog (which
 // loads the settings), then the Select File dialog (which resolves the command line and may
-// already compute), so a file given at start is computed before the event loop runs.
+// already compute), so a file given at start is computed before the event loop runs; the main
+// window is shown just before that.
 #include "AppImages.h"
 #include "MainWindow.h"
 #include "OptionsDialog.h"
@@ -68,8 +69,10 @@ int main(int argc, char** argv)
 
     auto* form1 = new TForm1;
     auto* form2 = new TForm2(*form1);
-    auto* form3 = new TForm3(*form1, arguments);
+    // Shown before the command line is resolved, so a long compute's progress box and any
+    // message stand over the window rather than alone.
     form1->show();
+    auto* form3 = new TForm3(*form1, arguments);
     QuitOnTerminationSignals();
     const int result = QApplication::exec();
 
