@@ -69,16 +69,16 @@ double THashComputer::CostOf(THashType HashType)
     // Nanoseconds per byte measured on a current x86-64 core; only the proportions matter.
     const bool shaNi = ActiveCpuFeatures().ShaNi();
     switch (HashType) {
-    case htCRC16: case htCRC32: return 0.2;
-    case htHaval: return 2.3;
+    case htCRC16: case htCRC32: return 0.1;
+    case htHaval: return 2.0;
     case htMD4: return 0.8;
-    case htMD5: return 1.5;
-    case htRipeMD128: return 2.6;
-    case htRipeMD160: return 3.9;
-    case htSHA1: return shaNi ? 0.7 : 2.0;
-    case htSHA256: return shaNi ? 0.7 : 5.5;
-    case htSHA384: case htSHA512: return 1.8;
-    case htTiger: return 1.7;
+    case htMD5: return 1.4;
+    case htRipeMD128: return 2.2;
+    case htRipeMD160: return 3.5;
+    case htSHA1: return shaNi ? 0.6 : 2.0;
+    case htSHA256: return shaNi ? 0.6 : 5.5;
+    case htSHA384: case htSHA512: return 1.2;
+    case htTiger: return 1.5;
     default: return 1.0;
     }
 }
