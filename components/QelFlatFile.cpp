@@ -121,8 +121,11 @@ void TQelFlatFile::Initialize()
         try {
             TQelTextLineReader Reader(FFileName);
             QString Line;
-            while (Reader.ReadLine(Line))
-                ParseLine(Line);
+            qsizetype Total = 0;
+            while (Total < MaxTextLength && Reader.ReadLine(Line)) {
+                Total += Line.size() + 1;
+                ParseLine(Line.left(MaxTextLength));
+            }
         } catch (...) {
             // No half-loaded table: Count and the entries stay in step.
             Clear();

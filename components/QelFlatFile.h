@@ -48,6 +48,10 @@ public:
     explicit TQelFlatFile(QObject* AOwner = nullptr);
     ~TQelFlatFile() override;
 
+    // A definition file is read up to this many characters: it holds a few dozen entries, and a
+    // huge or endless file must not take all memory.
+    static constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
+
     // Number of entries; -1 until the first Initialize.
     int Count() const { return FCount; }
 

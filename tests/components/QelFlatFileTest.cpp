@@ -289,6 +289,22 @@ TEST_F(QelFlatFileTest, MalformedFilesNeverStopLoading)
     }
 }
 
+TEST_F(QelFlatFileTest, HugeFilesAreReadAsABoundedPrefix)
+{
+    // 24 MB of entries, and one line of 24 MB: only the first MaxTextLength characters count.
+    QByteArray Many;
+    for (int I = 0; Many.size() < 24'000'000; ++I)
+        Many += "K" + QByteArray::number(I) + "\tvalue\n";
+    Load(Many);
+    EXPECT_GT(Flat.Count(), 1000);
+    EXPECT_LT(Flat.Count(), int(TQelFlatFile::MaxTextLength / 8));
+    EXPECT_EQ(Flat.GetValueData(u"K0"_qs), u"value"_qs);
+
+    Load("K\t" + QByteArray(24'000'000, 'v'));
+    EXPECT_EQ(Flat.Count(), 1);
+    EXPECT_EQ(Flat.GetValueData(u"K"_qs).size(), TQelFlatFile::MaxTextLength - 2);
+}
+
 TEST_F(QelFlatFileTest, UnreadableFileRaisesFileError)
 {
     // Opens like any file but fails on the first read, even for a privileged user.
