@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPixmap>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,26 +77,10 @@ private:
 namespace {
 
 // Little-endian fields at checked positions; the caller has made sure the bytes are there.
-quint16 U16(const QByteArray& B, qsizetype At)
-{
-    return quint16(quint8(B[At]) | quint8(B[At + 1]) << 8);
-}
-
-quint32 U32(const QByteArray& B, qsizetype At)
-{
-    return quint32(U16(B, At)) | quint32(U16(B, At + 2)) << 16;
-}
-
-qint32 S32(const QByteArray& B, qsizetype At)
-{
-    return qint32(U32(B, At));
-}
-
-quint32 U32BE(const QByteArray& B, qsizetype At)
-{
-    return quint32(quint8(B[At])) << 24 | quint32(quint8(B[At + 1])) << 16 | quint32(quint8(B[At + 2])) << 8
-         | quint32(quint8(B[At + 3]));
-}
+quint16 U16(const QByteArray& B, qsizetype At) { return qFromLittleEndian<quint16>(B.constData() + At); }
+quint32 U32(const QByteArray& B, qsizetype At) { return qFromLittleEndian<quint32>(B.constData() + At); }
+qint32 S32(const QByteArray& B, qsizetype At) { return qFromLittleEndian<qint32>(B.constData() + At); }
+quint32 U32BE(const QByteArray& B, qsizetype At) { return qFromBigEndian<quint32>(B.constData() + At); }
 
 const char PngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int PngHeadSize = 8 + 8 + 13; // signature, IHDR length and type, IHDR data
@@ -199,12 +184,11 @@ bool ProbeImage(const QByteArray& Head, qint64 StoredSize)
     return DescribeImage(Head, StoredSize, Info);
 }
 
-QImage DecodeDib(const QByteArray& Data, int& BitCount)
+QImage DecodeDib(const QByteArray& Data)
 {
     TDibLayout L;
     if (!ReadDibLayout(Data, Data.size(), L))
         return {};
-    BitCount = L.BitCount;
     QImage Image(L.Width, L.Height, QImage::Format_ARGB32);
     if (Image.isNull())
         return {};
@@ -267,10 +251,10 @@ QImage DecodeDib(const QByteArray& Data, int& BitCount)
     return Image;
 }
 
-QImage DecodeAny(const QByteArray& Data, int& BitCount)
+QImage DecodeAny(const QByteArray& Data)
 {
     if (!IsPng(Data))
-        return DecodeDib(Data, BitCount);
+        return DecodeDib(Data);
     int Width = 0, Height = 0;
     if (!ReadPngSize(Data, Width, Height))
         return {};
@@ -278,7 +262,6 @@ QImage DecodeAny(const QByteArray& Data, int& BitCount)
     QImage Image = QImage::fromData(Data, "PNG");
     if (Image.isNull() || Image.width() != Width || Image.height() != Height)
         return {};
-    BitCount = 32;
     return Image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -292,6 +275,15 @@ constexpr int MaxSections = 96;
 // Language entries read under one resource name: the first data entry is the one used.
 constexpr int MaxLanguageEntries = 16;
 
+// A DOS executable's e_lfanew: where its PE or NE header starts; nothing without the "MZ" header.
+std::optional<quint64> NewHeaderOffset(const TQelIconFile::TSource& Source)
+{
+    const QByteArray Dos = Source.Read(0, 64);
+    if (Dos.isEmpty() || Dos[0] != 'M' || Dos[1] != 'Z')
+        return std::nullopt;
+    return U32(Dos, 0x3C);
+}
+
 // An icon directory header (reserved 0, type 1) and its entry count, capped.
 int IconDirCount(const QByteArray& Head)
 {
@@ -304,8 +296,7 @@ int IconDirCount(const QByteArray& Head)
 
 QImage TQelIconFile::DecodeImage(const QByteArray& Data)
 {
-    int BitCount = 0;
-    return DecodeAny(Data, BitCount);
+    return DecodeAny(Data);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -355,11 +346,11 @@ bool TQelIconFile::LoadIconFile()
 
 bool TQelIconFile::LoadPeFile()
 {
-    // DOS header, then the PE signature and COFF file header at e_lfanew.
-    const QByteArray Dos = FSource->Read(0, 64);
-    if (Dos.isEmpty() || Dos[0] != 'M' || Dos[1] != 'Z')
+    // The PE signature and COFF file header at the DOS header's e_lfanew.
+    const std::optional<quint64> NewHeader = NewHeaderOffset(*FSource);
+    if (!NewHeader)
         return false;
-    const quint64 PeAt = U32(Dos, 0x3C);
+    const quint64 PeAt = *NewHeader;
     const QByteArray Coff = FSource->Read(PeAt, 24);
     if (Coff.isEmpty() || !Coff.startsWith(QByteArray("PE\0\0", 4)))
         return false;
@@ -480,10 +471,10 @@ bool TQelIconFile::LoadNeFile()
     // DOS header, then the "NE" header at e_lfanew; its resource table lies at a 16-bit offset
     // from that header: an alignment shift, then per type a TYPEINFO followed by its NAMEINFOs,
     // ended by a type of 0.
-    const QByteArray Dos = FSource->Read(0, 64);
-    if (Dos.isEmpty() || Dos[0] != 'M' || Dos[1] != 'Z')
+    const std::optional<quint64> NewHeader = NewHeaderOffset(*FSource);
+    if (!NewHeader)
         return false;
-    const quint64 NeAt = U32(Dos, 0x3C);
+    const quint64 NeAt = *NewHeader;
     const QByteArray Header = FSource->Read(NeAt, 0x40);
     if (Header.isEmpty() || Header[0] != 'N' || Header[1] != 'E')
         return false;
@@ -609,8 +600,7 @@ QList<QImage> TQelIconFile::Images(int Index) const
             if (Cost > Budget)
                 continue;
             Budget -= Cost;
-            int BitCount = 0;
-            const QImage Image = DecodeAny(FSource->Read(quint64(C.Span.Offset), quint64(C.Span.Size)), BitCount);
+            const QImage Image = DecodeAny(FSource->Read(quint64(C.Span.Offset), quint64(C.Span.Size)));
             if (Image.isNull() || Image.size() != QSize(Size.first, Size.second))
                 continue;
             Result << Image;

@@ -79,13 +79,6 @@ void Sha512BlocksAvx2(std::uint64_t* State, const std::uint8_t* Blocks, std::siz
         }
 #undef SIXTEEN_ROUNDS
 #undef TWO_ROUNDS_AND_SCHEDULE
-        State[0] += a;
-        State[1] += b;
-        State[2] += c;
-        State[3] += d;
-        State[4] += e;
-        State[5] += f;
-        State[6] += g;
-        State[7] += h;
+        AddWorkingVariables(State, a, b, c, d, e, f, g, h);
     }
 }

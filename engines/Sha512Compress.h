@@ -64,6 +64,20 @@ inline std::uint64_t sigma1(std::uint64_t x) { return Rotr64(x, 19) ^ Rotr64(x, 
     SHA512_ROUND(b, c, d, e, f, g, h, a, (t) + 7, wexpr((t) + 7))
 #define SHA512_W0(t) W[t]
 
+// The end of a block: the working variables are added into the chaining state.
+inline void AddWorkingVariables(std::uint64_t* State, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d,
+                                std::uint64_t e, std::uint64_t f, std::uint64_t g, std::uint64_t h)
+{
+    State[0] += a;
+    State[1] += b;
+    State[2] += c;
+    State[3] += d;
+    State[4] += e;
+    State[5] += f;
+    State[6] += g;
+    State[7] += h;
+}
+
 inline void Sha512Compress(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count)
 {
     std::uint64_t W[16];
@@ -76,14 +90,7 @@ inline void Sha512Compress(std::uint64_t* State, const std::uint8_t* Blocks, std
         SHA512_EIGHT(8, SHA512_W0);
         for (int t = 16; t < 80; t += 8) { SHA512_EIGHT(t, SHA512_NEXT_W); }
 
-        State[0] += a;
-        State[1] += b;
-        State[2] += c;
-        State[3] += d;
-        State[4] += e;
-        State[5] += f;
-        State[6] += g;
-        State[7] += h;
+        AddWorkingVariables(State, a, b, c, d, e, f, g, h);
     }
 }
 

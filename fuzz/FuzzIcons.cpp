@@ -8,9 +8,10 @@ FUZZ_INIT
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    const QString path = fuzz::WriteInput(Data, Size, QStringLiteral("input.dll"));
-    const int count = QelIconCount(path);
-    for (int i = 0; i < std::min(count, 3); ++i) (void)QelExtractIcon(path, i).pixmap(32, 32);
-    (void)QelExtractIcon(path, count);
+    // Loaded from a file once, as the program does, then asked for its count and first icons.
+    const TQelIconFile icons(fuzz::WriteInput(Data, Size, QStringLiteral("input.dll")));
+    const int count = icons.Count();
+    for (int i = 0; i < std::min(count, 3); ++i) (void)icons.Icon(i).pixmap(32, 32);
+    (void)icons.Icon(count);
     return 0;
 }

@@ -86,7 +86,6 @@ double THashComputer::CostOf(THashType HashType)
 THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, const TIsSelected& IsSelected,
                                                      const TDisplay& Display, const TProgress& Progress)
 {
-    EnsureBlockFunctionsSelected();
     try {
         std::array<bool, HashTypeCount> chosen{};
         for (int t = 0; t < HashTypeCount; ++t) chosen[t] = IsSelected(THashType(t));
@@ -121,7 +120,7 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
             [fd](std::uint8_t* buffer, std::size_t capacity, const std::atomic<bool>& stop) {
                 return ReadSome(fd, buffer, capacity, stop);
             },
-            consumers, Progress ? THashPipeline::TProgress(Progress) : THashPipeline::TProgress());
+            consumers, Progress);
         if (outcome != TOutcome::Finished) return outcome;
 
         crc16.HashEnd(running16);

@@ -19,7 +19,7 @@ public:
     // CRC32), then the digests in enumeration order.
     using TDisplay = std::function<void(THashType, const QString&)>;
     // The bytes hashed so far, on the caller's thread; false cancels the run.
-    using TProgress = std::function<bool(qint64 Done)>;
+    using TProgress = THashPipeline::TProgress;
 
     using TOutcome = THashPipeline::TOutcome;
 
