@@ -12,7 +12,7 @@ namespace {
 
 using TDraw = std::function<void(QPainter&)>;
 
-// Drawn on a 16 x 16 grid, rendered at two sizes so high-density screens stay sharp.
+// Drawn on a 16 x 16 grid, rendered at three sizes so high-density screens stay sharp.
 QIcon Drawn(const TDraw& Draw)
 {
     QIcon icon;

@@ -53,7 +53,11 @@ const char* const OpenFilters[] = {"Program files (*.exe)", "MF files (*.mf)", "
 // Draws each result row in its verdict colour, with the verdict image beside the type name.
 class TResultDelegate : public QStyledItemDelegate {
 public:
-    TResultDelegate(const TForm1& Form, QObject* Parent) : QStyledItemDelegate(Parent), fForm(Form) {}
+    TResultDelegate(const TForm1& Form, QObject* Parent) : QStyledItemDelegate(Parent), fForm(Form)
+    {
+        // Drawn once: every paint of every row asks for one.
+        for (int i = 0; i < 3; ++i) fVerdictImages[i] = appimages::SharedImage(i);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
@@ -63,13 +67,15 @@ protected:
         Option->palette.setColor(QPalette::Text, colour);
         if (Index.column() == TResultModel::colHashType) {
             Option->features |= QStyleOptionViewItem::HasDecoration;
-            Option->icon = appimages::SharedImage(Index.data(TResultModel::ImageIndexRole).toInt());
+            const int image = Index.data(TResultModel::ImageIndexRole).toInt();
+            Option->icon = image >= 0 && image < 3 ? fVerdictImages[image] : QIcon();
             Option->decorationSize = QSize(16, 16);
         }
     }
 
 private:
     const TForm1& fForm;
+    QIcon fVerdictImages[3]; // siMatch, siMismatch, siNotAvailable
 };
 
 } // namespace
@@ -284,7 +290,6 @@ void TForm1::CreateControls()
     bottom->addWidget(ClearButton);
     bottom->addWidget(ExitButton);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);

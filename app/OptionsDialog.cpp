@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -86,12 +85,7 @@ void TForm2::CreateControls()
     HashTypesCheckListBox->setObjectName(QStringLiteral("HashTypesCheckListBox"));
     HashTypesCheckListBox->setSortingEnabled(true);
     HashTypesCheckListBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (const THashTypeInfo& info : HashCatalogue()) {
-        auto* item = new QListWidgetItem(QLatin1String(info.Name));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        HashTypesCheckListBox->addItem(item);
-    }
+    // Its items come with the stored options (LoadOptionsFromRegistry).
     typesLabel->setBuddy(HashTypesCheckListBox);
     HashTypesPopupMenu = new QMenu(this);
     HashTypesPopupMenu->setObjectName(QStringLiteral("HashTypesPopupMenu"));
@@ -259,11 +253,10 @@ void TForm2::LoadOptionsFromRegistry()
 void TForm2::SaveOptionsToRegistry()
 {
     TQelRegistryEnhanced& store = *fMainForm.QelRegistryEnhanced1;
-    TStoredSettings stored(store);
+    // Every field is set from the controls below: nothing to read first.
+    TStoredSettings stored(store, TStoredSettings::TNoLoad{});
     stored.RememberLastFile = RememberLastOpenedFileCheckBox->isChecked();
     stored.Threshold = FileSizeWarningThresoldUpDown->value();
-    stored.TypeNames.clear();
-    stored.TypeChecked.clear();
     for (int i = 0; i < HashTypesCheckListBox->count(); ++i) {
         const QListWidgetItem* item = HashTypesCheckListBox->item(i);
         stored.TypeNames << item->text();

@@ -35,7 +35,6 @@ bool QueryBrowserConnectionSettings(TQelBrowserConnectionSettings& Settings)
         const QString server = HostAndPort(Environment(variable.constData()));
         if (!server.isEmpty()) entries << QLatin1String(protocol) + QLatin1Char('=') + server;
     }
-    Settings.ProxyBypass = Environment("no_proxy");
     if (entries.isEmpty()) return false;
     Settings.Proxy = true;
     Settings.ProxyServer = entries.join(QLatin1Char(';'));

@@ -6,12 +6,7 @@
 #include <QString>
 
 struct TQelBrowserConnectionSettings {
-    bool DirectConnection = false;
     bool Proxy = false;
-    bool AutoProxyUrl = false;
-    bool AutoDetect = false;
-    QString AutoConfigUrl;
-    QString ProxyBypass;
     // "http=host:port;https=host:port;..." as the per-protocol proxy list is written.
     QString ProxyServer;
 };

@@ -54,12 +54,6 @@ const TIconDialogTexts FrenchTexts{
 // One set of texts for all dialogs, switched by whichever dialog last set its language.
 const TIconDialogTexts* CurrentTexts = &EnglishTexts;
 
-bool FileExists(const QString& FileName)
-{
-    const QFileInfo Info(FileName);
-    return !FileName.isEmpty() && Info.exists() && !Info.isDir();
-}
-
 } // namespace
 
 QString TQelFileIconDlg::CaptionText() { return QString::fromUtf8(CurrentTexts->Caption); }
@@ -171,7 +165,7 @@ void TQelFileIconDlg::Warn(const QString& Text)
 void TQelFileIconDlg::OkButtonClick()
 {
     const QString Shown = FileNameEdit->text();
-    if (!FileExists(IconList->FileName())) {
+    if (!QelIconFileExists(IconList->FileName())) {
         Warn(FileNotFoundText() + QStringLiteral(" \"") + Shown + QStringLiteral("\"."));
         return;
     }

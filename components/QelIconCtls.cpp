@@ -8,13 +8,13 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-namespace {
-
-bool FileExists(const QString& FileName)
+bool QelIconFileExists(const QString& FileName)
 {
     const QFileInfo Info(FileName);
     return !FileName.isEmpty() && Info.exists() && !Info.isDir();
 }
+
+namespace {
 
 // Fills the cell and draws the item's icon centred in it; the index text is not drawn.
 class TIconItemDelegate : public QStyledItemDelegate
@@ -134,7 +134,7 @@ void TQelIconListBox::SetEnableCaching(bool Value)
 
 void TQelIconListBox::UpdateEnabled()
 {
-    setEnabled(!FAutoDisable || FileExists(FFileName));
+    setEnabled(!FAutoDisable || QelIconFileExists(FFileName));
 }
 
 void TQelIconListBox::LoadIcons()
@@ -144,7 +144,7 @@ void TQelIconListBox::LoadIcons()
     FIconFile.reset();
     FNumberOfIcons = -1;
     UpdateEnabled();
-    if (!FileExists(FFileName))
+    if (!QelIconFileExists(FFileName))
         return;
     FIconFile = std::make_unique<TQelIconFile>(FFileName);
     FNumberOfIcons = FIconFile->Count();

@@ -13,6 +13,9 @@
 
 class TQelIconFile;
 
+// A named file that is there and is not a folder: what the icon controls can load from.
+bool QelIconFileExists(const QString& FileName);
+
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 class TQelIconListBox : public QListWidget
