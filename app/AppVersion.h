@@ -8,6 +8,8 @@ namespace appversion {
 QString FileDescription();
 QString CompanyName();
 QString LegalCopyright();
+// The copyright line with the company, as --version and the About box show it
+QString Copyright();
 // "major.minor.release.build"
 QString FileVersion();
 // "major.minor.release", as --version prints it

@@ -130,7 +130,7 @@ TForm1::TForm1(QWidget* Parent)
     QelAboutDialog1->SetVersionInfo({appversion::FileDescription(), appversion::FileVersion(),
                                      appversion::LegalCopyright(), appversion::CompanyName()});
     QelAboutDialog1->SetAuthor(appversion::CompanyName());
-    QelAboutDialog1->SetCopyright(appversion::LegalCopyright());
+    QelAboutDialog1->SetCopyright(appversion::Copyright());
     QelAboutDialog1->SetEmail(QStringLiteral(TESSALY_CONTACT_EMAIL));
     QelAboutDialog1->SetURL(QStringLiteral(TESSALY_WEB_PAGE));
     QelAboutDialog1->Services.RunModal = [](QDialog& box) { return ExecModal(box); };

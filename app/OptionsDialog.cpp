@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -203,9 +204,11 @@ void TForm2::FormCreate()
 
 void TForm2::FormDestroy()
 {
-    const QString last = RememberLastOpenedFileCheckBox->isChecked() && fMainForm.FileButtonedEdit
-                             ? fMainForm.FileButtonedEdit->text()
-                             : QString();
+    QString last = RememberLastOpenedFileCheckBox->isChecked() && fMainForm.FileButtonedEdit
+                       ? fMainForm.FileButtonedEdit->text()
+                       : QString();
+    // Absolute, so the next start finds the file whatever folder it starts in.
+    if (!last.isEmpty()) last = QFileInfo(last).absoluteFilePath();
     fMainForm.QelRegistryEnhanced1->SetValue(QStringLiteral("LastOpenedFile"), last);
 }
 

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
     : QDialog(&MainForm), fMainForm(MainForm)
 {
@@ -18,7 +20,8 @@ TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSortingEnabled(true);
+    // Sorted in Choose: alphabetically whatever the letter case, which Qt's own sort does not do.
+    ListBox1->setSortingEnabled(false);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -56,11 +59,20 @@ void TForm3::FormCreate(const QStringList& Arguments)
 
 std::optional<QString> TForm3::Choose(const QStringList& Names)
 {
+    QStringList sorted = Names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
     ListBox1->clear();
-    ListBox1->addItems(Names);
+    ListBox1->addItems(sorted);
     ListBox1->clearSelection();
     ListBox1->setCurrentItem(nullptr);
     OKButton->setEnabled(false);
+    // Centred on the main window by hand: Qt centres a dialog only over a parent already on
+    // screen, which the main window is not yet while the command line is resolved at start-up.
+    adjustSize();
+    move(fMainForm.frameGeometry().center() - rect().center());
     if (ExecModal(*this) != QDialog::Accepted) return std::nullopt;
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     if (selected.isEmpty()) return std::nullopt;

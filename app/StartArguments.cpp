@@ -42,6 +42,6 @@ QString StartHelpText()
 QString StartVersionText()
 {
     return QStringLiteral("tessaly (%1) %2\n%3\n%4\n")
-        .arg(appversion::FileDescription(), appversion::ProgramVersion(), appversion::LegalCopyright(),
+        .arg(appversion::FileDescription(), appversion::ProgramVersion(), appversion::Copyright(),
              appversion::License());
 }

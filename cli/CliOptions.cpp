@@ -168,5 +168,5 @@ QString UsageText()
 QString VersionText()
 {
     return QStringLiteral("tessaly-cli (" TESSALY_FILE_DESCRIPTION ") " TESSALY_PROGRAM_VERSION "\n" TESSALY_LEGAL_COPYRIGHT
-                          "\n" TESSALY_LICENSE "\n");
+                          " " TESSALY_COMPANY_NAME "\n" TESSALY_LICENSE "\n");
 }

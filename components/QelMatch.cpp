@@ -322,10 +322,14 @@ bool TQelMatch::Match()
             continue;
         TQelTextLineReader Reader(FileName);
         QString Line;
+        if (Done()) {
+            // Nothing left to match, but a listed file that cannot be read is still an error:
+            // its first chunk is read to find out.
+            Reader.ReadLine(Line);
+            continue;
+        }
         while (!Done() && Reader.ReadLine(Line))
             Test(Line, true);
-        if (Done())
-            break;
     }
     return Result;
 }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
@@ -487,6 +488,12 @@ void TQelRegistryEnhanced::LoadKeyContentFromFile(const QString& SubKey, const Q
 {
     if (FKey.isEmpty())
         return;
+    // Only a regular file: a FIFO would block for ever, a device such as /dev/zero never end.
+    if (!QFileInfo(FileName).isFile()) {
+        if (FRaiseExceptions)
+            throw ERegistryEnhanced(CantOpenFileMessage());
+        return;
+    }
     TRegistryKey Reg;
     try {
         // Line by line, so a huge file is never held in memory as a whole.

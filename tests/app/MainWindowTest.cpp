@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "AppVersion.h"
 #include "QelAbout.h"
 #include "QelAppUpdate.h"
 #include "QelListView.h"
@@ -252,6 +253,26 @@ TEST_F(FormsTest, DroppedHashFileComputesItsDataFileWithItsTypeOnly)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(FormsTest, SelectFileSortsIgnoringCaseAndCentresOnTheMainWindowBeforeItIsShown)
+{
+    Start();
+    // As at start-up: the main window has its place but is not on screen yet.
+    form1->setGeometry(100, 80, 640, 480);
+    ASSERT_FALSE(form1->isVisible());
+    QStringList offered;
+    QPoint centre;
+    Then([&](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TForm3&>(dialog);
+        for (int i = 0; i < chooser.ListBox1->count(); ++i) offered << chooser.ListBox1->item(i)->text();
+        centre = chooser.geometry().center();
+        return QDialog::Rejected;
+    });
+    EXPECT_EQ(form3->Choose({"b.iso", "C.iso", "a.iso", "_x.iso", "A.iso"}), std::nullopt);
+    EXPECT_EQ(offered, (QStringList{"_x.iso", "A.iso", "a.iso", "b.iso", "C.iso"}));
+    const QPoint expected = form1->frameGeometry().center();
+    EXPECT_LE((centre - expected).manhattanLength(), 2) << centre.x() << "," << centre.y();
+}
+
 TEST_F(FormsTest, ManifestPickedInTheOpenDialogIsVerifiedThroughTheSelectFileDialog)
 {
     const QString disk = Write(QStringLiteral("pkg/disk.vmdk"), kData);
@@ -326,14 +347,19 @@ TEST_F(FormsTest, AboutAndCheckForUpdatesUseTheProgramsVersion)
 {
     Start();
     QString versionLine;
+    QString copyrightLine;
     Then([&](QDialog& dialog) {
         auto& box = dynamic_cast<TQelAboutBox&>(dialog);
         versionLine = box.VersionLabel->text();
+        copyrightLine = box.CopyrightLabel->text();
         return int(QDialog::Accepted);
     });
     QTest::mouseClick(form1->AboutSpeedButton, Qt::LeftButton);
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(versionLine.contains(form1->QelAboutDialog1->ExtractVersion(false))) << versionLine.toStdString();
+    // The company is named once, after the year.
+    EXPECT_EQ(copyrightLine.count(appversion::CompanyName()), 1) << copyrightLine.toStdString();
+    EXPECT_TRUE(copyrightLine.endsWith(u' ' + appversion::CompanyName())) << copyrightLine.toStdString();
 
     // A check against a closed loopback port: the checker gets the version without the build
     // number and reports the failed request through its own message box.

@@ -51,6 +51,16 @@ TEST_F(FormsTest, LastOpenedFileIsStoredAtExitAndComputedAtTheNextStart)
     EXPECT_EQ(form1->FileButtonedEdit->text(), data);
     EXPECT_EQ(form1->Results().Count(), 3);
 
+    // A name relative to the current folder is stored as an absolute path.
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    form1->FileButtonedEdit->setText(QStringLiteral("data.bin"));
+    Stop();
+    ASSERT_TRUE(QDir::setCurrent(started));
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("LastOpenedFile"), QString()).toString(), data);
+    Start();
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data);
+
     // With remembering off the value is emptied at exit and not used at start.
     form2->RememberLastOpenedFileCheckBox->setChecked(false);
     Stop();

@@ -137,6 +137,7 @@ TEST(CliMeta, HelpAndVersionOnStdoutWithSuccess)
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("tessaly-cli (Tessaly) " TESSALY_PROGRAM_VERSION));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Copyright (C) "))) << lines[1].toStdString();
+    EXPECT_EQ(lines[1].count(QStringLiteral("Norvane")), 1) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].contains(QStringLiteral("NO WARRANTY")));
 }
 
@@ -181,7 +182,7 @@ TEST_F(CliWorkbench, VerifyListsOrChecksAManifestEntry)
     const QString mf = WriteFile(QStringLiteral("package.mf"),
                                  "SHA256(package.ovf)= 00\nSHA256(disk1.vmdk)= " + sha256 + "\n");
     const Result list = RunCli({QStringLiteral("verify"), mf});
-    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.exitCode, 2); // nothing was verified
     EXPECT_EQ(list.out, QStringLiteral("disk1.vmdk\npackage.ovf\n"));
 
     const Result ok = RunCli({QStringLiteral("verify"), QStringLiteral("--format=tsv"), mf, QStringLiteral("disk1.vmdk")});

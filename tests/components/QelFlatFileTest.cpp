@@ -87,6 +87,16 @@ TEST_F(QelFlatFileTest, ParsesDefinitionLines)
     }
 }
 
+TEST_F(QelFlatFileTest, LetterSeparatorCutsInEitherCase)
+{
+    // The lines are cut with the splitter's default, which ignores letter case.
+    Flat.SetSeparator(u"x"_qs);
+    Load("MD5xdigestXmore\r\nSHAXone\r\n");
+    EXPECT_EQ(Flat.StringList(), (QStringList{u"MD5"_qs, u"SHA"_qs}));
+    EXPECT_EQ(Flat.GetValueData(u"MD5"_qs), u"digest"_qs);
+    EXPECT_EQ(Flat.GetValueData(u"SHA"_qs), u"one"_qs);
+}
+
 TEST_F(QelFlatFileTest, CountAndMissingFile)
 {
     EXPECT_EQ(Flat.Count(), -1);

@@ -369,4 +369,12 @@ TEST_F(QelMatchFiles, UnreadableFileRaisesFileError)
     EXPECT_THROW(Match.Match(), EQelFileError);
     Match.SetSkipBinaryFile(true);
     EXPECT_THROW(Match.Match(), EQelFileError);
+
+    // Also after an earlier file matched, with or without counting.
+    Match.SetSkipBinaryFile(false);
+    Match.SetSource(WriteFile(Dir, u"first.txt"_qs, "needle\n") + u";"_qs + Unreadable);
+    for (const bool Counting : {false, true}) {
+        Match.SetHitsCountEnabled(Counting);
+        EXPECT_THROW(Match.Match(), EQelFileError) << "counting " << Counting;
+    }
 }

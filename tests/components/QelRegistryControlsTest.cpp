@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 void PrintTo(const QString& Text, std::ostream* Out)
@@ -465,6 +467,23 @@ TEST_F(RegistryControls, KeyContentFileErrors)
         }
     }
     Reg.SetLangType(ltEnglish);
+}
+
+TEST_F(RegistryControls, KeyContentLoadsOnlyRegularFiles)
+{
+    // A FIFO nobody writes to would block the load for ever, /dev/zero would never end, and a
+    // folder holds no lines: each is a file that cannot be opened, never an endless read.
+    const QString Fifo = Dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    for (const QString& Source : {Fifo, QStringLiteral("/dev/zero"), Dir.path()}) {
+        Reg.SetRaiseExceptions(false);
+        EXPECT_NO_THROW(Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), Source, QStringLiteral("="))) << Source.toStdString();
+        EXPECT_FALSE(Reg.KeyExists(QStringLiteral("Dst")));
+        Reg.SetRaiseExceptions(true);
+        EXPECT_THROW(Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), Source, QStringLiteral("=")), ERegistryEnhanced)
+            << Source.toStdString();
+    }
+    Reg.SetRaiseExceptions(false);
 }
 
 TEST_F(RegistryControls, ExportToRegFile)
