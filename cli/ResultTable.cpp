@@ -1,4 +1,5 @@
 #include "ResultTable.h"
+#include "PrintableText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +11,12 @@
 
 namespace {
 
-std::array<QString, 4> Cells(const TResultRow& row) { return {row.Caption, row.Computed, row.Filed, row.Mismatch}; }
+// Filed hashes come from files anyone may have written: in the line formats they are escaped, so
+// they can neither split a field nor reach the terminal as a control sequence.
+std::array<QString, 4> Cells(const TResultRow& row)
+{
+    return {PrintableText(row.Caption), PrintableText(row.Computed), PrintableText(row.Filed), PrintableText(row.Mismatch)};
+}
 
 QString Table(const std::vector<TResultRow>& rows)
 {
@@ -51,7 +57,18 @@ QString Json(const std::vector<TResultRow>& rows)
                                  {QStringLiteral("computed"), row.Computed},
                                  {QStringLiteral("filed"), row.Filed},
                                  {QStringLiteral("mismatch"), row.Mismatch}});
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    // JSON escapes the C0 controls itself; the C1 controls and bidirectional overrides, valid JSON
+    // as they are, are escaped too so that printing the document to a terminal is harmless.
+    const QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    QString out;
+    out.reserve(json.size());
+    for (const QChar ch : json) {
+        if (IsHiddenControl(ch.unicode()))
+            out += QStringLiteral("\\u%1").arg(unsigned(ch.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return out;
 }
 
 } // namespace

@@ -1,9 +1,16 @@
 #include "TerminalUi.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
 
 void WriteNow(std::FILE* Stream, const QString& Text)
 {
@@ -73,8 +80,19 @@ std::optional<QString> TTerminalUi::ChooseFile(const QStringList& Names)
     return LastOffered[pick - 1];
 }
 
+void TTerminalUi::CancelOnInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a prompt waiting for input returns at once, as if nothing was answered.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+}
+
 bool TTerminalUi::ShowProgress(qint64 Done, qint64 Total)
 {
+    if (gInterrupted) return false;
     if (!ProgressOnTerminal) return true;
     if (!fProgressClock.isValid()) fProgressClock.start();
     const qint64 elapsed = fProgressClock.elapsed();

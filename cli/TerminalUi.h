@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 class TTerminalUi : public IWorkbenchUi {
@@ -24,8 +25,14 @@ public:
     void SetCommandStates(bool, bool, bool) override {}
     // One line on ProgressStream, rewritten in place, once a run has lasted a moment; only on a
     // terminal, so redirected output stays clean.
+    // False once Ctrl+C was pressed (see CancelOnInterrupt).
     bool ShowProgress(qint64 Done, qint64 Total) override;
     void EndProgress() override;
+    void NothingDone(TNothingDone Why, const QString& Subject) override { Unverified = {Why, Subject}; }
+
+    // From now on the first SIGINT cancels the compute run instead of ending the program, so the
+    // progress line is erased and the run reports what happened; a second one ends it at once.
+    static void CancelOnInterrupt();
 
     std::FILE* ProgressStream = stderr;
     bool ProgressOnTerminal = isatty(STDERR_FILENO) != 0;
@@ -34,6 +41,8 @@ public:
     std::optional<QString> PresetChoice;
     std::optional<QString> Clipboard;
     bool ErrorShown = false;
+    // Why the last command did nothing, when it said nothing.
+    std::optional<std::pair<TNothingDone, QString>> Unverified;
     // Names offered by the last chooser, sorted.
     QStringList LastOffered;
 

@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "HashFiles.h"
 #include "Manifest.h"
+#include "QelTextFile.h"
 #include "QelRegistryEnhanced.h"
 #include "ResultTable.h"
 #include "StoredSettings.h"
@@ -44,6 +45,54 @@ int Fail(const QString& message)
     return 2;
 }
 
+// One line saying why a command that was asked to verify or write ended with nothing done.
+QString NothingDoneText(const TCliCommand& command, const TTerminalUi& ui)
+{
+    const auto& [why, subject] = *ui.Unverified;
+    const QString what = command.Kind == TCliCommand::Generate ? QStringLiteral("no hash file was written")
+                                                               : QStringLiteral("no file was verified");
+    QString reason;
+    switch (why) {
+    case TNothingDone::NoManifestChoice:
+        reason = ui.LastOffered.isEmpty()
+                     ? QStringLiteral("\"%1\" lists no file").arg(subject)
+                     : QStringLiteral("name one of the files that \"%1\" lists: tessaly-cli verify \"%1\" NAME").arg(subject);
+        break;
+    case TNothingDone::NoDataFileChoice:
+        reason = QStringLiteral("several data files fit \"%1\" (%2); pass the data file's name instead")
+                     .arg(subject, ui.LastOffered.join(QStringLiteral(", ")));
+        break;
+    case TNothingDone::DataFileNotFound:
+        reason = QStringLiteral("the data file of \"%1\" was not found; pass the data file's name instead").arg(subject);
+        break;
+    case TNothingDone::SizeDeclined:
+        reason = QStringLiteral("computing \"%1\" was declined at the size question").arg(subject);
+        break;
+    case TNothingDone::Cancelled:
+        reason = QStringLiteral("computing \"%1\" was cancelled").arg(subject);
+        break;
+    }
+    return QStringLiteral("tessaly-cli: %1: %2").arg(what, reason);
+}
+
+// Verify without a name: the names the chooser would offer, sorted as it shows them; nothing was
+// verified, so the run still fails and says what to pass.
+int ListManifest(const TCliCommand& command)
+{
+    QStringList names;
+    try {
+        names = manifest::ListedNames(manifest::LoadLines(command.Path));
+    } catch (const EQelFileError& error) {
+        return Fail(TWorkbench::CannotReadMessage(command.Path, error.Reason()));
+    }
+    names.sort(Qt::CaseInsensitive);
+    PrintText(stdout, names.isEmpty() ? QString() : names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    TTerminalUi ui;
+    ui.NothingDone(TNothingDone::NoManifestChoice, command.Path);
+    ui.LastOffered = names;
+    return Fail(NothingDoneText(command, ui));
+}
+
 int Run(const TCliCommand& command)
 {
     TQelRegistryEnhanced store;
@@ -55,32 +104,25 @@ int Run(const TCliCommand& command)
     TWorkbench bench(settings, ui, results);
 
     if (!hashfile::FileExists(command.Path)) return Fail(TWorkbench::CannotOpenMessage(command.Path));
+    TTerminalUi::CancelOnInterrupt();
 
     switch (command.Kind) {
     case TCliCommand::Verify:
-        if (!command.Name) {
-            // The names the chooser would offer, sorted as it shows them.
-            QStringList names = manifest::ListedNames(manifest::LoadLines(command.Path));
-            names.sort(Qt::CaseInsensitive);
-            PrintText(stdout, names.isEmpty() ? QString() : names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-            return 0;
-        }
+        if (!command.Name) return ListManifest(command);
         ui.PresetChoice = command.Name;
         bench.ProcessVMwareManifestFile(command.Path);
-        if (bench.FileName().isEmpty() && !ui.ErrorShown)
+        if (ui.Unverified && ui.Unverified->first == TNothingDone::NoManifestChoice)
             return Fail(QStringLiteral("tessaly-cli: \"%1\" is not listed in %2").arg(*command.Name, command.Path));
         break;
     case TCliCommand::Compute:
     case TCliCommand::Generate:
         bench.ResolveCommandLine({command.Path});
-        if (command.Kind == TCliCommand::Generate && !ui.ErrorShown) {
-            if (command.FromHash) {
-                ui.Clipboard = command.FromHash;
-                for (int t = htCRC16; t <= htTiger; ++t)
-                    if (bench.IsHashTypeSelected(THashType(t))) bench.GenerateHashFile(THashType(t), hsClipboard);
-            } else {
-                bench.GenerateButtonClick();
-            }
+        if (command.Kind == TCliCommand::Generate && !ui.ErrorShown && !ui.Unverified) {
+            // A hash file given as PATH files its own type only, as it was computed.
+            bench.ForcedHashType = bench.ResolvedHashType();
+            if (command.FromHash) ui.Clipboard = command.FromHash;
+            bench.GenerateSelected(command.FromHash ? hsClipboard : hsApplication);
+            bench.ForcedHashType = htUndefined;
         }
         break;
     default:
@@ -88,7 +130,8 @@ int Run(const TCliCommand& command)
     }
 
     PrintText(stdout, FormatRows(results.Rows(), command.Format));
-    if (ui.ErrorShown) return 2;
+    if (ui.Unverified) PrintText(stderr, NothingDoneText(command, ui) + QLatin1Char('\n'));
+    if (ui.ErrorShown || ui.Unverified) return 2;
     const auto& rows = results.Rows();
     return std::any_of(rows.begin(), rows.end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
 }

@@ -119,7 +119,7 @@ void TQelFlatFile::Initialize()
     // Only a regular file counts: a folder or a FIFO at FileName is as good as no file.
     if (QFileInfo(FFileName).isFile()) {
         try {
-            TQelTextLineReader Reader(FFileName);
+            TQelTextLineReader Reader(FFileName, QelBytesForCharacters(MaxTextLength));
             QString Line;
             qsizetype Total = 0;
             while (Total < MaxTextLength && Reader.ReadLine(Line)) {
@@ -141,7 +141,7 @@ QString TQelFlatFile::FirstPiece(const QString& Text, const QString& BreakString
     FConvert->SetBaseString(Text);
     FConvert->SetBreakString(BreakString);
     FConvert->SetAllowEmptyString(false);
-    FConvert->SetCaseSensitive(true);
+    FConvert->SetCaseSensitive(false); // the splitter's default: a letter separator cuts in either case
     FConvert->SetDoubleQuoteMode(false);
     FConvert->BreakApart();
     return FConvert->StringList().isEmpty() ? QString() : FConvert->StringList().first();
@@ -154,7 +154,7 @@ void TQelFlatFile::ParseLine(const QString& Line)
     FConvert->SetBaseString(Line);
     FConvert->SetBreakString(FSeparator);
     FConvert->SetAllowEmptyString(false);
-    FConvert->SetCaseSensitive(true);
+    FConvert->SetCaseSensitive(false); // the splitter's default: a letter separator cuts in either case
     FConvert->SetDoubleQuoteMode(false);
     FConvert->BreakApart();
     const QStringList Pieces = FConvert->StringList();

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -67,10 +68,11 @@ private:
 
 } // namespace
 
-EQelFileError::EQelFileError(const QString& Message, const QString& FileName)
+EQelFileError::EQelFileError(const QString& Message, const QString& FileName, const QString& Reason)
     : std::runtime_error(Message.toStdString())
     , FMessage(Message)
     , FFileName(FileName)
+    , FReason(Reason)
 {
 }
 
@@ -81,13 +83,20 @@ char16_t QelWindows1252ToUnicode(unsigned char Code)
     return Code;
 }
 
-TQelTextLineReader::TQelTextLineReader(const QString& FileName)
+TQelTextLineReader::TQelTextLineReader(const QString& FileName, qint64 MaxBytes)
     : FFileName(FileName)
     , FFile(FileName)
+    , FMaxBytes(MaxBytes)
 {
     if (!FFile.open(QIODevice::ReadOnly))
-        throw EQelFileError(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, FFile.errorString()), FileName);
+        Fail("open");
     DetectEncoding();
+}
+
+void TQelTextLineReader::Fail(const char* Verb) const
+{
+    const QString Reason = FFile.errorString();
+    throw EQelFileError(QStringLiteral("Cannot %1 \"%2\": %3").arg(QLatin1String(Verb), FFileName, Reason), FFileName, Reason);
 }
 
 TQelTextLineReader::~TQelTextLineReader() = default;
@@ -109,7 +118,8 @@ void TQelTextLineReader::DetectEncoding()
         FEncoding = IsValidUtf8() ? TEncoding::Utf8 : TEncoding::Windows1252;
     }
     if (!FFile.seek(BomSize))
-        throw EQelFileError(QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, FFile.errorString()), FFileName);
+        Fail("read");
+    FRead = BomSize;
 
     // The byte-order mark has been consumed here, so a second one is kept as text.
     const auto Flags = QStringConverter::Flag::ConvertInitialBom;
@@ -134,7 +144,8 @@ bool TQelTextLineReader::IsValidUtf8()
     for (;;) {
         const QByteArray Chunk = ReadChunk();
         if (Chunk.isEmpty())
-            return Validator.Complete();
+            // A sequence cut by the byte limit is not a fault of the text.
+            return Validator.Complete() || FRead == FMaxBytes;
         if (!Validator.Feed(Chunk))
             return false;
     }
@@ -142,9 +153,13 @@ bool TQelTextLineReader::IsValidUtf8()
 
 QByteArray TQelTextLineReader::ReadChunk()
 {
-    QByteArray Chunk = FFile.read(ChunkSize);
+    const qint64 Want = FMaxBytes < 0 ? ChunkSize : std::min(ChunkSize, FMaxBytes - FRead);
+    if (Want <= 0)
+        return {};
+    QByteArray Chunk = FFile.read(Want);
     if (Chunk.isEmpty() && FFile.error() != QFileDevice::NoError)
-        throw EQelFileError(QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, FFile.errorString()), FFileName);
+        Fail("read");
+    FRead += Chunk.size();
     return Chunk;
 }
 
@@ -222,8 +237,10 @@ void QelWriteTextFile(const QString& FileName, const QString& Text)
 {
     QSaveFile File(FileName);
     if (!File.open(QIODevice::WriteOnly))
-        throw EQelFileError(QStringLiteral("Cannot create \"%1\": %2").arg(FileName, File.errorString()), FileName);
+        throw EQelFileError(QStringLiteral("Cannot create \"%1\": %2").arg(FileName, File.errorString()), FileName,
+                            File.errorString());
     const QByteArray Bytes = Text.toUtf8();
     if (File.write(Bytes) != Bytes.size() || !File.commit())
-        throw EQelFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, File.errorString()), FileName);
+        throw EQelFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, File.errorString()), FileName,
+                            File.errorString());
 }

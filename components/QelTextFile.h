@@ -17,13 +17,16 @@
 class EQelFileError : public std::runtime_error
 {
 public:
-    EQelFileError(const QString& Message, const QString& FileName);
+    EQelFileError(const QString& Message, const QString& FileName, const QString& Reason = QString());
     QString Message() const { return FMessage; }
     QString FileName() const { return FFileName; }
+    // The system's own words for what went wrong ("Permission denied"); may be empty.
+    QString Reason() const { return FReason; }
 
 private:
     QString FMessage;
     QString FFileName;
+    QString FReason;
 };
 
 // The Unicode character of a Windows-1252 code; the five undefined codes map to themselves.
@@ -33,8 +36,10 @@ char16_t QelWindows1252ToUnicode(unsigned char Code);
 class TQelTextLineReader
 {
 public:
-    // Raises EQelFileError when the file cannot be opened.
-    explicit TQelTextLineReader(const QString& FileName);
+    // Raises EQelFileError when the file cannot be opened. With MaxBytes >= 0 only the file's
+    // first MaxBytes bytes are read, the encoding decided on them alone, so a huge file costs no
+    // more than its prefix.
+    explicit TQelTextLineReader(const QString& FileName, qint64 MaxBytes = -1);
     ~TQelTextLineReader();
     TQelTextLineReader(const TQelTextLineReader&) = delete;
     TQelTextLineReader& operator=(const TQelTextLineReader&) = delete;
@@ -53,9 +58,12 @@ private:
     bool IsValidUtf8();
     bool Fill(); // decodes the next chunk into FPending; false at the end of the file
     QByteArray ReadChunk();
+    [[noreturn]] void Fail(const char* Verb) const;
 
     QString FFileName;
     QFile FFile;
+    qint64 FMaxBytes;
+    qint64 FRead = 0; // bytes taken from the file so far
     TEncoding FEncoding = TEncoding::Utf8;
     std::unique_ptr<QStringDecoder> FDecoder;
     QString FPending;
@@ -63,6 +71,10 @@ private:
     qsizetype FScan = 0; // FPending before this holds no line end after FPos
     bool FAtEnd = false;
 };
+
+// The bytes that can hold Characters UTF-16 code units in any encoding the reader knows (at most
+// three bytes a unit, plus a byte-order mark): the byte limit for a reader bounded in characters.
+constexpr qint64 QelBytesForCharacters(qsizetype Characters) { return 3 * qint64(Characters) + 3; }
 
 // Every line of a text file. Raises EQelFileError when the file cannot be read.
 QStringList QelReadTextLines(const QString& FileName);

@@ -1,9 +1,12 @@
 #include "HashFiles.h"
 #include "QelTextFile.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace hashfile {
 
@@ -23,15 +26,44 @@ QString LoadJoinedText(const QString& FileName)
 {
     QString text;
     if (!IsRegularFile(FileName)) return text;
-    try {
-        TQelTextLineReader reader(FileName);
-        QString line;
-        while (text.size() < MaxTextLength && reader.ReadLine(line)) text += line;
-    } catch (const EQelFileError&) {
-        return {};
-    }
+    TQelTextLineReader reader(FileName, QelBytesForCharacters(MaxTextLength));
+    QString line;
+    while (text.size() < MaxTextLength && reader.ReadLine(line)) text += line;
     text.truncate(MaxTextLength);
     return text;
+}
+
+TCompanionFinder::TCompanionFinder(const QString& DataFile) : fDataFile(DataFile) {}
+
+QString TCompanionFinder::Find(const QString& Extension)
+{
+    if (QString found = ExistingSpelling(fDataFile, Extension); !found.isEmpty()) return found;
+    return ExistingSpelling(WithoutExtension(fDataFile), Extension);
+}
+
+QString TCompanionFinder::ExistingSpelling(const QString& Base, const QString& Extension)
+{
+    if (FileExists(Base + Extension)) return Base + Extension;
+    if (!fListed) {
+        // Both spellings start with the data file's name less its extension.
+        fListed = true;
+        const QString stem = NameOf(WithoutExtension(fDataFile));
+        const QString folder = FolderOf(fDataFile);
+        QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
+                        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString name = it.next().section(QLatin1Char('/'), -1);
+            if (name.startsWith(stem)) fNames << name;
+        }
+        fNames.sort();
+    }
+    const QString baseName = NameOf(Base);
+    for (const QString& name : fNames)
+        if (name.size() == baseName.size() + Extension.size() && name.startsWith(baseName) &&
+            QStringView(name).mid(baseName.size()).compare(Extension, Qt::CaseInsensitive) == 0 &&
+            FileExists(FolderOf(Base) + name))
+            return FolderOf(Base) + name;
+    return {};
 }
 
 namespace {
@@ -131,22 +163,78 @@ bool IsBinaryFile(const QString& FileName)
     return false;
 }
 
-bool CopyTextFile(const QString& Source, const QString& Target)
+namespace {
+
+[[noreturn]] void FailToWrite(const QString& Target, const QString& Reason)
+{
+    throw EQelFileError(QStringLiteral("Cannot write \"%1\": %2").arg(Target, Reason), Target, Reason);
+}
+
+void CopyTextLines(const QString& Source, QSaveFile& Out, const QString& Target)
+{
+    TQelTextLineReader reader(Source);
+    QString line;
+    while (reader.ReadLine(line)) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        if (Out.write(bytes) != bytes.size()) FailToWrite(Target, Out.errorString());
+    }
+}
+
+void OpenForReplacing(QSaveFile& Out, const QString& Target)
+{
+    // A FIFO, device or socket is not a hash file to be replaced by one.
+    if (FileExists(Target) && !IsRegularFile(Target)) FailToWrite(Target, QStringLiteral("Not a regular file"));
+    if (!Out.open(QIODevice::WriteOnly)) FailToWrite(Target, Out.errorString());
+}
+
+void Commit(QSaveFile& Out, const QString& Target)
+{
+    if (!Out.commit()) FailToWrite(Target, Out.errorString());
+}
+
+void KeepBackup(const QString& Target)
+{
+    const QString backup = BackupFileName(Target);
+    if (FileExists(backup)) QFile::remove(backup);
+    QFile copy(Target);
+    if (!copy.copy(backup))
+        FailToWrite(Target, QStringLiteral("The backup copy \"%1\" could not be made: %2").arg(backup, copy.errorString()));
+}
+
+} // namespace
+
+void CopyTextFile(const QString& Source, const QString& Target)
 {
     QSaveFile out(Target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    try {
-        TQelTextLineReader reader(Source);
-        QString line;
-        while (reader.ReadLine(line)) {
-            const QByteArray bytes = line.toUtf8() + '\n';
-            if (out.write(bytes) != bytes.size()) return false;
-        }
-    } catch (const EQelFileError&) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    OpenForReplacing(out, Target);
+    CopyTextLines(Source, out, Target);
+    Commit(out, Target);
+}
+
+void WriteHashFile(const QString& Target, const QString& Line)
+{
+    // Qt answers an empty temporary folder when TMPDIR names none; the file would then be made
+    // in the root folder.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        FailToWrite(Target, QStringLiteral("Cannot create a temporary file in \"%1\": No such folder")
+                                .arg(qEnvironmentVariable("TMPDIR")));
+    QTemporaryFile temporary(folder + QStringLiteral("/QVXXXXXX"));
+    if (!temporary.open())
+        FailToWrite(Target, QStringLiteral("Cannot create a temporary file in \"%1\": %2")
+                                .arg(folder, temporary.errorString()));
+    const QByteArray bytes = Line.toUtf8() + "\r\n";
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
+        FailToWrite(Target, QStringLiteral("Cannot write the temporary file \"%1\": %2")
+                                .arg(temporary.fileName(), temporary.errorString()));
+
+    // The target is opened before the backup is made, so a target that cannot be replaced leaves
+    // the older backup as it was.
+    QSaveFile out(Target);
+    OpenForReplacing(out, Target);
+    if (FileExists(Target)) KeepBackup(Target);
+    CopyTextLines(temporary.fileName(), out, Target);
+    Commit(out, Target);
 }
 
 } // namespace hashfile

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace hashfile {
 
@@ -18,9 +19,28 @@ bool FileExists(const QString& Path);
 bool IsRegularFile(const QString& Path);
 
 // The file's lines joined with nothing between them: a byte-order mark selects UTF-8 or UTF-16,
-// otherwise UTF-8 when valid, else Windows-1252; lines end at CR LF, LF or CR. Empty when the
-// file cannot be read.
+// otherwise UTF-8 when valid, else Windows-1252; lines end at CR LF, LF or CR. Only the file's
+// first MaxTextLength characters are read. Empty when the file is missing or not a regular file;
+// raises EQelFileError when it exists but cannot be read.
 QString LoadJoinedText(const QString& FileName);
+
+// The hash file of DataFile for a type with this extension, as the compare looks for it: DataFile
+// + Extension, else DataFile with its extension replaced by Extension. On a case-sensitive file
+// system the extension may be spelled in any letter case; the exact spelling is preferred, then
+// the first other spelling in name order. Empty when neither exists. The folder is listed at most
+// once per finder, and only when an exact name is missing.
+class TCompanionFinder {
+public:
+    explicit TCompanionFinder(const QString& DataFile);
+    QString Find(const QString& Extension);
+
+private:
+    QString ExistingSpelling(const QString& Base, const QString& Extension);
+
+    QString fDataFile;
+    bool fListed = false;
+    QStringList fNames; // names in the folder that begin like the data file's, in name order
+};
 
 // The hash in joined hash-file text (after "=" trimmed of spaces, else before the first space,
 // else all of it), not yet put in the configured case.
@@ -50,8 +70,14 @@ QString WithoutExtension(const QString& Path);
 bool IsBinaryFile(const QString& FileName);
 
 // Rewrites the source's lines into the target, each followed by a single LF. The target is
-// replaced only once the whole copy is written. False when the source cannot be read or the
-// target cannot be written.
-bool CopyTextFile(const QString& Source, const QString& Target);
+// replaced only once the whole copy is written. Raises EQelFileError naming the file and the
+// reason when the source cannot be read or the target cannot be written.
+void CopyTextFile(const QString& Source, const QString& Target);
+
+// Writes a hash file holding Line: first to a new "QV" temporary file, then (keeping a copy of an
+// existing target under its backup name) into Target through CopyTextFile. Raises EQelFileError
+// naming Target and the reason when any step fails; Target then keeps its old content and no
+// temporary file stays behind.
+void WriteHashFile(const QString& Target, const QString& Line);
 
 } // namespace hashfile

@@ -37,16 +37,14 @@ QStringList LoadLines(const QString& FileName)
 {
     QStringList lines;
     if (!hashfile::IsRegularFile(FileName)) return lines;
+    // Bounded like a hash file: a manifest lists a package's files, never megabytes of them.
+    constexpr qsizetype limit = hashfile::MaxTextLength * 16;
+    TQelTextLineReader reader(FileName, QelBytesForCharacters(limit));
     qsizetype total = 0;
-    try {
-        TQelTextLineReader reader(FileName);
-        QString line;
-        // Bounded like a hash file: a manifest lists a package's files, never megabytes of them.
-        while (total < hashfile::MaxTextLength * 16 && reader.ReadLine(line)) {
-            total += line.size() + 1;
-            lines << line;
-        }
-    } catch (const EQelFileError&) {
+    QString line;
+    while (total < limit && reader.ReadLine(line)) {
+        total += line.size() + 1;
+        lines << line;
     }
     return lines;
 }

@@ -24,7 +24,8 @@ std::optional<QString> MatchHash(const QString& Line, THashType Type, const QStr
 // The manifest's types, in the order a line is tested.
 inline constexpr THashType ManifestTypes[] = {htMD5, htSHA1, htSHA256};
 
-// The manifest's lines, decoded and split as a hash file's.
+// The manifest's lines, decoded and split as a hash file's; none for a missing or non-regular
+// file. Raises EQelFileError when the file exists but cannot be read.
 QStringList LoadLines(const QString& FileName);
 
 } // namespace manifest

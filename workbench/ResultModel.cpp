@@ -1,4 +1,5 @@
 #include "ResultModel.h"
+#include "PrintableText.h"
 
 #include <algorithm>
 
@@ -27,7 +28,8 @@ QVariant TResultModel::data(const QModelIndex& Index, int Role) const
 {
     if (!Index.isValid() || Index.row() >= Count()) return {};
     const TResultRow& row = Row(Index.row());
-    if (Role == Qt::DisplayRole) return Cell(row, Index.column());
+    // A filed hash is read from a file anyone may have written: shown with its controls escaped.
+    if (Role == Qt::DisplayRole) return PrintableText(Cell(row, Index.column()));
     if (Role == ImageIndexRole) return row.ImageIndex;
     return {};
 }

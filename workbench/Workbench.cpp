@@ -3,9 +3,9 @@
 #include "Manifest.h"
 #include "QelFileFind.h"
 #include "QelShellLink.h"
+#include "QelTextFile.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QDir>
 
 using hashfile::FileExists;
@@ -39,6 +39,27 @@ QString TWorkbench::CannotOpenMessage(const QString& Path)
     if (Path.contains(QChar::ReplacementCharacter))
         return QStringLiteral("Cannot open \"%1\".\rThe file name is not valid UTF-8; rename the file to open it.").arg(Path);
     return QStringLiteral("Cannot open \"%1\".\rThe file has been deleted or moved.").arg(Path);
+}
+
+namespace {
+
+QString WithReason(const char* Verb, const QString& Path, const QString& Reason)
+{
+    QString reason = Reason.isEmpty() ? QStringLiteral("Unknown error") : Reason;
+    if (!reason.endsWith(QLatin1Char('.'))) reason += QLatin1Char('.');
+    return QStringLiteral("Cannot %1 \"%2\".\r%3").arg(QLatin1String(Verb), Path, reason);
+}
+
+} // namespace
+
+QString TWorkbench::CannotReadMessage(const QString& Path, const QString& Reason)
+{
+    return WithReason("read", Path, Reason);
+}
+
+QString TWorkbench::CannotWriteMessage(const QString& Path, const QString& Reason)
+{
+    return WithReason("write", Path, Reason);
 }
 
 void TWorkbench::SetFileName(const QString& FileName)
@@ -79,7 +100,8 @@ void TWorkbench::ComputeButtonClick()
     fUi.SetCommandStates(false, false, false);
 
     const QFileInfo info(path);
-    const qint64 size = info.exists() ? info.size() : -1;
+    // A device or FIFO has no size to count towards.
+    const qint64 size = info.isFile() ? info.size() : -1;
     const qint64 threshold = static_cast<qint64>(fSettings.FileSizeWarningThreshold()) * 1000000;
     bool goAhead = true;
     if (size > threshold)
@@ -89,6 +111,8 @@ void TWorkbench::ComputeButtonClick()
     if (goAhead) {
         fUi.SetWaitCursor(true);
         fResults.Clear();
+        fCompanions.emplace(path);
+        fReadErrors.clear();
         auto selected = [this](THashType t) { return IsHashTypeSelected(t); };
         fComputer.InitSelected(selected);
         const THashComputer::TOutcome outcome = fComputer.ReadAndFinish(
@@ -100,7 +124,15 @@ void TWorkbench::ComputeButtonClick()
         if (outcome == THashComputer::TOutcome::ReadFailed ||
             (outcome == THashComputer::TOutcome::Finished && !FileExists(path)))
             fUi.ShowError(QStringLiteral("An error occurred while reading the file."));
+        else if (outcome == THashComputer::TOutcome::Cancelled)
+            fUi.NothingDone(TNothingDone::Cancelled, path);
+        // A hash file that is there but unreadable is not "no hash file": its row says N/A, and
+        // this says why.
+        if (!fReadErrors.isEmpty()) fUi.ShowError(fReadErrors.join(QLatin1Char('\r')));
+        fCompanions.reset();
         fUi.SetWaitCursor(false);
+    } else {
+        fUi.NothingDone(TNothingDone::SizeDeclined, path);
     }
 
     fResults.Sort(TResultModel::colHashType, true);
@@ -116,13 +148,26 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
     TResultRow row;
     row.Caption = name;
     row.Computed = HashCase(HashString);
-    const QString extension = HashFileExtension(HashType);
-    QString hashFile = fFileName + extension;
-    if (!FileExists(hashFile)) hashFile = hashfile::WithoutExtension(fFileName) + extension;
-    row.Filed = ReadHashFromHashFile(hashFile);
+    // A manifest supplies the filed hashes itself, so companions are not even read then.
+    if (!fFiledFromManifest) {
+        const QString hashFile = HashFileFor(HashType);
+        try {
+            row.Filed = ReadHashFromHashFile(hashFile);
+        } catch (const EQelFileError& error) {
+            const QString message = CannotReadMessage(hashFile, error.Reason());
+            if (!fReadErrors.contains(message)) fReadErrors << message;
+        }
+    }
     ::UpdateHashState(row);
     fResults.Add(row);
     return true;
+}
+
+QString TWorkbench::HashFileFor(THashType HashType)
+{
+    if (!fNamedHashFile.isEmpty() && GetHashTypeFromFileName(fNamedHashFile) == HashType) return fNamedHashFile;
+    if (!fCompanions) fCompanions.emplace(fFileName);
+    return fCompanions->Find(HashFileExtension(HashType));
 }
 
 void TWorkbench::UpdateHashState(int Row)
@@ -147,31 +192,23 @@ QString TWorkbench::ReadFileFromHashFile(const QString& FileName) const
 bool TWorkbench::WriteHashToHashFile(const QString& FileName, const QString& HashString)
 {
     if (HashString.isEmpty()) return false;
-
-    // The line goes to a temporary file first; the target is touched only once that worked, so an
-    // existing hash file is never replaced by empty content.
-    QTemporaryFile temporary(QDir::tempPath() + QStringLiteral("/QVXXXXXX"));
     const bool includeName = fSettings.IncludeFileNameInHashFile();
     const bool binary = includeName && !fSettings.IgnoreBinaryModeInHashFile() && hashfile::IsBinaryFile(fFileName);
-    const QString line = hashfile::HashFileLine(HashString, hashfile::NameOf(fFileName), includeName, binary);
-    const QByteArray bytes = line.toUtf8() + "\r\n";
-    if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush()) return FileExists(FileName);
-
-    if (FileExists(FileName)) {
-        const QString backup = hashfile::BackupFileName(FileName);
-        if (FileExists(backup)) QFile::remove(backup);
-        QFile::copy(FileName, backup);
-    }
-    hashfile::CopyTextFile(temporary.fileName(), FileName);
-    return FileExists(FileName);
+    hashfile::WriteHashFile(FileName, hashfile::HashFileLine(HashString, hashfile::NameOf(fFileName), includeName, binary));
+    return true;
 }
 
 bool TWorkbench::GenerateHashFile(THashType HashType, THashSource HashSource)
 {
+    return Generate(HashType, HashSource) == TGenerated::Written;
+}
+
+TWorkbench::TGenerated TWorkbench::Generate(THashType HashType, THashSource HashSource)
+{
     const QString name = GetHashNameFromHashType(HashType);
-    if (name.isEmpty()) return false;
+    if (name.isEmpty()) return TGenerated::NotWritten;
     const int rowIndex = fResults.FindListItem(name, 0);
-    if (rowIndex < 0) return false;
+    if (rowIndex < 0) return TGenerated::NotWritten;
 
     QString hash;
     if (HashSource == hsApplication) {
@@ -183,27 +220,41 @@ bool TWorkbench::GenerateHashFile(THashType HashType, THashSource HashSource)
             hash = HashCase(text);
         }
     } else {
-        return false;
+        return TGenerated::NotWritten;
     }
 
     const int length = GetHashLengthFromHashType(HashType);
     if (hash.size() != length) {
         fUi.ShowError(QStringLiteral("Incorrect hash length. %1 hash should be %2 chars long.").arg(name).arg(length));
-        return false;
+        return TGenerated::NotWritten;
     }
-    if (!WriteHashToHashFile(fFileName + HashFileExtension(HashType), hash)) return false;
+    // Only a hash file that now holds the hash may show it as filed.
+    const QString target = fFileName + HashFileExtension(HashType);
+    try {
+        if (!WriteHashToHashFile(target, hash)) return TGenerated::NotWritten;
+    } catch (const EQelFileError& error) {
+        fUi.ShowError(CannotWriteMessage(target, error.Reason()));
+        return TGenerated::WriteFailed;
+    }
 
     TResultRow row = fResults.Row(rowIndex);
     row.Filed = hash;
     ::UpdateHashState(row);
     fResults.SetRow(rowIndex, row);
-    return true;
+    return TGenerated::Written;
 }
 
 void TWorkbench::GenerateButtonClick()
 {
+    GenerateSelected(hsApplication);
+}
+
+bool TWorkbench::GenerateSelected(THashSource HashSource)
+{
     for (int t = htCRC16; t <= htTiger; ++t)
-        if (IsHashTypeSelected(THashType(t))) GenerateHashFile(THashType(t), hsApplication);
+        if (IsHashTypeSelected(THashType(t)) && Generate(THashType(t), HashSource) == TGenerated::WriteFailed)
+            return false;
+    return true;
 }
 
 void TWorkbench::GenerateHashFiledFromHashComputed(int SelectedRow)
@@ -224,17 +275,28 @@ void TWorkbench::ProcessVMwareManifestFile(const QString& FileName)
         fUi.ShowError(CannotOpenMessage(FileName));
         return;
     }
-    const QStringList lines = manifest::LoadLines(FileName);
+    QStringList lines;
+    try {
+        lines = manifest::LoadLines(FileName);
+    } catch (const EQelFileError& error) {
+        fUi.ShowError(CannotReadMessage(FileName, error.Reason()));
+        return;
+    }
 
     const std::optional<QString> chosen = fUi.ChooseFile(manifest::ListedNames(lines));
-    if (!chosen) return;
+    if (!chosen) {
+        fUi.NothingDone(TNothingDone::NoManifestChoice, FileName);
+        return;
+    }
     const QString name = *chosen;
     SetFileName(hashfile::FolderOf(FileName) + name);
 
     for (const QString& line : lines)
         for (THashType type : manifest::ManifestTypes)
             if (manifest::MatchHash(line, type, name)) ForcedHashType = type;
+    fFiledFromManifest = true;
     ComputeButtonClick();
+    fFiledFromManifest = false;
     ForcedHashType = htUndefined;
 
     for (int i = 0; i < fResults.Count(); ++i) {
@@ -254,7 +316,7 @@ void TWorkbench::ProcessVMwareManifestFile(const QString& FileName)
     }
 }
 
-QString TWorkbench::ChooseSibling(const QString& Target)
+QString TWorkbench::ChooseSibling(const QString& Target, const QString& HashFile)
 {
     const QString folder = hashfile::FolderOf(Target);
     TQelFileFind finder;
@@ -275,12 +337,15 @@ QString TWorkbench::ChooseSibling(const QString& Target)
     QStringList names;
     for (const QString& found : candidates) names << hashfile::NameOf(found);
     const std::optional<QString> chosen = fUi.ChooseFile(names);
+    if (!chosen)
+        fUi.NothingDone(candidates.isEmpty() ? TNothingDone::DataFileNotFound : TNothingDone::NoDataFileChoice, HashFile);
     return chosen ? folder + *chosen : QString();
 }
 
 std::optional<QString> TWorkbench::ResolveTarget(QString Target, QString& HashFile)
 {
     HashFile.clear();
+    fResolvedHashType = htUndefined;
     if (HasExtension(Target, ".lnk")) {
         // A shortcut that cannot be read ends the resolution with the reader's own message.
         try {
@@ -292,9 +357,16 @@ std::optional<QString> TWorkbench::ResolveTarget(QString Target, QString& HashFi
     }
     if (IsHashFileExt(Target)) {
         HashFile = Target;
-        const QString named = ReadFileFromHashFile(Target);
+        fResolvedHashType = GetHashTypeFromFileName(HashFile);
+        QString named;
+        try {
+            named = ReadFileFromHashFile(Target);
+        } catch (const EQelFileError& error) {
+            fUi.ShowError(CannotReadMessage(Target, error.Reason()));
+            return std::nullopt;
+        }
         Target = FileExists(named) ? named : hashfile::WithoutExtension(Target);
-        if (!FileExists(Target)) Target = ChooseSibling(Target);
+        if (!FileExists(Target)) Target = ChooseSibling(Target, HashFile);
     }
     return Target;
 }
@@ -307,7 +379,9 @@ void TWorkbench::HandOver(const QString& Target, const QString& HashFile)
     }
     SetFileName(Target);
     ForcedHashType = GetHashTypeFromFileName(HashFile);
+    fNamedHashFile = HashFile;
     ComputeButtonClick();
+    fNamedHashFile.clear();
     ForcedHashType = htUndefined;
 }
 

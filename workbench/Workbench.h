@@ -4,6 +4,7 @@
 
 #include "HashCatalogue.h"
 #include "HashComputer.h"
+#include "HashFiles.h"
 #include "ResultModel.h"
 #include "WorkbenchSettings.h"
 #include "WorkbenchUi.h"
@@ -39,12 +40,17 @@ public:
     bool DisplayHash(THashType HashType, const QString& HashString);
     void UpdateHashState(int Row);
 
-    // Hash files.
+    // Hash files. The two readers answer empty for a missing file and raise EQelFileError for one
+    // that exists but cannot be read. The writer answers false for an empty hash, true once the
+    // hash file holds the line, and raises EQelFileError when it could not be written.
     QString ReadHashFromHashFile(const QString& FileName) const;
     QString ReadFileFromHashFile(const QString& FileName) const;
     bool WriteHashToHashFile(const QString& FileName, const QString& HashString);
     bool GenerateHashFile(THashType HashType, THashSource HashSource);
     void GenerateButtonClick();
+    // Files each selected type's hash from HashSource, in enumeration order; a hash file that
+    // cannot be written ends the run at that type (its message shown). False after such a failure.
+    bool GenerateSelected(THashSource HashSource);
     // The two popup commands on the first selected row (-1 when none is selected).
     void GenerateHashFiledFromHashComputed(int SelectedRow);
     void GenerateHashFiledFromClipboard(int SelectedRow);
@@ -66,6 +72,12 @@ public:
     THashComputer& Computer() { return fComputer; }
 
     static QString CannotOpenMessage(const QString& Path);
+    // "Cannot read/write" + the quoted path + "." + CR + the system's reason.
+    static QString CannotReadMessage(const QString& Path, const QString& Reason);
+    static QString CannotWriteMessage(const QString& Path, const QString& Reason);
+
+    // The type of the hash file that the last resolution was handed (htUndefined without one).
+    THashType ResolvedHashType() const { return fResolvedHashType; }
     // The target of a shell shortcut file, read with the shell-link reader.
     static QString ReadShortcutTarget(const QString& ShortcutFile);
 
@@ -74,8 +86,13 @@ private:
     // remembers the hash file given, if any.
     // Nothing when resolution ended with a message.
     std::optional<QString> ResolveTarget(QString Target, QString& HashFile);
-    QString ChooseSibling(const QString& Target);
+    QString ChooseSibling(const QString& Target, const QString& HashFile);
     void HandOver(const QString& Target, const QString& HashFile);
+    // Where the filed hash of HashType comes from during a compute of the file box's file.
+    QString HashFileFor(THashType HashType);
+
+    enum class TGenerated { Written, NotWritten, WriteFailed };
+    TGenerated Generate(THashType HashType, THashSource HashSource);
 
     const IWorkbenchSettings& fSettings;
     IWorkbenchUi& fUi;
@@ -83,4 +100,11 @@ private:
     THashComputer fComputer;
     TShortcutResolver fShortcutResolver;
     QString fFileName;
+    // The hash file the user named: it is the one compared for its type while it is handed over.
+    QString fNamedHashFile;
+    THashType fResolvedHashType = htUndefined;
+    bool fFiledFromManifest = false;
+    std::optional<hashfile::TCompanionFinder> fCompanions;
+    // Companion hash files that exist but could not be read in the current compute, one message each.
+    QStringList fReadErrors;
 };

@@ -9,6 +9,17 @@
 
 #include <optional>
 
+// Why a command ended without computing, verifying or writing anything although no message said
+// so: the user cancelled a choice or a run, or answered No. A window has shown the user what
+// happened; a terminal has to say it.
+enum class TNothingDone {
+    NoManifestChoice, // no file of the manifest was chosen (the subject is the manifest)
+    NoDataFileChoice, // several data files fit the hash file and none was chosen (the hash file)
+    DataFileNotFound, // no data file fits the hash file (the hash file)
+    SizeDeclined,     // the question about a large file was answered No (the data file)
+    Cancelled,        // the compute run was cancelled (the data file)
+};
+
 class IWorkbenchUi {
 public:
     virtual ~IWorkbenchUi() = default;
@@ -37,5 +48,10 @@ public:
         return true;
     }
     virtual void EndProgress() {}
+    virtual void NothingDone(TNothingDone Why, const QString& Subject)
+    {
+        (void)Why;
+        (void)Subject;
+    }
     virtual void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) = 0;
 };

@@ -14,6 +14,8 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Readable values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -38,6 +40,7 @@ public:
     void SetWaitCursor(bool Waiting) override { WaitCursor = Waiting; }
     bool ShowProgress(qint64 Done, qint64 Total) override { return OnProgress ? OnProgress(Done, Total) : true; }
     void EndProgress() override { ++ProgressEnded; }
+    void NothingDone(TNothingDone Why, const QString& Subject) override { NothingDoneReports.push_back({Why, Subject}); }
     void SetCommandStates(bool Compute, bool Generate, bool Clear) override
     {
         ComputeEnabled = Compute;
@@ -53,6 +56,7 @@ public:
     bool WaitCursor = false;
     std::function<bool(qint64, qint64)> OnProgress;
     int ProgressEnded = 0;
+    std::vector<std::pair<TNothingDone, QString>> NothingDoneReports;
     bool ComputeEnabled = true, GenerateEnabled = true, ClearEnabled = true;
 };
 

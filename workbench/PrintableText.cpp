@@ -1,0 +1,30 @@
+#include "PrintableText.h"
+
+bool IsHiddenControl(char16_t Character)
+{
+    const char16_t c = Character;
+    return (c >= 0x80 && c < 0xA0) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+QString PrintableText(const QString& Text)
+{
+    QString out;
+    out.reserve(Text.size());
+    for (const QChar ch : Text) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case u'\\': out += QLatin1String("\\\\"); continue;
+        case u'\t': out += QLatin1String("\\t"); continue;
+        case u'\n': out += QLatin1String("\\n"); continue;
+        case u'\r': out += QLatin1String("\\r"); continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F)
+            out += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QLatin1Char('0'));
+        else if (IsHiddenControl(c))
+            out += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return out;
+}

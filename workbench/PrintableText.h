@@ -1,0 +1,15 @@
+// Text that comes from files anyone may have written (a filed hash, a name), made safe to show:
+// control characters and the bidirectional overrides that could break a table line or reach a
+// terminal as a command are written as escapes.
+#pragma once
+
+#include <QString>
+
+// "\\" for a backslash, "\t", "\n" and "\r", "\xHH" for the other C0 controls and DEL, "\uHHHH"
+// for the C1 controls and the bidirectional embedding, override and isolate characters; every
+// other character as it is.
+QString PrintableText(const QString& Text);
+
+// The C1 controls and the bidirectional controls: characters that are valid text in any format
+// but can act on a terminal or reorder what it shows.
+bool IsHiddenControl(char16_t Character);
