@@ -847,8 +847,8 @@ TEST_F(UpdateCheck, SignedDescriptorIsNeededOnlyWithAPublicKey)
     }
 }
 
-// The bar with the real limits; takes half a minute, so it runs only when asked
-// (--gtest_also_run_disabled_tests).
+// The real limits: a trickling descriptor must end the check within 35 s. Takes half a
+// minute, so it runs only when asked (--gtest_also_run_disabled_tests).
 TEST_F(UpdateCheck, DISABLED_TricklingDescriptorEndsWithin35SecondsByDefault)
 {
     TTestAnswer Trickle = Body("[Tessaly]\r\nVersion=1.00.23\r\n" + QByteArray(10000, ';'));
