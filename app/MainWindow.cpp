@@ -102,9 +102,38 @@ private:
     TFixedSettings fFirstRun;
 };
 
+// The update checker's message boxes, shown like every other box of the program.
+class TForm1::TUpdateDialogs : public TQelUpdateDialogs {
+public:
+    explicit TUpdateDialogs(TForm1& Form) : fForm(Form) {}
+
+    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons) override
+    {
+        QMessageBox::Icon icon = QMessageBox::Information;
+        QString title = QStringLiteral("Information");
+        if (DlgType == TQelMsgDlgType::mtError) {
+            icon = QMessageBox::Critical;
+            title = QStringLiteral("Error");
+        } else if (DlgType == TQelMsgDlgType::mtConfirmation) {
+            icon = QMessageBox::Question;
+            title = QStringLiteral("Confirm");
+        }
+        if (Buttons == TQelMsgDlgButtons::mbYesNo)
+            return fForm.MessageBox(icon, title, Msg, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+                       ? TQelModalResult::mrYes
+                       : TQelModalResult::mrNo;
+        fForm.MessageBox(icon, title, Msg, QMessageBox::Ok);
+        return TQelModalResult::mrOK;
+    }
+
+private:
+    TForm1& fForm;
+};
+
 TForm1::TForm1(QWidget* Parent)
     : QWidget(Parent)
     , fSettings(std::make_unique<TLiveSettings>())
+    , fUpdateDialogs(std::make_unique<TUpdateDialogs>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     fResults = new TResultModel(this);
@@ -117,6 +146,9 @@ TForm1::TForm1(QWidget* Parent)
     QelAppUpdate1 = new TQelAppUpdate(this);
     QelAppUpdate1->setObjectName(QStringLiteral("QelAppUpdate1"));
     QelAppUpdate1->ConfigureForMainWindow();
+    TQelAppUpdateServices updateServices;
+    updateServices.Dialogs = fUpdateDialogs.get();
+    QelAppUpdate1->SetServices(updateServices);
     HashTypesQelFlatFile = new TQelFlatFile(this);
     HashTypesQelFlatFile->setObjectName(QStringLiteral("HashTypesQelFlatFile"));
     HashTypesQelFlatFile->SetSeparator(QStringLiteral("\t"));

@@ -106,6 +106,7 @@ protected:
 
 private:
     class TLiveSettings;
+    class TUpdateDialogs;
 
     void CreateControls();
     void FormCreate();
@@ -113,6 +114,7 @@ private:
     int MessageBox(int Icon, const QString& Title, const QString& Text, int Buttons);
 
     std::unique_ptr<TLiveSettings> fSettings;
+    std::unique_ptr<TUpdateDialogs> fUpdateDialogs;
     TResultModel* fResults = nullptr;
     std::unique_ptr<TWorkbench> fWorkbench;
     TForm2* fForm2 = nullptr;

@@ -1,5 +1,6 @@
 #include "QelAppUpdate.h"
 
+#include "QelAppUpdateCheckBox.h"
 #include "QelHttpCli.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,9 @@
 #endif
 #ifndef TESSALY_UPDATE_PAGE_URL
 #define TESSALY_UPDATE_PAGE_URL ""
+#endif
+#ifndef TESSALY_UPDATE_PUBLIC_KEY
+#define TESSALY_UPDATE_PUBLIC_KEY ""
 #endif
 
 using namespace QelAppUpdate;
@@ -59,6 +63,19 @@ private:
     QTemporaryFile FFile;
 };
 
+// A fetched file's bytes for the signature check; one too large to be a descriptor reads as
+// nothing, which no signature matches.
+QByteArray ReadBounded(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray Data = File.read(MaxSignedFileSize + 1);
+    if (Data.size() > MaxSignedFileSize)
+        return QByteArray();
+    return Data;
+}
+
 } // namespace
 
 TQelAppUpdate::TQelAppUpdate(QObject* AOwner)
@@ -94,6 +111,11 @@ QString TQelAppUpdate::DefaultUpdatePageURL()
     return QStringLiteral(TESSALY_UPDATE_PAGE_URL);
 }
 
+QString TQelAppUpdate::DefaultPublicKey()
+{
+    return QStringLiteral(TESSALY_UPDATE_PUBLIC_KEY);
+}
+
 void TQelAppUpdate::ConfigureForMainWindow()
 {
     FFileSizeUnit = TQelAppUpdateFileSizeUnit::KiloBytes;
@@ -101,6 +123,7 @@ void TQelAppUpdate::ConfigureForMainWindow()
     FProxyPort = QStringLiteral("80");
     FUpdateFileURL = DefaultUpdateFileURL();
     FUpdatePageURL = DefaultUpdatePageURL();
+    FPublicKey = DefaultPublicKey();
     FFont.Font.setPixelSize(15);
     FFontReadme.Font.setPixelSize(15);
 }
@@ -119,11 +142,46 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     }
     Box->FileSizeUnit = FFileSizeUnit;
     Box->HashType = FHashType;
+    Box->Limits = FLimits;
     bool Fetched = true;
+
+    // While the descriptor and the readme are fetched the user sees that a check runs and can
+    // end it; Cancel aborts the running request and the check ends without a word.
+    TQelAppUpdateCheckBox Checking;
+    Checking.setFont(FFont.Font);
+    TQelAppUpdateNotifyBox* Fetcher = Box.get();
+    QObject::connect(&Checking, &TQelAppUpdateCheckBox::CancelRequested, Fetcher, [Fetcher] {
+        Fetcher->HttpCli1->Abort();
+        Fetcher->SslHttpCli1->Abort();
+    });
+    Checking.Start();
 
     if (!FUpdateFileURL.isEmpty()) {
         TFetchFile Descriptor;
         Fetched = Box->FetchSource(FUpdateFileURL, Descriptor.FileName());
+        if (Checking.Cancelled())
+            return false;
+        // With the maker's key built in, the digest that guards the setup file is believed only
+        // when the maker signed it: the server alone cannot then choose what runs.
+        if (Fetched && !FPublicKey.isEmpty()) {
+            TFetchFile Signature;
+            const bool SignatureFetched = Box->FetchSource(SignatureSource(FUpdateFileURL), Signature.FileName());
+            if (Checking.Cancelled())
+                return false;
+            QString Problem;
+            if (!SignatureFetched)
+                Problem = QStringLiteral("Its signature (%1) could not be fetched.").arg(SignatureSource(FUpdateFileURL));
+            else if (!IsValidDescriptorSignature(ReadBounded(Descriptor.FileName()), ReadBounded(Signature.FileName()),
+                                                 FPublicKey))
+                Problem = QStringLiteral("Its signature does not match it.");
+            if (!Problem.isEmpty()) {
+                Checking.Finish();
+                FServices.DialogsOrDefault().MessageDlg(
+                    QStringLiteral("The update information is not signed by the maker and is not used.\r") + Problem,
+                    TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
+                return false;
+            }
+        }
         if (Fetched && QFileInfo(Descriptor.FileName()).isFile()) {
             const TUpdateEntry Entry = ReadUpdateEntry(Descriptor.FileName(), ApplicationName);
             Box->DownloadFileURL = Entry.DownloadFileURL;
@@ -141,9 +199,12 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     if (!Box->ReadmeFileURL.isEmpty()) {
         TFetchFile Readme;
         Fetched = Box->FetchSource(Box->ReadmeFileURL, Readme.FileName());
+        if (Checking.Cancelled())
+            return false;
         if (Fetched)
             Box->LoadReadme(Readme.FileName());
     }
+    Checking.Finish();
 
     Box->DownloadButton->setEnabled(!Box->DownloadFileURL.isEmpty() && Box->HashType != htNone);
 

@@ -35,16 +35,24 @@ public:
     void SetUpdateFileURL(const QString& Value) { FUpdateFileURL = Value; }
     QString UpdatePageURL() const { return FUpdatePageURL; }
     void SetUpdatePageURL(const QString& Value) { FUpdatePageURL = Value; }
+    // The maker's Ed25519 public key (base64 of its 32 bytes). When set, a descriptor is used
+    // only if "<UpdateFileURL>.sig" holds its valid signature; empty (the default) asks for none.
+    QString PublicKey() const { return FPublicKey; }
+    void SetPublicKey(const QString& Value) { FPublicKey = Value; }
     // The installed version; the host sets it immediately before each check.
     QString Version() const { return FVersion; }
     void SetVersion(const QString& Value) { FVersion = Value; }
+
+    // Time limits of the check's requests and of a download.
+    const QelAppUpdate::TUpdateLimits& Limits() const { return FLimits; }
+    void SetLimits(const QelAppUpdate::TUpdateLimits& Value) { FLimits = Value; }
 
     // Message boxes, the shell and the launcher; the Qt ones unless replaced.
     const TQelAppUpdateServices& Services() const { return FServices; }
     void SetServices(const TQelAppUpdateServices& Value) { FServices = Value; }
 
     // Gives the component the values that the main window's carries: kilobytes, SHA-256, and
-    // the update addresses of the build.
+    // the update addresses and public key of the build.
     void ConfigureForMainWindow();
 
     // Runs one check. True when a newer version was found and its box shown. With
@@ -56,6 +64,7 @@ public:
     // The update addresses compiled into the build.
     static QString DefaultUpdateFileURL();
     static QString DefaultUpdatePageURL();
+    static QString DefaultPublicKey();
 
 private:
     TQelAppUpdateFileSizeUnit FFileSizeUnit = TQelAppUpdateFileSizeUnit::Auto;
@@ -67,5 +76,7 @@ private:
     QString FUpdateFileURL;
     QString FUpdatePageURL;
     QString FVersion;
+    QString FPublicKey;
+    QelAppUpdate::TUpdateLimits FLimits;
     TQelAppUpdateServices FServices;
 };

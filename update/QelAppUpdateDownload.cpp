@@ -53,6 +53,10 @@ TQelAppUpdateDownloadBox::TQelAppUpdateDownloadBox(const TQelAppUpdateServices& 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    // The bar shows the transfer line's percentage, not its own: past an assumed size the
+    // bar is full while the line counts on, and the bar would cut 37.5 to 37 where the line
+    // rounds to 38.
+    ProgressBar1->setFormat(QStringLiteral("0%"));
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     HttpCli1 = new TQelHttpCli(false, this);
@@ -129,8 +133,10 @@ qint64 TQelAppUpdateDownloadBox::ElapsedSeconds() const
 
 void TQelAppUpdateDownloadBox::ShowTransfer(qint64 Received)
 {
+    const QString Percent = QString::number(QelAppUpdate::PercentOf(Received, FMaximum)) + QLatin1Char('%');
     TransferLabel->setText(SizeText(Received) + QLatin1String(" of ") + SizeText(FMaximum) + QLatin1String(" (")
-                           + QString::number(QelAppUpdate::PercentOf(Received, FMaximum)) + QLatin1String("%)"));
+                           + Percent + QLatin1Char(')'));
+    ProgressBar1->setFormat(Percent);
 }
 
 void TQelAppUpdateDownloadBox::HttpCli1DocData()
@@ -184,8 +190,13 @@ void TQelAppUpdateDownloadBox::CancelButtonClick()
 
 void TQelAppUpdateDownloadBox::reject()
 {
-    // Escape asks to cancel; the box itself goes away only when the download command ends.
-    CancelButtonClick();
+    // While the transfer runs, Escape and the window's close button ask to cancel it; once it
+    // is over (Cancel disabled) the box closes, so closing every window to start the update
+    // does not stop here.
+    if (CancelButton->isEnabled())
+        CancelButtonClick();
+    else
+        QDialog::reject();
 }
 
 void TQelAppUpdateDownloadBox::closeEvent(QCloseEvent* Event)

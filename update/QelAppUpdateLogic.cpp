@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <openssl/evp.h>
+
 #include <cmath>
 #include <vector>
 
@@ -193,6 +195,40 @@ TUpdateEntry ReadUpdateEntry(const QString& FileName, const QString& Section)
     Entry.SHA256Hash = Pick(5);
     Entry.Version = V[12];
     return Entry;
+}
+
+bool IsValidDescriptorSignature(const QByteArray& Descriptor, const QByteArray& Signature, const QString& PublicKey)
+{
+    constexpr qsizetype KeySize = 32;
+    constexpr qsizetype SignatureSize = 64;
+    const auto KeyResult = QByteArray::fromBase64Encoding(PublicKey.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto SigResult = QByteArray::fromBase64Encoding(Signature.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!KeyResult || !SigResult)
+        return false;
+    const QByteArray* Key = &KeyResult.decoded;
+    const QByteArray* Sig = &SigResult.decoded;
+    if (Key->size() != KeySize || Sig->size() != SignatureSize)
+        return false;
+
+    EVP_PKEY* Pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                                 reinterpret_cast<const unsigned char*>(Key->constData()), KeySize);
+    if (!Pkey)
+        return false;
+    EVP_MD_CTX* Context = EVP_MD_CTX_new();
+    // Ed25519 signs the message itself, so no digest is named and the check is one call.
+    const bool Valid = Context && EVP_DigestVerifyInit(Context, nullptr, nullptr, nullptr, Pkey) == 1
+                       && EVP_DigestVerify(Context, reinterpret_cast<const unsigned char*>(Sig->constData()),
+                                           SignatureSize, reinterpret_cast<const unsigned char*>(Descriptor.constData()),
+                                           size_t(Descriptor.size()))
+                              == 1;
+    EVP_MD_CTX_free(Context);
+    EVP_PKEY_free(Pkey);
+    return Valid;
+}
+
+QString SignatureSource(const QString& DescriptorSource)
+{
+    return DescriptorSource + QLatin1String(".sig");
 }
 
 bool IsNewerVersion(const QString& Installed, const QString& Advertised)

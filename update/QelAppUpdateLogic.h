@@ -15,6 +15,19 @@ namespace QelAppUpdate {
 // Which advertised digest a download is verified against.
 enum THashType { htNone, htMD5, htSHA1, htSHA256 };
 
+// Time limits of the update requests, so that no server, however it answers, holds a check
+// or a download for ever.
+struct TUpdateLimits
+{
+    // The descriptor, its signature, the readme and the size query each end after this many
+    // seconds in all: they are small, and a check must not hang on a server that trickles them.
+    int RequestSeconds = 30;
+    // Connecting may take this long, and a download's speed is judged over this many seconds.
+    int StallSeconds = 30;
+    // Bytes per second below which a download fails (about 1 KB/s).
+    int MinDownloadSpeed = 1024;
+};
+
 // Errors that the update checker does not handle itself (a temporary file or a target that
 // cannot be created); they end the command and go to the host's error report.
 class EQelAppUpdate : public std::runtime_error
@@ -72,6 +85,16 @@ struct TUpdateEntry
     QString Version;
 };
 TUpdateEntry ReadUpdateEntry(const QString& FileName, const QString& Section);
+
+// The maker's signature of the update descriptor: an Ed25519 signature of the descriptor's
+// exact bytes, kept beside it as "<descriptor>.sig". PublicKey is the base64 text of the
+// maker's 32-byte public key; Signature the text of the ".sig" file, the base64 of the 64-byte
+// signature (blanks and line breaks around it allowed). False for anything malformed.
+bool IsValidDescriptorSignature(const QByteArray& Descriptor, const QByteArray& Signature, const QString& PublicKey);
+// Largest descriptor (and signature file) read for the check, in bytes.
+constexpr qint64 MaxSignedFileSize = qint64(1) << 20;
+// The signature's location for a descriptor's.
+QString SignatureSource(const QString& DescriptorSource);
 
 // Installed older than advertised, comparing UTF-16 code units; no part is read as a number.
 bool IsNewerVersion(const QString& Installed, const QString& Advertised);

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -127,6 +128,30 @@ struct TDownloadTarget
 
 TDownloadTarget* GTarget = nullptr; // the running download's target, for the UNC copy
 
+// Small requests (descriptor, readme, size) have a limit in all; a download has none, only a
+// speed it must keep up.
+void PrepareSmallRequest(TQelHttpCli* Client, const TUpdateLimits& Limits)
+{
+    Client->SetTimeout(Limits.StallSeconds);
+    Client->SetMaxDuration(Limits.RequestSeconds);
+    Client->SetMinSpeed(1);
+}
+
+// Why a request failed, as the user reads it: the server's answer, or what went wrong on the way.
+QString RequestFailureText(const TQelHttpCli* Client)
+{
+    if (Client->StatusCode() > 0)
+        return QStringLiteral("The server answered %1 %2.").arg(Client->StatusCode()).arg(Client->ReasonPhrase());
+    return Client->ReasonPhrase();
+}
+
+void PrepareDownload(TQelHttpCli* Client, const TUpdateLimits& Limits)
+{
+    Client->SetTimeout(Limits.StallSeconds);
+    Client->SetMaxDuration(0);
+    Client->SetMinSpeed(Limits.MinDownloadSpeed);
+}
+
 } // namespace
 
 TQelAppUpdateNotifyBox::TQelAppUpdateNotifyBox(const TQelAppUpdateServices& Services, QWidget* AOwner)
@@ -211,9 +236,12 @@ int TQelAppUpdateNotifyBox::QuerySourceSize(TQelHttpCli* Client)
 {
     if (QelAppUpdateDownloadBox)
         QelAppUpdateDownloadBox->StatusLabel->setText(QStringLiteral("Getting file information"));
+    FSizeQueryFailure.clear();
+    PrepareSmallRequest(Client, Limits);
     try {
         Client->Head();
     } catch (const EHttpRequestError&) {
+        FSizeQueryFailure = RequestFailureText(Client);
         return 0;
     }
     const qint64 Length = Client->ContentLength();
@@ -287,10 +315,14 @@ bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& T
             throw EQelAppUpdate(QStringLiteral("Cannot create file \"%1\". %2").arg(Target, Body.errorString()));
         Client->SetURL(Source);
         Client->SetRcvdStream(&Body);
+        PrepareSmallRequest(Client, Limits);
         bool Fetched = true;
         try {
             Client->Get();
         } catch (const EHttpRequestError&) {
+            // The failure line wraps: a long reason must not push its own start out of view.
+            ReadmeMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            ReadmeMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             ReadmeMemo->clear();
             ReadmeMemo->appendPlainText(QStringLiteral("Failed: %1 %2").arg(Client->StatusCode()).arg(Client->ReasonPhrase()));
             Fetched = false;
@@ -318,10 +350,18 @@ void TQelAppUpdateNotifyBox::LoadReadme(const QString& FileName)
             Text += Line.left(MaxReadmeLength - Text.size());
             First = false;
         }
+        // A readme keeps its own line breaks.
+        ReadmeMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
         ReadmeMemo->setPlainText(Text);
     } catch (...) {
         // A readme that cannot be read leaves the memo as it was.
     }
+}
+
+void TQelAppUpdateNotifyBox::ShowDownloadFailure(const QString& Reason)
+{
+    FServices.DialogsOrDefault().MessageDlg(QStringLiteral("The update could not be downloaded.\r") + Reason,
+                                            TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
 }
 
 void TQelAppUpdateNotifyBox::OpenWebPageButtonClick()
@@ -331,8 +371,9 @@ void TQelAppUpdateNotifyBox::OpenWebPageButtonClick()
 
 void TQelAppUpdateNotifyBox::reject()
 {
-    // Escape is the OK button; while a download runs the box stays.
-    if (!FDownloading)
+    // Escape is the OK button; while a download runs the box stays, until a verified one
+    // closes every window to start the update.
+    if (!FDownloading || FClosingForUpdate)
         done(QDialog::Accepted);
 }
 
@@ -362,6 +403,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
     Box->setFont(font());
     emit DownloadBoxCreated(Box.get());
     bool Success = true;
+    QString Failure; // why the transfer failed, for the user
 
     // Target: the first existing preferred folder, or a private folder made inside it when
     // others could write there.
@@ -418,6 +460,10 @@ void TQelAppUpdateNotifyBox::RunDownload()
         if (Client)
             Client->SetRcvdStream(nullptr);
         Body.reset(); // closes it; Target removes the file
+        // An invalid source has said so already.
+        if (Client)
+            ShowDownloadFailure(FSizeQueryFailure.isEmpty() ? QStringLiteral("The server reports an empty file.")
+                                                            : FSizeQueryFailure);
         return;
     }
 
@@ -425,6 +471,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
     Box->show();
 
     if (Client) {
+        PrepareDownload(Client, Limits);
         try {
             Client->Get();
             Body->flush();
@@ -433,6 +480,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
             Box->SetPosition(Size);
         } catch (const EHttpRequestError&) {
             Box->StatusLabel->setText(QStringLiteral("Failed: %1 %2").arg(Client->StatusCode()).arg(Client->ReasonPhrase()));
+            Failure = RequestFailureText(Client);
             Success = false;
         }
         Client->SetRcvdStream(nullptr);
@@ -440,15 +488,23 @@ void TQelAppUpdateNotifyBox::RunDownload()
     } else {
         Box->ShowTransfer(Box->Position());
         Success = CopySourceFileWithProgress(DownloadFileURL, Target.FileName);
+        if (!Success)
+            Failure = QStringLiteral("\"%1\" could not be read.").arg(DownloadFileURL);
     }
 
+    bool Cancelled = false;
     if (Box->CancelButton->isEnabled())
         Box->CancelButton->setEnabled(false);
     else
+        Cancelled = true;
+    if (Cancelled)
         Success = false;
     Box->Timer1->stop();
     Box->SetPosition(Box->Maximum());
     emit Box->TransferEnded();
+    // A cancelled download has had its message; a failed one says why while its box is up.
+    if (!Cancelled && !Failure.isEmpty())
+        ShowDownloadFailure(Failure);
 
     if (Success) {
         QString Computed;
@@ -479,6 +535,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
 
     if (Success) {
         Target.Keep = true;
+        FClosingForUpdate = true;
         try {
             FServices.DialogsOrDefault().MessageDlg(QStringLiteral("The application will close to start the update."),
                                                     TQelMsgDlgType::mtInformation, TQelMsgDlgButtons::mbOK);

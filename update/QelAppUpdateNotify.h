@@ -45,6 +45,8 @@ public:
     QString SHA256Hash;
     TQelAppUpdateFileSizeUnit FileSizeUnit = TQelAppUpdateFileSizeUnit::Auto;
     QelAppUpdate::THashType HashType = QelAppUpdate::htNone;
+    // Time limits of the box's requests and of the download's.
+    QelAppUpdate::TUpdateLimits Limits;
 
     void SetBoxFont(const TQelAppUpdateFont& Value);
     void SetReadmeFont(const TQelAppUpdateFont& Value);
@@ -80,9 +82,13 @@ protected:
 
 private:
     void RunDownload();
+    // One message with the reason a download failed, before its boxes close.
+    void ShowDownloadFailure(const QString& Reason);
 
     TQelAppUpdateServices FServices;
     bool FDownloading = false;
+    QString FSizeQueryFailure; // why the last size query failed; empty when it did not
+    bool FClosingForUpdate = false; // a verified download is ending the program
 };
 
 // The box while it exists; the download box reaches its fields and formatter through it.

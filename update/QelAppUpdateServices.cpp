@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -57,7 +58,13 @@ class TQtLauncher final : public TQelUpdateLauncher
 public:
     void CloseMainWindow() override { QApplication::closeAllWindows(); }
     void Terminate() override { QCoreApplication::quit(); }
-    void StartSetup(const QString& FileName) override { QDesktopServices::openUrl(QUrl::fromLocalFile(FileName)); }
+    void StartSetup(const QString& FileName) override
+    {
+        // Where the platform plugin offers no way to open documents (a headless session),
+        // xdg-open is what the desktop would have used.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(FileName)))
+            QProcess::startDetached(QStringLiteral("xdg-open"), {FileName});
+    }
 };
 
 } // namespace

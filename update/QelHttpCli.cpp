@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -46,6 +47,8 @@ struct TQelHttpCli::TTransfer
     bool NoCache = false;
     bool HeadOnly = false;
     long Timeout = 30;
+    long MaxDuration = 0;
+    long MinSpeed = 1;
     std::string ExtraCaFile;
     QIODevice* Stream = nullptr;
 
@@ -59,6 +62,7 @@ struct TQelHttpCli::TTransfer
     long Status = 0;
     std::string Reason;
     curl_off_t ContentLength = -1;
+    curl_off_t TotalMicroseconds = 0;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -149,10 +153,13 @@ void RunTransfer(TTransfer& T)
     curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, MaxRedirections);
     curl_easy_setopt(Curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(Curl, CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
-    // A request fails after Timeout seconds without progress, whatever stage it is in.
+    // A request fails after Timeout seconds without progress (or below MinSpeed), whatever
+    // stage it is in, and after MaxDuration seconds in all when that is set: a server that
+    // trickles bytes keeps making progress and would otherwise hold the request for ever.
     curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT, T.Timeout);
-    curl_easy_setopt(Curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(Curl, CURLOPT_LOW_SPEED_LIMIT, T.MinSpeed);
     curl_easy_setopt(Curl, CURLOPT_LOW_SPEED_TIME, T.Timeout);
+    curl_easy_setopt(Curl, CURLOPT_TIMEOUT, T.MaxDuration);
     // An empty proxy means a direct connection, not the one of the environment; a set
     // proxy serves every host, whatever no_proxy says.
     curl_easy_setopt(Curl, CURLOPT_PROXY, T.Proxy.c_str());
@@ -180,6 +187,7 @@ void RunTransfer(TTransfer& T)
     curl_off_t Length = -1;
     if (curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) == CURLE_OK)
         T.ContentLength = Length;
+    curl_easy_getinfo(Curl, CURLINFO_TOTAL_TIME_T, &T.TotalMicroseconds);
     curl_slist_free_all(Headers);
     curl_easy_cleanup(Curl);
 }
@@ -190,6 +198,12 @@ QString TransferFailureText(const TTransfer& T)
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Request aborted");
     case CURLE_OPERATION_TIMEDOUT:
+        // Data that kept coming, too slowly, before the whole-request limit was reached.
+        if (T.MinSpeed > 1 && T.Received > 0
+            && (T.MaxDuration <= 0 || T.TotalMicroseconds < curl_off_t(T.MaxDuration) * 1000000 - 500000))
+            return QStringLiteral("Transfer too slow (less than %1 bytes/s for %2 s)")
+                .arg(T.MinSpeed)
+                .arg(T.Timeout);
         return QStringLiteral("Timeout");
     case CURLE_TOO_MANY_REDIRECTS:
         return QStringLiteral("Too many redirections");
@@ -284,6 +298,8 @@ void TQelHttpCli::Perform(bool HeadOnly)
     T->NoCache = FNoCache;
     T->HeadOnly = HeadOnly;
     T->Timeout = FTimeout > 0 ? FTimeout : 1;
+    T->MaxDuration = std::max(FMaxDuration, 0);
+    T->MinSpeed = std::max(FMinSpeed, 1);
     {
         QMutexLocker Lock(&GExtraCaMutex);
         T->ExtraCaFile = GExtraCaFile.toStdString();

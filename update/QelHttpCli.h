@@ -46,9 +46,17 @@ public:
     QString Agent() const { return FAgent; }
     QString Accept() const { return FAccept; }
     bool NoCache() const { return FNoCache; }
-    // Seconds without any progress (connecting, handshaking or receiving) after which a request fails.
+    // Seconds without any progress (connecting, handshaking or receiving) after which a request
+    // fails; also the span over which MinSpeed is judged.
     int Timeout() const { return FTimeout; }
     void SetTimeout(int Seconds) { FTimeout = Seconds; }
+    // Seconds a whole request may take, however it progresses; 0 (the default) sets no limit.
+    int MaxDuration() const { return FMaxDuration; }
+    void SetMaxDuration(int Seconds) { FMaxDuration = Seconds; }
+    // Bytes per second a transfer must keep up over Timeout seconds; 1 (the default) only
+    // asks for some progress.
+    int MinSpeed() const { return FMinSpeed; }
+    void SetMinSpeed(int BytesPerSecond) { FMinSpeed = BytesPerSecond; }
 
     // Blocking requests; raise EHttpRequestError on failure.
     void Get();
@@ -88,6 +96,8 @@ private:
     QString FAccept;
     bool FNoCache;
     int FTimeout;
+    int FMaxDuration = 0;
+    int FMinSpeed = 1;
     int FStatusCode = 0;
     QString FReasonPhrase;
     qint64 FContentLength = -1;

@@ -2,6 +2,7 @@
 // dialog answered by a script instead of a user.
 #pragma once
 
+#include "QtPrinters.h"
 #include "TestFiles.h"
 
 #include "MainWindow.h"
@@ -28,8 +29,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class FormsTest : public ::testing::Test {
 protected:

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 // Collects a request head on a socket and hands it over once complete.
@@ -139,6 +141,20 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
         Out += "Content-Length: " + QByteArray::number(Answer.Body.size()) + "\r\n";
     Out += "Connection: close\r\n\r\n";
     const QByteArray Body = Method == "HEAD" ? QByteArray() : Answer.Body;
+    if (Answer.TrickleMs >= 0 && !Body.isEmpty()) {
+        Socket->write(Out);
+        auto* Ticker = new QTimer(Socket); // ends with the connection
+        auto Sent = std::make_shared<qsizetype>(0);
+        QObject::connect(Ticker, &QTimer::timeout, Socket, [Socket, Ticker, Sent, Body] {
+            Socket->write(Body.mid(*Sent, 1));
+            if (++*Sent == Body.size()) {
+                Ticker->stop();
+                Socket->disconnectFromHost();
+            }
+        });
+        Ticker->start(Answer.TrickleMs);
+        return;
+    }
     if (Answer.PauseAfter >= 0 && Answer.PauseAfter < Body.size()) {
         Socket->write(Out + Body.left(Answer.PauseAfter));
         if (Answer.PauseMs >= 0) {

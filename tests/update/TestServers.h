@@ -3,6 +3,8 @@
 // thread and are served while the client under test runs its local event loop.
 #pragma once
 
+#include "QtPrinters.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -12,20 +14,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
-
-// Readable strings in test failure output.
-inline void PrintTo(const QString& Text, std::ostream* Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& List, std::ostream* Out)
-{
-    *Out << '{';
-    for (qsizetype I = 0; I < List.size(); ++I)
-        *Out << (I ? ", \"" : "\"") << List[I].toStdString() << '"';
-    *Out << '}';
-}
 
 class QTcpServer;
 class QTcpSocket;
@@ -42,6 +30,7 @@ struct TTestAnswer
     qint64 PauseAfter = -1;    // body bytes sent before a pause
     int PauseMs = -1;          // length of that pause; -1 holds the rest back for good
     QByteArray Raw;            // when set, sent as the whole answer instead of the above
+    int TrickleMs = -1;        // when set, the body goes out one byte every TrickleMs
 };
 
 // A 200 answer with this body.

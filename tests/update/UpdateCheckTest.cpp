@@ -3,6 +3,7 @@
 // cancellation and the close-then-start order. Message boxes, the shell and the launcher are
 // recorders.
 #include "QelAppUpdate.h"
+#include "QelAppUpdateCheckBox.h"
 #include "QelAppUpdateDownload.h"
 #include "QelHttpCli.h"
 #include "TestServers.h"
@@ -11,12 +12,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 
 using namespace QelAppUpdate;
@@ -41,11 +46,13 @@ struct TRecorder : TQelUpdateDialogs, TQelUpdateShell, TQelUpdateLauncher
     QString StartedFile;
     QByteArray StartedContent;
     mode_t StartedFolderMode = 0;
+    QList<bool> DownloadBoxUp; // per message: the download box was on screen
 
     TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType Type, TQelMsgDlgButtons Buttons) override
     {
         Texts << Msg;
         Kinds << Type;
+        DownloadBoxUp << (QelAppUpdateDownloadBox && QelAppUpdateDownloadBox->isVisible());
         Steps << QStringLiteral("message");
         if (Buttons == TQelMsgDlgButtons::mbYesNo)
             return Answers.isEmpty() ? TQelModalResult::mrNo : Answers.takeFirst();
@@ -506,8 +513,11 @@ TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
     TTestAnswer Short;
     Short.Raw = "HTTP/1.0 200 OK\r\nContent-Length: 50000\r\n\r\n" + Setup.left(20000); // closes early
     Server.Answer("/Short.exe", Short, Body(Setup));
-    TQelHttpCli::SetDefaultTimeout(1);
+    TTestHttpServer Untrusted(Certificates->SelfSignedCert, Certificates->SelfSignedKey);
+    Untrusted.Answer("/Setup.exe", Body(Setup));
     const QString Invalid = QStringLiteral("\"C:\\Setup.exe\" is an invalid source.");
+    const QString Failed = QStringLiteral("The update could not be downloaded.\r");
+    const QString Unreadable = "//" + TempFolder + "/no/such/Setup.exe";
 
     struct Row
     {
@@ -516,21 +526,24 @@ TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
         QString Status;      // its status when the transfer ended
         QStringList Texts;   // messages shown; "*" matches the start of a text
     };
+    // Every failure says why, once; one of the transfer says it while its box is still up.
     const Row Rows[] = {
-        {Server.Url("/503.exe"), true, "Failed: 503 Service Unavailable", {}},
-        {Server.Url("/Silent.exe"), true, "Failed: 0 Timeout", {}},
-        {Server.Url("/Missing.exe"), false, "", {}},
-        {Server.Url("/Empty.exe"), false, "", {}},
-        {Server.Url("/six/6"), false, "", {}},
+        {Server.Url("/503.exe"), true, "Failed: 503 Service Unavailable", {Failed + "The server answered 503 Service Unavailable."}},
+        {Server.Url("/Silent.exe"), true, "Failed: 0 Timeout", {Failed + "Timeout"}},
+        {Server.Url("/Missing.exe"), false, "", {Failed + "The server answered 404 Not Found."}},
+        {Server.Url("/Empty.exe"), false, "", {Failed + "The server reports an empty file."}},
+        {Server.Url("/six/6"), false, "", {Failed + "Too many redirections"}},
+        {Untrusted.Url("/Setup.exe"), false, "", {"*" + Failed + "SSL certificate problem"}},
         {"C:\\Setup.exe", false, "", {Invalid, Invalid, Invalid}},
         {Server.Url("/folder/"), false, "", {"*Cannot create file"}},
-        {"//" + TempFolder + "/no/such/Setup.exe", true, "Downloading file", {}},
-        {Server.Url("/Short.exe"), true, "*Failed: 0 ", {}},
+        {Unreadable, true, "Downloading file", {Failed + "\"" + Unreadable + "\" could not be read."}},
+        {Server.Url("/Short.exe"), true, "*Failed: 0 ", {"*" + Failed}},
     };
     for (const Row& R : Rows) {
         Recorder = TRecorder();
         Snapshot = TTransferSnapshot();
         auto Box = DownloadBox(R.Source, Setup);
+        Box->Limits.StallSeconds = 1;
         Box->DownloadButtonClick();
         EXPECT_EQ(Snapshot.Ended, R.Shown) << R.Source.toStdString();
         if (R.Status.startsWith('*'))
@@ -543,6 +556,9 @@ TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
                 EXPECT_TRUE(Recorder.Texts[I].startsWith(R.Texts[I].mid(1))) << Recorder.Texts[I].toStdString();
             else
                 EXPECT_EQ(Recorder.Texts[I], R.Texts[I]);
+        }
+        if (R.Shown && !R.Texts.isEmpty()) {
+            EXPECT_TRUE(Recorder.DownloadBoxUp.value(0)) << R.Source.toStdString();
         }
         EXPECT_TRUE(Recorder.StartedFile.isEmpty());
         EXPECT_EQ(Leftovers(TempFolder), QStringList()) << R.Source.toStdString();
@@ -582,4 +598,268 @@ TEST_F(UpdateCheck, CancelStopsTheTransferAndRemovesTheFile)
             EXPECT_EQ(Leftovers(DownloadFolder), QStringList());
         }
     }
+}
+
+TEST_F(UpdateCheck, TimeLimitsByDefault)
+{
+    // The values themselves, without waiting for them.
+    const TUpdateLimits Defaults;
+    EXPECT_EQ(Defaults.RequestSeconds, 30);
+    EXPECT_EQ(Defaults.StallSeconds, 30);
+    EXPECT_EQ(Defaults.MinDownloadSpeed, 1024);
+    EXPECT_EQ(Update.Limits().RequestSeconds, 30);
+
+    // Small requests carry the limit in all; the download only the speed floor.
+    const QByteArray Setup = Pattern(20000, 11);
+    Server.Answer("/Setup.exe", Body(Setup));
+    auto Box = DownloadBox(Server.Url("/Setup.exe"), Setup);
+    EXPECT_EQ(Box->Limits.RequestSeconds, 30);
+    int HeadLimit = -1, GetLimit = -1, GetFloor = -1, GetWindow = -1;
+    QObject::connect(Box.get(), &TQelAppUpdateNotifyBox::DownloadBoxCreated, [&](TQelAppUpdateDownloadBox* D) {
+        QObject::connect(D, &TQelAppUpdateDownloadBox::TransferEnded, [&, D] {
+            GetLimit = D->HttpCli1->MaxDuration();
+            GetFloor = D->HttpCli1->MinSpeed();
+            GetWindow = D->HttpCli1->Timeout();
+        });
+        // The size query runs before the download box is shown.
+        QTimer::singleShot(0, D, [&, D] { HeadLimit = D->HttpCli1->MaxDuration(); });
+    });
+    Box->DownloadButtonClick();
+    ExpectStartedWith(Setup);
+    QFile::remove(Recorder.StartedFile);
+    EXPECT_EQ(HeadLimit, 30);
+    EXPECT_EQ(GetLimit, 0);
+    EXPECT_EQ(GetFloor, 1024);
+    EXPECT_EQ(GetWindow, 30);
+}
+
+TEST_F(UpdateCheck, TricklingServerEndsTheCheckAtItsLimit)
+{
+    // One byte every 20 ms: the descriptor or readme would take 40 s.
+    const QByteArray Padding = "; " + QByteArray(2000, '.') + "\r\n";
+    TTestAnswer Trickle = Body("[Tessaly]\r\nVersion=1.00.23\r\n" + Padding);
+    Trickle.TrickleMs = 20;
+    Server.Answer("/trickled.txt", Trickle);
+    Server.Answer("/quick.txt", Body("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=" + Server.Url("/trickled.txt").toLatin1() + "\r\n"));
+    Update.SetUpdatePageURL("https://updates.example.com/page");
+    TUpdateLimits Limits;
+    Limits.RequestSeconds = 2;
+    Update.SetLimits(Limits);
+
+    struct Row
+    {
+        const char* Descriptor;
+        bool Newer;         // the box is shown
+        QStringList Texts;
+    };
+    const Row Rows[] = {
+        {"/trickled.txt", false,
+         {"There are no advertised versions available.\rDo you want to open the update web page?"}},
+        {"/quick.txt", true, {}}, // the readme trickles; the box shows the failure line
+    };
+    for (const Row& R : Rows) {
+        Recorder = TRecorder();
+        Update.SetUpdateFileURL(Server.Url(R.Descriptor));
+        bool CheckBoxSeen = false;
+        QTimer Looker;
+        Looker.setInterval(20);
+        QObject::connect(&Looker, &QTimer::timeout, [&] {
+            if (QelAppUpdateCheckBox && QelAppUpdateCheckBox->isVisible())
+                CheckBoxSeen = true;
+        });
+        Looker.start();
+        QString Memo;
+        if (R.Newer)
+            WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) { Memo = Box->ReadmeMemo->toPlainText(); });
+        QElapsedTimer Clock;
+        Clock.start();
+        EXPECT_EQ(Update.Execute(false), R.Newer) << R.Descriptor;
+        const qint64 Ms = Clock.elapsed();
+        EXPECT_GE(Ms, 1800) << R.Descriptor;
+        EXPECT_LE(Ms, 5000) << R.Descriptor;
+        EXPECT_TRUE(CheckBoxSeen) << "nothing showed that a check was running";
+        EXPECT_EQ(Recorder.Texts, R.Texts) << R.Descriptor;
+        if (R.Newer) {
+            EXPECT_EQ(Memo, "Failed: 0 Timeout");
+        }
+        Watcher.reset();
+    }
+}
+
+TEST_F(UpdateCheck, CancelEndsARunningCheckWithoutAWord)
+{
+    TTestAnswer Trickle = Body("[Tessaly]\r\nVersion=1.00.23\r\n" + QByteArray(5000, ';'));
+    Trickle.TrickleMs = 20;
+    Server.Answer("/NorvaneUpdates.txt", Trickle);
+    Update.SetUpdateFileURL(Server.Url("/NorvaneUpdates.txt"));
+    Update.SetUpdatePageURL("https://updates.example.com/page");
+    QTimer Canceller;
+    Canceller.setInterval(20);
+    QString Title;
+    QObject::connect(&Canceller, &QTimer::timeout, [&] {
+        if (QelAppUpdateCheckBox && QelAppUpdateCheckBox->isVisible()) {
+            Canceller.stop();
+            Title = QelAppUpdateCheckBox->windowTitle();
+            QelAppUpdateCheckBox->CancelButton->click();
+        }
+    });
+    Canceller.start();
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(Update.Execute(false));
+    EXPECT_LE(Clock.elapsed(), 3000);
+    EXPECT_EQ(Title, "Checking for Updates");
+    EXPECT_EQ(Recorder.Texts, QStringList());
+    EXPECT_EQ(QelAppUpdateCheckBox, nullptr);
+}
+
+TEST_F(UpdateCheck, DownloadSlowerThanTheFloorFails)
+{
+    const QByteArray Setup = Pattern(100000, 12);
+    TTestAnswer Trickle = Body(Setup);
+    Trickle.TrickleMs = 10; // about 100 bytes per second
+    Server.Answer("/Setup.exe", Trickle, Body(Setup));
+    auto Box = DownloadBox(Server.Url("/Setup.exe"), Setup);
+    Box->Limits.StallSeconds = 1;
+    QElapsedTimer Clock;
+    Clock.start();
+    Box->DownloadButtonClick();
+    EXPECT_LE(Clock.elapsed(), 6000);
+    EXPECT_EQ(Recorder.Texts,
+              QStringList{"The update could not be downloaded.\rTransfer too slow (less than 1024 bytes/s for 1 s)"});
+    EXPECT_TRUE(Recorder.StartedFile.isEmpty());
+    EXPECT_EQ(Leftovers(DownloadFolder), QStringList());
+}
+
+TEST_F(UpdateCheck, LongFailureLineWrapsInTheReadmeBox)
+{
+    const QByteArray Reason = "Not Found " + QByteArray(40, 'x') + " " + QByteArray(300, 'y');
+    Server.Answer("/readme.txt", Status(404, Reason));
+    Describe("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=" + Server.Url("/readme.txt").toLatin1() + "\r\n");
+    QString Memo;
+    int HorizontalRange = -1;
+    int HorizontalValue = -1;
+    WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) {
+        QCoreApplication::processEvents(); // lets the memo lay its text out
+        Memo = Box->ReadmeMemo->toPlainText();
+        HorizontalRange = Box->ReadmeMemo->horizontalScrollBar()->maximum();
+        HorizontalValue = Box->ReadmeMemo->horizontalScrollBar()->value();
+    });
+    EXPECT_TRUE(Update.Execute(false));
+    EXPECT_EQ(Memo, "Failed: 404 " + QString::fromLatin1(Reason));
+    EXPECT_EQ(HorizontalRange, 0) << "the line scrolls sideways";
+    EXPECT_EQ(HorizontalValue, 0);
+}
+
+namespace {
+
+// Runs the shipped signing script; its standard output, trimmed.
+QString SignScript(const QStringList& Arguments)
+{
+    QProcess Script;
+    Script.start(QStringLiteral(TESSALY_SOURCE_DIR "/scripts/sign-descriptor.sh"), Arguments);
+    const bool Done = Script.waitForFinished(30000);
+    EXPECT_TRUE(Done && Script.exitCode() == 0) << Arguments.join(' ').toStdString() << ": "
+                                                << Script.readAllStandardError().constData();
+    return QString::fromLatin1(Script.readAllStandardOutput()).trimmed();
+}
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile F(FileName);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(UpdateCheck, SignedDescriptorIsNeededOnlyWithAPublicKey)
+{
+    QTemporaryDir Keys;
+    const QString MakerKey = SignScript({"new-key", Keys.filePath("maker.pem")});
+    const QString OtherKey = SignScript({"new-key", Keys.filePath("other.pem")});
+    ASSERT_EQ(MakerKey.size(), 44);
+
+    const QByteArray Setup = Pattern(30000, 13);
+    Server.Answer("/Setup.exe", Body(Setup));
+    const QByteArray Descriptor = "[Tessaly]\r\nVersion=1.00.23\r\nDownloadFileURL=" + Server.Url("/Setup.exe").toLatin1()
+                                  + "\r\nSHA256Hash=" + Hex(Setup, QCryptographicHash::Sha256).toLatin1() + "\r\n";
+    auto SignatureOf = [&](const QByteArray& Content, const char* Key) {
+        const QString File = Keys.filePath("descriptor.txt");
+        QFile F(File);
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Content);
+        F.close();
+        SignScript({"sign", Keys.filePath(Key), File});
+        return ReadAll(File + ".sig");
+    };
+    const QByteArray Good = SignatureOf(Descriptor, "maker.pem");
+    const QByteArray OfAnotherFile = SignatureOf(QByteArray(Descriptor).replace("1.00.23", "1.00.24"), "maker.pem");
+    const QByteArray ByAnotherKey = SignatureOf(Descriptor, "other.pem");
+    QByteArray Damaged = Good;
+    Damaged[10] = Damaged[10] == 'A' ? 'B' : 'A';
+    Server.Answer("/NorvaneUpdates.txt", Body(Descriptor));
+    Update.SetUpdateFileURL(Server.Url("/NorvaneUpdates.txt"));
+
+    const QString Refused = QStringLiteral("The update information is not signed by the maker and is not used.\r");
+    const QString NoMatch = Refused + "Its signature does not match it.";
+    struct Row
+    {
+        const char* Name;
+        QString Key;
+        QByteArray Signature; // null: none served
+        bool Downloads;
+        QStringList Texts;
+    };
+    const Row Rows[] = {
+        {"signed", MakerKey, Good, true, {}},
+        {"signed, served with a line break", MakerKey, Good.trimmed() + "\r\n", true, {}},
+        {"no key, no signature", QString(), QByteArray(), true, {}},
+        {"no key, wrong signature", QString(), ByAnotherKey, true, {}},
+        {"missing signature", MakerKey, QByteArray(),  false,
+         {Refused + "Its signature (" + Server.Url("/NorvaneUpdates.txt.sig") + ") could not be fetched."}},
+        {"signature of another file", MakerKey, OfAnotherFile, false, {NoMatch}},
+        {"signed with another key", MakerKey, ByAnotherKey, false, {NoMatch}},
+        {"damaged signature", MakerKey, Damaged, false, {NoMatch}},
+        {"not base64", MakerKey, "signed, honestly", false, {NoMatch}},
+        {"empty signature", MakerKey, "", false, {NoMatch}},
+        {"malformed key", OtherKey.left(40), Good, false, {NoMatch}},
+    };
+    for (const Row& R : Rows) {
+        Recorder = TRecorder();
+        Server.Answer("/NorvaneUpdates.txt.sig", R.Signature.isNull() ? Status(404, "Not Found") : Body(R.Signature));
+        const int SignatureHits = Server.Hits("/NorvaneUpdates.txt.sig");
+        const int SetupHits = Server.Hits("/Setup.exe");
+        Update.SetPublicKey(R.Key);
+        WhenBoxShown([](TQelAppUpdateNotifyBox* Box) { Box->DownloadButton->click(); });
+        EXPECT_EQ(Update.Execute(false), R.Downloads) << R.Name;
+        EXPECT_EQ(Recorder.StartedFile.isEmpty(), !R.Downloads) << R.Name;
+        if (R.Downloads) {
+            ExpectStartedWith(Setup);
+            QFile::remove(Recorder.StartedFile);
+            Recorder.Texts.removeLast();
+        } else {
+            EXPECT_EQ(Server.Hits("/Setup.exe"), SetupHits) << R.Name << ": a refused descriptor led to a request";
+        }
+        EXPECT_EQ(Recorder.Texts, R.Texts) << R.Name;
+        // Without a key the signature is not even asked for.
+        EXPECT_EQ(Server.Hits("/NorvaneUpdates.txt.sig") - SignatureHits, R.Key.isEmpty() ? 0 : 1) << R.Name;
+        Watcher.reset();
+    }
+}
+
+// The real limits: a trickling descriptor must end the check within 35 s. Takes half a
+// minute, so it runs only when asked (--gtest_also_run_disabled_tests).
+TEST_F(UpdateCheck, DISABLED_TricklingDescriptorEndsWithin35SecondsByDefault)
+{
+    TTestAnswer Trickle = Body("[Tessaly]\r\nVersion=1.00.23\r\n" + QByteArray(10000, ';'));
+    Trickle.TrickleMs = 20;
+    Server.Answer("/NorvaneUpdates.txt", Trickle);
+    Update.SetUpdateFileURL(Server.Url("/NorvaneUpdates.txt"));
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_FALSE(Update.Execute(false));
+    const qint64 Ms = Clock.elapsed();
+    std::cout << "trickling descriptor ended the check after " << Ms << " ms\n";
+    EXPECT_LE(Ms, 35000);
+    EXPECT_EQ(Recorder.Texts, QStringList{"There are no new versions available."});
 }

@@ -4,6 +4,7 @@
 #include "TestServers.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,50 @@ TEST_F(UpdateHttpClient, TimesOutOnASilentServer)
     EXPECT_EQ(Client.Timeout(), 30);
     Client.SetTimeout(1);
     EXPECT_EQ(Fetch(Client, Server.Url("/silent")), "Failed: 0 Timeout");
+}
+
+TEST_F(UpdateHttpClient, TricklingAnswersEndByTheWholeRequestLimitOrTheSpeedFloor)
+{
+    // Each answer keeps making progress, so the no-progress time-out alone would wait for it.
+    TTestAnswer Trickle = Body(QByteArray(2000, 't'));
+    Trickle.TrickleMs = 20; // 50 bytes per second: 40 s for the whole body
+    Server.Answer("/trickle", Trickle);
+    Server.Answer("/fast", Body(QByteArray(300000, 'f')));
+
+    TQelHttpCli Defaults(false);
+    EXPECT_EQ(Defaults.MaxDuration(), 0);
+    EXPECT_EQ(Defaults.MinSpeed(), 1);
+
+    struct Row
+    {
+        const char* Path;
+        int MaxDuration;
+        int MinSpeed;
+        QString Result;     // "*" matches the start
+        qint64 AtLeastMs, AtMostMs;
+    };
+    const Row Rows[] = {
+        {"/trickle", 2, 1, "Failed: 0 Timeout", 1800, 4500},
+        {"/trickle", 0, 1024, "Failed: 0 Transfer too slow (less than 1024 bytes/s for 1 s)", 900, 4500},
+        // The floor leaves a fast transfer alone, and a limit is no limit to a quick one.
+        {"/fast", 2, 1024, "*ffff", 0, 2000},
+    };
+    for (const Row& R : Rows) {
+        TQelHttpCli Client(false);
+        Client.SetTimeout(1);
+        Client.SetMaxDuration(R.MaxDuration);
+        Client.SetMinSpeed(R.MinSpeed);
+        QElapsedTimer Clock;
+        Clock.start();
+        const QString Result = Fetch(Client, Server.Url(R.Path));
+        const qint64 Ms = Clock.elapsed();
+        if (R.Result.startsWith('*'))
+            EXPECT_TRUE(Result.startsWith(R.Result.mid(1))) << Result.left(40).toStdString();
+        else
+            EXPECT_EQ(Result, R.Result);
+        EXPECT_GE(Ms, R.AtLeastMs) << R.Path << " " << R.MaxDuration << " " << R.MinSpeed;
+        EXPECT_LE(Ms, R.AtMostMs) << R.Path << " " << R.MaxDuration << " " << R.MinSpeed;
+    }
 }
 
 TEST_F(UpdateHttpClient, HeadGivesTheLengthOrNone)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,61 @@ TEST(UpdateDownloadBoxTimer, SpeedElapsedAndRemaining)
     Box.SetPosition(1000);
     Box.ShowTimes(3);
     EXPECT_EQ(Box.RemainingTimeLabel->text(), "00:00:09");
+}
+
+TEST(UpdateDownloadBoxProgress, BarShowsTheTransferLinesPercentage)
+{
+    TQelAppUpdateNotifyBox Notify;
+    Notify.FileSizeUnit = U::KiloBytes;
+    TQelAppUpdateDownloadBox Box;
+    EXPECT_EQ(Box.ProgressBar1->text(), "0%");
+    // Rounding halves to even and past an assumed size, where a bar left to itself would cut
+    // or stop at 100.
+    struct Row { qint64 Received, Maximum; const char* Percent; };
+    const Row Rows[] = {{1, 8, "12%"},      {3, 8, "38%"},       {2, 3, "67%"},  {0, 100, "0%"},
+                        {100, 100, "100%"}, {10 * MiB, 4 * MiB, "250%"}};
+    for (const Row& R : Rows) {
+        Box.SetMaximum(R.Maximum);
+        Box.ShowTransfer(R.Received);
+        Box.SetPosition(R.Received);
+        EXPECT_TRUE(Box.TransferLabel->text().endsWith(QStringLiteral("(%1)").arg(R.Percent)))
+            << Box.TransferLabel->text().toStdString();
+        EXPECT_EQ(Box.ProgressBar1->text(), R.Percent) << R.Received << " of " << R.Maximum;
+    }
+}
+
+// Test vectors 1 to 3 of RFC 8032, section 7.1 (Ed25519), and what must not pass.
+TEST(UpdateSignature, Ed25519VectorsAndTamperedInputs)
+{
+    auto Base64 = [](const char* Hex) { return QByteArray::fromHex(Hex).toBase64(); };
+    struct Vector { const char* PublicKey; const char* Message; const char* Signature; };
+    const Vector Vectors[] = {
+        {"d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
+         "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+        {"3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
+         "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+        {"fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
+         "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a"},
+    };
+    for (const Vector& V : Vectors) {
+        const QByteArray Message = QByteArray::fromHex(V.Message);
+        const QString Key = QString::fromLatin1(Base64(V.PublicKey));
+        const QByteArray Signature = Base64(V.Signature);
+        EXPECT_TRUE(IsValidDescriptorSignature(Message, Signature, Key)) << V.PublicKey;
+        EXPECT_TRUE(IsValidDescriptorSignature(Message, "\r\n " + Signature + "\r\n", Key)) << "blanks around it";
+        EXPECT_FALSE(IsValidDescriptorSignature(Message + 'x', Signature, Key)) << "longer message";
+        QByteArray Flipped = QByteArray::fromHex(V.Signature);
+        Flipped[5] = char(Flipped[5] ^ 1);
+        EXPECT_FALSE(IsValidDescriptorSignature(Message, Flipped.toBase64(), Key));
+        EXPECT_FALSE(IsValidDescriptorSignature(Message, Signature.left(Signature.size() - 4), Key)) << "short";
+        EXPECT_FALSE(IsValidDescriptorSignature(Message, Signature + "AAAA", Key)) << "long";
+        EXPECT_FALSE(IsValidDescriptorSignature(Message, QByteArray::fromHex(V.Signature), Key)) << "raw bytes";
+        EXPECT_FALSE(IsValidDescriptorSignature(Message, Signature, QString())) << "no key";
+        EXPECT_FALSE(IsValidDescriptorSignature(Message, Signature, Key.left(40))) << "short key";
+    }
+    // Another vector's key.
+    EXPECT_FALSE(IsValidDescriptorSignature(QByteArray(), Base64(Vectors[0].Signature),
+                                            QString::fromLatin1(Base64(Vectors[1].PublicKey))));
 }
 
 TEST(UpdateVersions, CompareByCodeUnits)
