@@ -4,8 +4,6 @@
 
 #include "QelConvert.h"
 
-#include <QColor>
-#include <QPalette>
 #include <QString>
 
 // $00BBGGRR for a colour of its own; system colours are $FF000000 plus the system index.
@@ -35,6 +33,3 @@ constexpr TQelColor clBtnFace = TQelColor(0xFF00000F);
 QString QelColorToString(TQelColor Color);
 // A constant's name (any case) or "$" and one to eight hexadecimal digits; raises EQelConvertError otherwise.
 TQelColor QelStringToColor(const QString& Text);
-// The colour to paint with; system colours come from the palette.
-QColor QelColorToQColor(TQelColor Color, const QPalette& Palette = QPalette());
-TQelColor QelColorFromQColor(const QColor& Color);

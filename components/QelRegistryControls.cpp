@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFont>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTreeView>
 #include <QWidget>
@@ -163,11 +165,15 @@ void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, 
     TRegistryKey Reg;
     if (OpenKey(Reg, FullKey(Path.KeyPart), false)) {
         const QVariant Designed = Form->property(QelPositionDesignedProperty);
-        if (Designed.isValid() && !Designed.toBool() && WarningBox) {
+        if (Designed.isValid() && !Designed.toBool()) {
             const QString ClassName = QString::fromLatin1(Form->metaObject()->className());
-            WarningBox(Form, QStringLiteral("This warning indicates that position of ") + ClassName
+            const QString Text = QStringLiteral("This warning indicates that position of ") + ClassName
                                  + QStringLiteral(" will not be restored as ") + ClassName
-                                 + QStringLiteral(".Position <> poDesigned."));
+                                 + QStringLiteral(".Position <> poDesigned.");
+            if (WarningBox)
+                WarningBox(Form, Text);
+            else
+                QMessageBox::warning(Form, QStringLiteral("Warning"), Text);
         }
         const QString Placement = Reg.ReadString(Path.Name);
         if (!Placement.isEmpty()) {

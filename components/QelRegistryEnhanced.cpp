@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QMessageBox>
 #include <QtEndian>
 
 #include <cstring>
@@ -102,9 +101,6 @@ TQelRegistryEnhanced::TQelRegistryEnhanced(QObject* AOwner)
     , FBrkApart(new TQelBreakApart(this))
 {
     SetLangType(ltEnglish);
-    WarningBox = [](QWidget* Form, const QString& Text) {
-        QMessageBox::warning(Form, QStringLiteral("Warning"), Text);
-    };
 }
 
 TQelRegistryEnhanced::~TQelRegistryEnhanced() = default;

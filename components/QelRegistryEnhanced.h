@@ -8,7 +8,6 @@
 #include "QelColor.h"
 #include "QelLangType.h"
 
-#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +20,7 @@
 
 class QAction;
 class QComboBox;
+class QFont;
 class QListWidget;
 class QTreeView;
 class QWidget;
@@ -129,7 +129,7 @@ public:
     void LoadKeyContentFromFile(const QString& SubKey, const QString& FileName, const QString& Separator);
     void ExportKeyToRegFile(const QString& SubKey, const QString& FileName);
 
-    // Shows GetFormInfo's warning; a modal warning box unless replaced (tests, headless use).
+    // Shows GetFormInfo's warning; empty (the default): a modal warning box.
     std::function<void(QWidget* Form, const QString& Text)> WarningBox;
 
     // The OLE variant kind code of a value (2 for a 16-bit integer, 258 for a QString, ...).

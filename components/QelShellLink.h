@@ -1,18 +1,10 @@
-// TQelShellLink: reads and writes shell shortcut files (".lnk", the binary shell-link format):
-// description, target, working directory, arguments, show command, hot key and icon location.
-//
-// The reader takes the Unicode form of every string the file holds, so no character of a
-// target is lost. The target comes from the link-info block (the network path first, else the
-// local path), else from the environment-variable block, else from the relative path resolved
-// against the shortcut's folder; a target held only in the shell ID list is not decoded.
-// Paths in Windows form (a drive letter, "\\server\share", or a relative path with "\" and no
-// "/") come back with "/" separators; a path starting with "/" is kept as stored.
-//
-// The writer stores the target in a link-info block with a local base path (8-bit and UTF-16
-// forms) and every string in UTF-16; it writes no ID list.
+// TQelShellLink: a shell shortcut file (".lnk") as a component: description, target, working
+// directory, arguments, show command, hot key and icon location, read and written through the
+// format in QelShellLinkFile.h, with the special folders a shortcut may be placed in.
 #pragma once
 
 #include "QelLangType.h"
+#include "QelShellLinkFile.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -35,16 +27,6 @@ enum TShellFolder {
     sfStartMenu,
     sfStartup,
     sfTemplates
-};
-
-class EQelShellLink : public std::runtime_error
-{
-public:
-    explicit EQelShellLink(const QString& Message);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
 };
 
 class TQelShellLink : public QObject
@@ -110,7 +92,7 @@ public:
     static quint16 ShortCutToShellHotKey(const QKeySequence& ShortCut);
 
     // Files larger than this are not shortcuts; Read refuses them unread.
-    static constexpr qint64 MaxFileSize = qint64(1) << 20;
+    static constexpr qint64 MaxFileSize = QelShellLinkMaxFileSize;
 
 private:
     QString FFileName;

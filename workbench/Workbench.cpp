@@ -2,7 +2,7 @@
 #include "HashFiles.h"
 #include "Manifest.h"
 #include "QelFileFind.h"
-#include "QelShellLink.h"
+#include "QelShellLinkFile.h"
 #include "QelTextFile.h"
 
 #include <QFileInfo>
@@ -26,10 +26,7 @@ TWorkbench::TWorkbench(const IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TRe
 
 QString TWorkbench::ReadShortcutTarget(const QString& ShortcutFile)
 {
-    TQelShellLink link;
-    link.SetFileName(ShortcutFile);
-    link.Read();
-    return link.Target();
+    return QelReadShellLink(ShortcutFile).Target;
 }
 
 QString TWorkbench::CannotOpenMessage(const QString& Path)

@@ -1,4 +1,5 @@
 #include "QelConvert.h"
+#include "QelColorPaint.h"
 #include "QelRegistryEnhanced.h"
 #include "RegistryStore.h"
 
