@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -136,7 +138,10 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
             Display(THashType(t), QString::fromLatin1(DigestToHex(digest.data(), static_cast<std::size_t>(bytes))));
         }
         return TOutcome::Finished;
-    } catch (...) {
+    } catch (const std::runtime_error&) {
+        // A failure while handing results over; a programming fault is not caught here.
+        return TOutcome::ReadFailed;
+    } catch (const std::bad_alloc&) {
         return TOutcome::ReadFailed;
     }
 }

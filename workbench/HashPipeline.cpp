@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <numeric>
 #include <thread>
 
@@ -121,7 +123,7 @@ THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<
             const std::uint8_t* buffer = ring + static_cast<std::size_t>(slot) * SlotSize;
             try {
                 for (int index : group) Consumers[static_cast<std::size_t>(index)].Update(buffer, length);
-            } catch (...) {
+            } catch (const std::runtime_error&) {
                 std::lock_guard<std::mutex> lock(state.Lock);
                 state.Failed = true;
                 StopAll(state);
@@ -143,7 +145,7 @@ THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<
     try {
         threads.emplace_back(reader);
         for (const std::vector<int>& group : groups) threads.emplace_back(worker, std::cref(group));
-    } catch (...) {
+    } catch (const std::system_error&) {
         // No thread to be had: stop the ones that started and report the run as failed.
         {
             std::lock_guard<std::mutex> lock(state.Lock);

@@ -323,7 +323,7 @@ QString TWorkbench::ChooseSibling(const QString& Target, const QString& HashFile
     finder.SetFilePattern(hashfile::NameOf(Target) + QStringLiteral(".*"));
     try {
         finder.Execute();
-    } catch (...) {
+    } catch (const EQelFileFind&) {
         // A failed search leaves what it found so far.
     }
     QStringList candidates;
