@@ -6,8 +6,16 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_BUILD_TESTS=OFF -DTESSALY_BUILD_APP=ON >/dev/null
-cmake --build "$build" --parallel
+# The build stays off standard output, so the first thing there is the program's answer; its log
+# is shown on standard error only when it fails.
+log="$build/build.log"
+mkdir -p "$build"
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_BUILD_TESTS=OFF \
+         -DTESSALY_BUILD_APP=ON && cmake --build "$build" --parallel; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "scripts/run.sh: the build failed (log: $log)" >&2
+  exit 1
+fi
 
 if [ -x "$build/app/tessaly" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   exec "$build/app/tessaly" "$@"
