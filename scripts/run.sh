@@ -10,6 +10,7 @@ build="$root/build/release"
 # is shown on standard error only when it fails.
 log="$build/build.log"
 mkdir -p "$build"
+echo "Building Tessaly in $build (the first build takes a few minutes)..." >&2
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_BUILD_TESTS=OFF \
          -DTESSALY_BUILD_APP=ON && cmake --build "$build" --parallel; } >"$log" 2>&1; then
   cat "$log" >&2
