@@ -1,5 +1,7 @@
 #include "QelShellLinkFile.h"
 
+#include "AnsiText.h"
+
 #include "QelTextFile.h"
 
 #include <QDateTime>
@@ -151,17 +153,7 @@ public:
     }
 
     // 8-bit text as the rest of the program reads it: UTF-8 when valid, else Windows-1252.
-    static QString DecodeAnsi(const QByteArray& Bytes)
-    {
-        QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString Text = Utf8.decode(Bytes);
-        if (!Utf8.hasError())
-            return Text;
-        Text.resize(Bytes.size());
-        for (qsizetype I = 0; I < Bytes.size(); ++I)
-            Text[I] = QChar(QelWindows1252ToUnicode(static_cast<unsigned char>(Bytes[I])));
-        return Text;
-    }
+    static QString DecodeAnsi(const QByteArray& Bytes) { return DecodeUtf8OrWindows1252(Bytes); }
 
 private:
     quint32 Byte(qsizetype Offset) const { return static_cast<unsigned char>(FData[Offset]); }

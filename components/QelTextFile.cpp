@@ -1,5 +1,7 @@
 #include "QelTextFile.h"
 
+#include "AnsiText.h"
+
 #include <QSaveFile>
 
 #include <algorithm>
@@ -8,14 +10,6 @@
 namespace {
 
 constexpr qint64 ChunkSize = 64 * 1024;
-
-// Codes 128 to 159 of Windows-1252; the five undefined ones keep their own value.
-constexpr std::array<char16_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF), fed in pieces.
 class TUtf8Validator
@@ -78,9 +72,7 @@ EQelFileError::EQelFileError(const QString& Message, const QString& FileName, co
 
 char16_t QelWindows1252ToUnicode(unsigned char Code)
 {
-    if (Code >= 0x80 && Code < 0xA0)
-        return Windows1252High[Code - 0x80];
-    return Code;
+    return Windows1252ToUnicode(Code);
 }
 
 TQelTextLineReader::TQelTextLineReader(const QString& FileName, qint64 MaxBytes)

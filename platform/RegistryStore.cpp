@@ -1,5 +1,7 @@
 #include "RegistryStore.h"
 
+#include "AnsiText.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -154,14 +156,6 @@ std::optional<QString> CleanString(const QByteArray& Data)
     return Text;
 }
 
-// Codes 128 to 159 of Windows-1252; the undefined ones keep their own value.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 // Byte-order mark first; otherwise UTF-8 when valid, else Windows-1252.
 QString DecodeFileText(const QByteArray& Bytes)
 {
@@ -171,17 +165,7 @@ QString DecodeFileText(const QByteArray& Bytes)
         QStringDecoder Decoder(Bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         return Decoder.decode(Bytes.mid(2));
     }
-    QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString Text = Utf8.decode(Bytes);
-    if (!Utf8.hasError())
-        return Text;
-    Text.clear();
-    Text.reserve(Bytes.size());
-    for (char Ch : Bytes) {
-        const auto B = static_cast<unsigned char>(Ch);
-        Text += QChar(B >= 0x80 && B < 0xA0 ? Windows1252High[B - 0x80] : char16_t(B));
-    }
-    return Text;
+    return DecodeUtf8OrWindows1252(Bytes);
 }
 
 } // namespace
