@@ -1,5 +1,8 @@
 #include "HashCatalogue.h"
 
+#include "ChecksumCRC.h"
+#include "CpuFeatures.h"
+
 #include "DigestHaval.h"
 #include "DigestMD4.h"
 #include "DigestMD5.h"
@@ -18,6 +21,61 @@ std::unique_ptr<TDigestEngine> Make()
     return std::make_unique<TEngine>();
 }
 
+template <class TEngine>
+class TDigestConsumer final : public THashConsumer {
+public:
+    void Init() override { fEngine.Init(); }
+    void Update(const std::uint8_t* Data, std::size_t Length) override
+    {
+        fEngine.Update(Data, static_cast<std::uint32_t>(Length));
+    }
+    QString Finish() override
+    {
+        std::uint8_t digest[64];
+        fEngine.Final(digest);
+        return QString::fromLatin1(DigestToHex(digest, static_cast<std::size_t>(fEngine.HashSize() / 8)));
+    }
+    TDigestEngine* Engine() override { return &fEngine; }
+
+private:
+    TEngine fEngine;
+};
+
+template <class TSum, class TValue, int Digits>
+class TChecksumConsumer final : public THashConsumer {
+public:
+    void Init() override { fSum.HashStart(fRunning); }
+    void Update(const std::uint8_t* Data, std::size_t Length) override { fSum.HashBlock(fRunning, Data, Length); }
+    QString Finish() override
+    {
+        fSum.HashEnd(fRunning);
+        return ChecksumToHex(fRunning, Digits);
+    }
+
+private:
+    TSum fSum;
+    TValue fRunning = 0;
+};
+
+template <class TConsumer>
+std::unique_ptr<THashConsumer> Consumer()
+{
+    return std::make_unique<TConsumer>();
+}
+
+// Nanoseconds per byte measured on a current x86-64 core; only the proportions matter.
+template <int Tenths>
+double Fixed()
+{
+    return Tenths / 10.0;
+}
+
+template <int TenthsWithShaNi, int Tenths>
+double WithShaNi()
+{
+    return (ActiveCpuFeatures().ShaNi() ? TenthsWithShaNi : Tenths) / 10.0;
+}
+
 bool IsValidType(THashType HashType) { return HashType >= 0 && HashType < HashTypeCount; }
 
 } // namespace
@@ -25,18 +83,18 @@ bool IsValidType(THashType HashType) { return HashType >= 0 && HashType < HashTy
 const std::array<THashTypeInfo, HashTypeCount>& HashCatalogue()
 {
     static const std::array<THashTypeInfo, HashTypeCount> catalogue = {{
-        {htCRC16, "CRC16", 4, nullptr},
-        {htCRC32, "CRC32", 8, nullptr},
-        {htHaval, "Haval", 64, &Make<TDigestHaval>},
-        {htMD4, "MD4", 32, &Make<TDigestMD4>},
-        {htMD5, "MD5", 32, &Make<TDigestMD5>},
-        {htRipeMD128, "RipeMD128", 32, &Make<TDigestRipeMD128>},
-        {htRipeMD160, "RipeMD160", 40, &Make<TDigestRipeMD160>},
-        {htSHA1, "SHA1", 40, &Make<TDigestSHA1>},
-        {htSHA256, "SHA256", 64, &Make<TDigestSHA256>},
-        {htSHA384, "SHA384", 96, &Make<TDigestSHA384>},
-        {htSHA512, "SHA512", 128, &Make<TDigestSHA512>},
-        {htTiger, "Tiger", 48, &Make<TDigestTiger>},
+        {htCRC16, "CRC16", 4, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC16, std::uint16_t, 4>>, &Fixed<1>},
+        {htCRC32, "CRC32", 8, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC32, std::uint32_t, 8>>, &Fixed<1>},
+        {htHaval, "Haval", 64, &Make<TDigestHaval>, &Consumer<TDigestConsumer<TDigestHaval>>, &Fixed<20>},
+        {htMD4, "MD4", 32, &Make<TDigestMD4>, &Consumer<TDigestConsumer<TDigestMD4>>, &Fixed<8>},
+        {htMD5, "MD5", 32, &Make<TDigestMD5>, &Consumer<TDigestConsumer<TDigestMD5>>, &Fixed<14>},
+        {htRipeMD128, "RipeMD128", 32, &Make<TDigestRipeMD128>, &Consumer<TDigestConsumer<TDigestRipeMD128>>, &Fixed<22>},
+        {htRipeMD160, "RipeMD160", 40, &Make<TDigestRipeMD160>, &Consumer<TDigestConsumer<TDigestRipeMD160>>, &Fixed<35>},
+        {htSHA1, "SHA1", 40, &Make<TDigestSHA1>, &Consumer<TDigestConsumer<TDigestSHA1>>, &WithShaNi<6, 20>},
+        {htSHA256, "SHA256", 64, &Make<TDigestSHA256>, &Consumer<TDigestConsumer<TDigestSHA256>>, &WithShaNi<6, 55>},
+        {htSHA384, "SHA384", 96, &Make<TDigestSHA384>, &Consumer<TDigestConsumer<TDigestSHA384>>, &Fixed<12>},
+        {htSHA512, "SHA512", 128, &Make<TDigestSHA512>, &Consumer<TDigestConsumer<TDigestSHA512>>, &Fixed<12>},
+        {htTiger, "Tiger", 48, &Make<TDigestTiger>, &Consumer<TDigestConsumer<TDigestTiger>>, &Fixed<15>},
     }};
     return catalogue;
 }
@@ -83,4 +141,14 @@ QString FileNameExtension(const QString& FileName)
     const qsizetype slash = FileName.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
     return dot > slash ? FileName.mid(dot) : QString();
+}
+
+bool IsDigestType(THashType HashType)
+{
+    return IsValidType(HashType) && HashCatalogue()[HashType].CreateEngine != nullptr;
+}
+
+QString ChecksumToHex(std::uint32_t Value, int Digits)
+{
+    return QStringLiteral("%1").arg(Value, Digits, 16, QLatin1Char('0')).toUpper();
 }

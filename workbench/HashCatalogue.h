@@ -1,5 +1,6 @@
 // The twelve hash types the program knows: one table that names them, gives their hash-file
-// extensions and hex lengths, and makes their engines.
+// extensions and hex lengths, makes their consumers for the compute run and gives their costs.
+// Everything that goes over the types reads this table; adding a type is one row and its engine.
 #pragma once
 
 #include "DigestEngine.h"
@@ -7,6 +8,8 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 enum THashType {
@@ -25,12 +28,27 @@ enum THashType {
     htUndefined
 };
 
+// One type's running hash in a compute run: digests and checksums behind the same contract.
+class THashConsumer {
+public:
+    virtual ~THashConsumer() = default;
+    virtual void Init() = 0;
+    virtual void Update(const std::uint8_t* Data, std::size_t Length) = 0;
+    // The finished hash as upper-case hex of the type's length.
+    virtual QString Finish() = 0;
+    // The block engine behind a digest; null for a checksum.
+    virtual TDigestEngine* Engine() { return nullptr; }
+};
+
 struct THashTypeInfo {
     THashType Type;
     const char* Name;
     int HexLength;
     // The block engine of a digest type; null for the two checksums.
     std::unique_ptr<TDigestEngine> (*CreateEngine)();
+    std::unique_ptr<THashConsumer> (*CreateConsumer)();
+    // The relative time per byte on this processor, for sharing the types out over the cores.
+    double (*Cost)();
 };
 
 constexpr int HashTypeCount = htUndefined;
@@ -38,8 +56,11 @@ constexpr int HashTypeCount = htUndefined;
 // The catalogue in enumeration order (also the order engines are initialised, fed and finished).
 const std::array<THashTypeInfo, HashTypeCount>& HashCatalogue();
 
-// True for the ten types computed through the block engines (htHaval to htTiger).
-constexpr bool IsDigestType(THashType HashType) { return HashType >= htHaval && HashType <= htTiger; }
+// True for the types computed through a block engine (all but the checksums).
+bool IsDigestType(THashType HashType);
+
+// A checksum rendered as exactly Digits (4 for CRC16, 8 for CRC32) upper-case hex digits.
+QString ChecksumToHex(std::uint32_t Value, int Digits);
 
 QString GetHashNameFromHashType(THashType HashType);
 THashType GetHashTypeFromHashName(const QString& HashName);

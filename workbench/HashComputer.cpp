@@ -1,6 +1,4 @@
 #include "HashComputer.h"
-#include "ChecksumCRC.h"
-#include "CpuFeatures.h"
 
 #include <QFile>
 
@@ -56,33 +54,23 @@ std::int64_t ReadSome(int Fd, std::uint8_t* Buffer, std::size_t Capacity, const 
 
 THashComputer::THashComputer(int Threads) : fPipeline(Threads)
 {
-    for (const THashTypeInfo& info : HashCatalogue())
-        if (info.CreateEngine) fEngines[info.Type] = info.CreateEngine();
+    for (const THashTypeInfo& info : HashCatalogue()) fConsumers[info.Type] = info.CreateConsumer();
 }
 
 void THashComputer::InitSelected(const TIsSelected& IsSelected)
 {
-    for (int t = htHaval; t <= htTiger; ++t)
-        if (IsSelected(THashType(t))) fEngines[t]->Init();
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (IsSelected(info.Type)) fConsumers[info.Type]->Init();
+}
+
+TDigestEngine& THashComputer::Engine(THashType HashType)
+{
+    return *fConsumers[HashType]->Engine();
 }
 
 double THashComputer::CostOf(THashType HashType)
 {
-    // Nanoseconds per byte measured on a current x86-64 core; only the proportions matter.
-    const bool shaNi = ActiveCpuFeatures().ShaNi();
-    switch (HashType) {
-    case htCRC16: case htCRC32: return 0.1;
-    case htHaval: return 2.0;
-    case htMD4: return 0.8;
-    case htMD5: return 1.4;
-    case htRipeMD128: return 2.2;
-    case htRipeMD160: return 3.5;
-    case htSHA1: return shaNi ? 0.6 : 2.0;
-    case htSHA256: return shaNi ? 0.6 : 5.5;
-    case htSHA384: case htSHA512: return 1.2;
-    case htTiger: return 1.5;
-    default: return 1.0;
-    }
+    return HashType >= 0 && HashType < HashTypeCount ? HashCatalogue()[HashType].Cost() : 1.0;
 }
 
 THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, const TIsSelected& IsSelected,
@@ -90,29 +78,13 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
 {
     try {
         std::array<bool, HashTypeCount> chosen{};
-        for (int t = 0; t < HashTypeCount; ++t) chosen[t] = IsSelected(THashType(t));
-
-        TChecksumCRC16 crc16;
-        TChecksumCRC32 crc32;
-        std::uint16_t running16 = 0;
-        std::uint32_t running32 = 0;
-        crc16.HashStart(running16);
-        crc32.HashStart(running32);
-
         std::vector<THashPipeline::TConsumer> consumers;
-        if (chosen[htCRC16])
-            consumers.push_back({[&](const std::uint8_t* data, std::size_t n) { crc16.HashBlock(running16, data, n); },
-                                 CostOf(htCRC16)});
-        if (chosen[htCRC32])
-            consumers.push_back({[&](const std::uint8_t* data, std::size_t n) { crc32.HashBlock(running32, data, n); },
-                                 CostOf(htCRC32)});
-        for (int t = htHaval; t <= htTiger; ++t) {
-            if (!chosen[t]) continue;
-            TDigestEngine* engine = fEngines[t].get();
-            consumers.push_back({[engine](const std::uint8_t* data, std::size_t n) {
-                                     engine->Update(data, static_cast<std::uint32_t>(n));
-                                 },
-                                 CostOf(THashType(t))});
+        for (const THashTypeInfo& info : HashCatalogue()) {
+            chosen[info.Type] = IsSelected(info.Type);
+            if (!chosen[info.Type]) continue;
+            THashConsumer* consumer = fConsumers[info.Type].get();
+            consumers.push_back(
+                {[consumer](const std::uint8_t* data, std::size_t n) { consumer->Update(data, n); }, info.Cost()});
         }
 
         const TFileDescriptor file(OpenForReading(FileName));
@@ -125,17 +97,9 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
             consumers, Progress);
         if (outcome != TOutcome::Finished) return outcome;
 
-        crc16.HashEnd(running16);
-        crc32.HashEnd(running32);
-        if (chosen[htCRC16] && IsSelected(htCRC16)) Display(htCRC16, ChecksumToHex(running16, 4));
-        if (chosen[htCRC32] && IsSelected(htCRC32)) Display(htCRC32, ChecksumToHex(running32, 8));
-        for (int t = htHaval; t <= htTiger; ++t) {
-            if (!chosen[t] || !IsSelected(THashType(t))) continue;
-            TDigestEngine& engine = *fEngines[t];
-            std::array<std::uint8_t, 64> digest{};
-            const int bytes = engine.HashSize() / 8;
-            engine.Final(digest.data());
-            Display(THashType(t), QString::fromLatin1(DigestToHex(digest.data(), static_cast<std::size_t>(bytes))));
+        for (const THashTypeInfo& info : HashCatalogue()) {
+            if (!chosen[info.Type] || !IsSelected(info.Type)) continue;
+            Display(info.Type, fConsumers[info.Type]->Finish());
         }
         return TOutcome::Finished;
     } catch (const std::runtime_error&) {
@@ -144,9 +108,4 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
     } catch (const std::bad_alloc&) {
         return TOutcome::ReadFailed;
     }
-}
-
-QString ChecksumToHex(std::uint32_t Value, int Digits)
-{
-    return QStringLiteral("%1").arg(Value, Digits, 16, QLatin1Char('0')).toUpper();
 }

@@ -26,7 +26,7 @@ public:
     // Threads: the pipeline's worker count (0 = one per core).
     explicit THashComputer(int Threads = 0);
 
-    // Starts every selected digest engine afresh.
+    // Starts every selected type afresh.
     void InitSelected(const TIsSelected& IsSelected);
 
     // Reads the file once and hands each selected type's hex to Display. Nothing is handed over
@@ -35,16 +35,14 @@ public:
     TOutcome ReadAndFinish(const QString& FileName, const TIsSelected& IsSelected, const TDisplay& Display,
                            const TProgress& Progress = {});
 
-    TDigestEngine& Engine(THashType HashType) { return *fEngines[HashType]; }
+    // The block engine of a digest type.
+    TDigestEngine& Engine(THashType HashType);
 
     // The relative time per byte of a type on this processor, for sharing types out over cores.
     static double CostOf(THashType HashType);
 
 private:
-    // One long-lived engine per digest type, indexed by THashType (checksum slots stay empty).
-    std::array<std::unique_ptr<TDigestEngine>, HashTypeCount> fEngines;
+    // One long-lived consumer per type, indexed by THashType.
+    std::array<std::unique_ptr<THashConsumer>, HashTypeCount> fConsumers;
     THashPipeline fPipeline;
 };
-
-// A checksum rendered as exactly 4 (CRC16) or 8 (CRC32) upper-case hex digits.
-QString ChecksumToHex(std::uint32_t Value, int Digits);

@@ -248,9 +248,8 @@ void TWorkbench::GenerateButtonClick()
 
 bool TWorkbench::GenerateSelected(THashSource HashSource)
 {
-    for (int t = htCRC16; t <= htTiger; ++t)
-        if (IsHashTypeSelected(THashType(t)) && Generate(THashType(t), HashSource) == TGenerated::WriteFailed)
-            return false;
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (IsHashTypeSelected(info.Type) && Generate(info.Type, HashSource) == TGenerated::WriteFailed) return false;
     return true;
 }
 
