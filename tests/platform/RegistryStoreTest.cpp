@@ -564,8 +564,13 @@ TEST_F(RegistryStoreTest, HundredsOfKillsWhileWritingOptionsLeaveEveryValueOldOr
         Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RegistryStoreWriter.Options")});
         ASSERT_TRUE(Child.waitForStarted(60000));
-        // Once it is writing, let it run a random moment (often mid-write), then kill it.
-        ASSERT_TRUE(Child.waitForReadyRead(60000)) << "writer " << Kill << " never wrote";
+        // Once it is writing (its first "w", not the test runner's own banner), let it run a
+        // random moment (often mid-write), then kill it.
+        QByteArray Output;
+        while (!Output.contains("\nw\n")) {
+            ASSERT_TRUE(Child.waitForReadyRead(60000)) << "writer " << Kill << " never wrote";
+            Output += Child.readAllStandardOutput();
+        }
         QThread::usleep(QRandomGenerator::global()->bounded(4000));
         ::kill(pid_t(Child.processId()), SIGKILL);
         ASSERT_TRUE(Child.waitForFinished(60000));
