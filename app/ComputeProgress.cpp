@@ -5,9 +5,55 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+// Swallows the user's input to every window but the box (clicks, keys, shortcuts, drops), as a
+// modal box would, while close requests and repaints go through.
+class TComputeProgressBox::TInputBlocker : public QObject {
+public:
+    explicit TInputBlocker(QWidget* Box) : fBox(Box) { qApp->installEventFilter(this); }
+    ~TInputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            return !InBox(Watched);
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool InBox(const QObject* Object) const
+    {
+        for (; Object; Object = Object->parent())
+            if (Object == fBox) return true;
+        return false;
+    }
+
+    QWidget* fBox;
+};
+
 TComputeProgressBox::TComputeProgressBox(QWidget* Owner) : fOwner(Owner), fShowAfterMs(progress::ShowAfterMs) {}
 
-TComputeProgressBox::~TComputeProgressBox() { delete fBox; }
+TComputeProgressBox::~TComputeProgressBox()
+{
+    delete fBlocker;
+    delete fBox;
+}
 
 bool TComputeProgressBox::Report(qint64 Done, qint64 Total)
 {
@@ -29,6 +75,8 @@ bool TComputeProgressBox::Report(qint64 Done, qint64 Total)
 void TComputeProgressBox::End()
 {
     fClock.invalidate();
+    delete fBlocker;
+    fBlocker = nullptr;
     delete fBox;
     if (fCursorChanged && QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
     fCursorChanged = false;
@@ -38,7 +86,7 @@ void TComputeProgressBox::CreateBox()
 {
     fBox = new QProgressDialog(fOwner);
     fBox->setWindowTitle(QStringLiteral("Computing"));
-    fBox->setWindowModality(Qt::ApplicationModal);
+    fBox->setWindowModality(Qt::NonModal);
     fBox->setCancelButtonText(QStringLiteral("Cancel"));
     fBox->setAutoClose(false);
     fBox->setAutoReset(false);
@@ -51,5 +99,8 @@ void TComputeProgressBox::CreateBox()
         QApplication::changeOverrideCursor(Qt::BusyCursor);
         fCursorChanged = true;
     }
+    fBlocker = new TInputBlocker(fBox);
     fBox->show();
+    fBox->raise();
+    fBox->activateWindow();
 }

@@ -1,6 +1,8 @@
 // The progress box of a long compute: it appears once a run has lasted a moment, shows the
 // bytes, the percentage and the speed, and offers Cancel. Between reports the windows repaint;
-// user input reaches only the box, which is modal.
+// user input reaches only the box. The box is not modal: a modal window makes the platform drop
+// the close request of the window below it, so the title bar's close button would do nothing.
+// Input to the other windows is held back by a filter instead, which lets close requests pass.
 #pragma once
 
 #include <QElapsedTimer>
@@ -30,11 +32,13 @@ public:
     void SetShowAfterMs(qint64 Ms) { fShowAfterMs = Ms; }
 
 private:
+    class TInputBlocker;
     void CreateBox();
 
     QWidget* fOwner;
     QElapsedTimer fClock;
     QPointer<QProgressDialog> fBox;
+    TInputBlocker* fBlocker = nullptr;
     bool fCancelled = false;
     bool fCursorChanged = false;
     qint64 fShowAfterMs;

@@ -34,17 +34,25 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char MainWindowPlacement[] = "FormInfo\\Main Window";
+
+// The columns' widths before anything is computed.
+constexpr int ColumnWidths[] = {100, 275, 275, 100};
 
 // The Open dialog's filter; the last entry ("All files") is preselected.
 const char* const OpenFilters[] = {"Program files (*.exe)", "MF files (*.mf)", "MSI files (*.msi)",
@@ -209,8 +217,16 @@ void TForm1::CreateControls()
     QelListView1->setIconSize(QSize(16, 16));
     QelListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     QelListView1->header()->setStretchLastSection(false);
-    const int widths[] = {100, 275, 275, 100};
-    for (int c = 0; c < TResultModel::ColumnCount; ++c) QelListView1->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < TResultModel::ColumnCount; ++c) QelListView1->setColumnWidth(c, ColumnWidths[c]);
+    QelListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(QelListView1->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!fFittingColumns) fUserSizedColumns.insert(column);
+    });
+    // Every change of the rows may bring a longer hash: a compute, a hash filed, a case change.
+    connect(fResults, &QAbstractItemModel::modelReset, this, [this] { FitHashColumns(); });
+    connect(fResults, &QAbstractItemModel::layoutChanged, this, [this] { FitHashColumns(); });
+    connect(fResults, &QAbstractItemModel::rowsInserted, this, [this] { FitHashColumns(); });
+    connect(fResults, &QAbstractItemModel::dataChanged, this, [this] { FitHashColumns(); });
     QelListView1->viewport()->installEventFilter(this);
     // The rows are sorted by the model with the view's comparison, in the view's direction.
     fResults->SetCompare([this](const QString& a, const QString& b) { return QelListView1->Compare(a, b); });
@@ -271,7 +287,10 @@ void TForm1::CreateControls()
         button->setIcon(icon);
         button->setIconSize(QSize(24, 24));
         button->setToolTip(QLatin1String(hint));
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab, not taken by a click, so clicking does not move the focus away
+        // from the list; a screen reader names the picture by its hint.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(QLatin1String(hint));
         return button;
     };
     AdvancedOptionsSpeedButton = speedButton("AdvancedOptionsSpeedButton", appimages::AdvancedOptionsImage(), "Advanced Options");
@@ -330,8 +349,43 @@ void TForm1::CreateControls()
     top->setContentsMargins(16, 0, 16, 0);
     bottom->setContentsMargins(16, 0, 16, 0);
 
+    // The file box's button is drawn inside the box; it takes the focus from the keyboard like
+    // any other button, after the box, and shows it.
+    FileButtonedEditRightButton->setToolTip(QStringLiteral("Open File (Ctrl+O)"));
+    BrowseButton = FileButtonedEdit->findChild<QToolButton*>();
+    if (BrowseButton) {
+        BrowseButton->setObjectName(QStringLiteral("FileButtonedEditRightButtonWidget"));
+        BrowseButton->setFocusPolicy(Qt::TabFocus);
+        BrowseButton->setAccessibleName(QStringLiteral("Open File"));
+        BrowseButton->installEventFilter(this);
+    }
+    QelListView1->setAccessibleName(QStringLiteral("Hashes"));
+
+    // Tab follows the window from top to bottom, left to right.
+    QList<QWidget*> order{FileButtonedEdit};
+    if (BrowseButton) order << BrowseButton;
+    order << QelListView1 << AdvancedOptionsSpeedButton << CheckForUpdatesSpeedButton << AboutSpeedButton
+          << ComputeButton << GenerateButton << ClearButton << ExitButton;
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // The keys desktop programs use for these commands; each acts as its button does.
+    auto shortcut = [this](const char* name, std::initializer_list<QKeySequence> keys, auto handler) {
+        for (const QKeySequence& key : keys) {
+            auto* sc = new QShortcut(key, this);
+            sc->setObjectName(QLatin1String(name));
+            connect(sc, &QShortcut::activated, this, handler);
+        }
+    };
+    shortcut("OpenShortcut", {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { FileButtonedEditRightButtonClick(); });
+    shortcut("AboutShortcut", {QKeySequence(Qt::Key_F1)}, [this] { AboutSpeedButton->click(); });
+    shortcut("AdvancedOptionsShortcut", {QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_P)},
+             [this] { AdvancedOptionsSpeedButton->click(); });
+    shortcut("ExitShortcut", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { ExitButton->click(); });
+    shortcut("ComputeShortcut", {QKeySequence(Qt::Key_F5)}, [this] {
+        if (ComputeButton->isEnabled()) ComputeButton->click();
+    });
+
     QelListView1->setFocus();
-    setTabOrder(QelListView1, FileButtonedEdit);
     PopupMenu1Popup();
 }
 
@@ -440,6 +494,17 @@ int TForm1::SelectedRow() const
     return first;
 }
 
+void TForm1::FitHashColumns()
+{
+    // A 128-digit hash is wider than most windows: the column takes it whole and the list
+    // scrolls sideways, rather than every long hash ending in an ellipsis.
+    const QScopedValueRollback<bool> fitting(fFittingColumns, true);
+    for (const int column : {int(TResultModel::colComputed), int(TResultModel::colFiled)}) {
+        if (fUserSizedColumns.contains(column)) continue;
+        QelListView1->setColumnWidth(column, std::max(ColumnWidths[column], QelListView1->ContentWidth(column)));
+    }
+}
+
 void TForm1::PopupMenu1Popup()
 {
     const int row = SelectedRow();
@@ -478,13 +543,29 @@ QColor TForm1::QelListView1AdvancedCustomDrawItem(int Row) const
 {
     if (Row < 0 || Row >= fResults->Count()) return palette().color(QPalette::Text);
     const QString& verdict = fResults->Row(Row).Mismatch;
-    if (verdict == QLatin1String("Yes")) return QColor(Qt::red);
+    // On a dark palette black text would vanish and pure red is hard to read: the palette's
+    // own text colour and a lighter red take their places there.
+    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    if (verdict == QLatin1String("Yes")) return dark ? QColor(255, 110, 110) : QColor(Qt::red);
     if (verdict == QLatin1String("N/A")) return QColor(Qt::gray);
-    return QColor(Qt::black);
+    return dark ? palette().color(QPalette::Text) : QColor(Qt::black);
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The button inside the file box draws only its picture: a focus frame is drawn over it.
+    if (Watched == BrowseButton && Event->type() == QEvent::Paint && BrowseButton->hasFocus() && !fPaintingBrowse) {
+        {
+            const QScopedValueRollback<bool> painting(fPaintingBrowse, true);
+            QCoreApplication::sendEvent(BrowseButton, Event);
+        }
+        QPainter painter(BrowseButton);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(BrowseButton);
+        frame.backgroundColor = palette().color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, BrowseButton);
+        return true;
+    }
     // A double-click anywhere on the list copies the computed hash of the selected row.
     if (Watched == QelListView1->viewport() && Event->type() == QEvent::MouseButtonDblClick)
         CopyHashComputedtoClipboard1Click();

@@ -8,6 +8,7 @@
 #include "WorkbenchSettings.h"
 #include "WorkbenchUi.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -46,6 +47,8 @@ public:
     // Controls.
     QLineEdit* FileButtonedEdit = nullptr;
     QAction* FileButtonedEditRightButton = nullptr;
+    // The button that shows FileButtonedEditRightButton inside the file box.
+    QToolButton* BrowseButton = nullptr;
     TQelListView* QelListView1 = nullptr;
     QToolButton* AdvancedOptionsSpeedButton = nullptr;
     QToolButton* CheckForUpdatesSpeedButton = nullptr;
@@ -69,6 +72,8 @@ public:
 
     // The first selected row, -1 when none.
     int SelectedRow() const;
+    // Widens the two hash columns to their longest hash, but never one the user has sized.
+    void FitHashColumns();
 
     // Handlers.
     void FileButtonedEditChange();
@@ -120,6 +125,10 @@ private:
     TForm2* fForm2 = nullptr;
     TForm3* fForm3 = nullptr;
     bool fSorting = false;
+    // Columns the user has sized by hand keep their width for the session.
+    QSet<int> fUserSizedColumns;
+    bool fFittingColumns = false;
+    bool fPaintingBrowse = false;
     bool fWaitCursor = false;
     std::unique_ptr<TComputeProgressBox> fProgressBox;
     // Closing the window while a compute runs cancels it; the window closes when it has ended.

@@ -150,8 +150,10 @@ void TForm2::CreateControls()
     ProxyPortEdit->setObjectName(QStringLiteral("ProxyPortEdit"));
     ProxyPortEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ProxyPortEdit));
     ProxyPortEdit->setEnabled(false);
-    UpdateIEButton = new QPushButton(QStringLiteral("IE"));
+    // The proxy comes from the system's settings (the http_proxy environment), not a browser's.
+    UpdateIEButton = new QPushButton(QStringLiteral("System"));
     UpdateIEButton->setObjectName(QStringLiteral("UpdateIEButton"));
+    UpdateIEButton->setToolTip(QStringLiteral("Use the system's proxy settings (http_proxy)"));
     UpdateIEButton->setAutoDefault(false);
     UpdateDefaultButton = new QPushButton(QStringLiteral("Default"));
     UpdateDefaultButton->setObjectName(QStringLiteral("UpdateDefaultButton"));

@@ -4,9 +4,12 @@
 #include "ModalHook.h"
 #include "QelCommonUnit.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,6 +26,7 @@ TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
     // Sorted in Choose: alphabetically whatever the letter case, which Qt's own sort does not do.
     ListBox1->setSortingEnabled(false);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setTextElideMode(Qt::ElideMiddle);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
@@ -69,6 +73,18 @@ std::optional<QString> TForm3::Choose(const QStringList& Names)
     ListBox1->clearSelection();
     ListBox1->setCurrentItem(nullptr);
     OKButton->setEnabled(false);
+    // Wide enough for the longest name, up to the screen; a name wider still shows both its
+    // ends, and the whole of it in its tooltip.
+    ListBox1->setMinimumWidth(0);
+    const QScreen* screen = fMainForm.screen() ? fMainForm.screen() : QGuiApplication::primaryScreen();
+    const int chrome = 2 * ListBox1->frameWidth() + ListBox1->verticalScrollBar()->sizeHint().width() + 8;
+    const QMargins margins = layout()->contentsMargins();
+    // The window's own frame, which the dialog does not know before it is shown.
+    constexpr int FrameAllowance = 16;
+    const int widest = screen ? screen->availableGeometry().width() - margins.left() - margins.right() - FrameAllowance
+                              : QWIDGETSIZE_MAX;
+    ListBox1->setMinimumWidth(std::min(ListBox1->sizeHintForColumn(0) + chrome, widest));
+    for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setToolTip(ListBox1->item(i)->text());
     // Centred on the main window by hand: Qt centres a dialog only over a parent already on
     // screen, which the main window is not yet while the command line is resolved at start-up.
     adjustSize();

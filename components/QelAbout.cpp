@@ -101,7 +101,7 @@ TQelAboutBox::TQelAboutBox(const TQelAboutServices& Services, QWidget* Parent)
     WindowsLogoImage->setObjectName(QStringLiteral("WindowsLogoImage"));
     WindowsLogoImage->setFixedSize(40, 40);
     WindowsLogoImage->setPixmap(SystemLogoPicture());
-    WindowsLogoImage->setToolTip(QStringLiteral("Designed for Microsoft Windows"));
+    WindowsLogoImage->setToolTip(QStringLiteral("Designed for Linux"));
     WindowsLogoImage->hide();
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);

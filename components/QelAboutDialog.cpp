@@ -116,11 +116,11 @@ void TQelAboutDialog::SetLangType(TLangType Value)
     TQelAboutTexts& T = SharedTexts();
     if (Value == ltFrench) {
         T.Caption = QStringLiteral("A propos de");
-        T.Memory = QString::fromUtf8("Mémoire physique disponible pour Windows");
+        T.Memory = QString::fromUtf8("Mémoire physique disponible pour Linux");
         T.Kilobyte = QStringLiteral("KO");
     } else {
         T.Caption = QStringLiteral("About");
-        T.Memory = QStringLiteral("Physical memory available to Windows");
+        T.Memory = QStringLiteral("Physical memory available to Linux");
         T.Kilobyte = QStringLiteral("KB");
     }
     T.Build = QStringLiteral("Build");

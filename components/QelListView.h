@@ -84,6 +84,9 @@ public:
     explicit TQelListView(QWidget* Parent = nullptr);
     ~TQelListView() override;
 
+    // The width a column needs to show every cell whole.
+    int ContentWidth(int Column) const { return sizeHintForColumn(Column); }
+
     // Sorts by ColumnIndex (0 = captions); nothing when the view has no columns.
     void Sort(int ColumnIndex, bool SortAscending);
     // Repeats the last sort, if one was ever done.

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 
@@ -27,21 +28,184 @@ QString ItemName(int Index)
     return QStringLiteral("Item%1").arg(Index);
 }
 
-// Outer (frame) size and the frame's extra size, so a stored outer size can be set back.
-QSize FrameExtra(const QWidget* Form)
+std::function<QMargins(const QWidget*)>& FrameMarginsSource()
 {
-    return Form->frameGeometry().size() - Form->geometry().size();
+    static std::function<QMargins(const QWidget*)> Source;
+    return Source;
 }
 
-void SetOuterHeight(QWidget* Form, int Height)
+bool IsNormal(const QWidget* Form)
 {
-    Form->resize(Form->width(), Height - FrameExtra(Form).height());
+    return !(Form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-void SetOuterWidth(QWidget* Form, int Width)
+// The available areas of the screens, the primary screen's first.
+QList<QRect> AvailableAreas()
 {
-    Form->resize(Width - FrameExtra(Form).width(), Form->height());
+    QList<QRect> Areas;
+    if (const QScreen* Primary = QGuiApplication::primaryScreen())
+        Areas << Primary->availableGeometry();
+    for (const QScreen* Screen : QGuiApplication::screens())
+        if (Screen != QGuiApplication::primaryScreen())
+            Areas << Screen->availableGeometry();
+    return Areas;
 }
+
+// Gives a window its stored outer placement once the window manager has framed it. Before the
+// window is first shown its frame is unknown, so the stored outer size can only be set as the
+// inner size; left at that, the window would grow by its frame at every start.
+class TPlacementKeeper : public QObject
+{
+public:
+    TPlacementKeeper(QWidget* Form, const QRect& Outer) : QObject(Form), FForm(Form), FOuter(Outer)
+    {
+        if (TPlacementKeeper* Older = Of(Form))
+            delete Older;
+        setObjectName(QString::fromLatin1(Name));
+        Form->installEventFilter(this);
+        // Some window managers frame a window without moving or resizing it: look again for a
+        // while after it is shown.
+        FPoll.setInterval(50);
+        connect(&FPoll, &QTimer::timeout, this, [this] {
+            // A window that never gets a frame keeps the size it was given.
+            if (FForm->isVisible() && IsNormal(FForm) && ++FPolls > 60) {
+                Finish();
+            } else {
+                Apply();
+            }
+        });
+    }
+
+    // The keeper of a window, if it has one (the class has no meta-object of its own, so it is
+    // found by name).
+    static TPlacementKeeper* Of(const QWidget* Form)
+    {
+        return static_cast<TPlacementKeeper*>(Form->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
+    }
+
+    // The outer placement still to be given, for a window that has not been framed while normal.
+    bool Pending() const { return !FDone; }
+    QRect Outer() const { return FOuter; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched != FForm)
+            return false;
+        switch (Event->type()) {
+        case QEvent::Show:
+            if (!FPoll.isActive())
+                FPoll.start();
+            Apply();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange:
+            Apply();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Called on every event that may follow the framing. The placement is set once the events
+    // of the moment have been handled, and checked again at the next look: the platform may
+    // still be restoring a geometry of its own (leaving the maximised state).
+    void Apply()
+    {
+        if (FDone || FScheduled || !Ready())
+            return;
+        FScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            FScheduled = false;
+            if (FDone || !Ready())
+                return;
+            const QRect Inner = FOuter.marginsRemoved(QelFrameMargins(FForm));
+            if (FForm->geometry() == Inner && FApplied > 0) {
+                Finish();
+                return;
+            }
+            if (++FApplied > 3) {
+                Finish();
+                return;
+            }
+            FForm->setGeometry(Inner);
+            if (!FPoll.isActive())
+                FPoll.start();
+        });
+    }
+
+    void Finish()
+    {
+        FDone = true;
+        FForm->removeEventFilter(this);
+        FPoll.stop();
+        deleteLater();
+    }
+
+    // A maximised window keeps its normal placement for later; it is set once it is normal.
+    bool Ready() const { return FForm->isVisible() && IsNormal(FForm) && !QelFrameMargins(FForm).isNull(); }
+
+    static constexpr char Name[] = "QelPlacementKeeper";
+
+    QWidget* FForm;
+    QRect FOuter;
+    QTimer FPoll;
+    int FPolls = 0;
+    int FApplied = 0;
+    bool FDone = false;
+    bool FScheduled = false;
+};
+
+} // namespace
+
+QMargins QelFrameMargins(const QWidget* Form)
+{
+    if (!Form)
+        return {};
+    if (FrameMarginsSource())
+        return FrameMarginsSource()(Form);
+    const QRect Outer = Form->frameGeometry();
+    const QRect Inner = Form->geometry();
+    return QMargins(Inner.left() - Outer.left(), Inner.top() - Outer.top(), Outer.right() - Inner.right(),
+                    Outer.bottom() - Inner.bottom());
+}
+
+void QelSetFrameMarginsSource(std::function<QMargins(const QWidget* Form)> Source)
+{
+    FrameMarginsSource() = std::move(Source);
+}
+
+QRect QelFitPlacement(const QRect& Outer, const QList<QRect>& Available)
+{
+    if (Available.isEmpty())
+        return Outer;
+    QRect Area = Available.first();
+    qint64 Best = 0;
+    for (const QRect& Candidate : Available) {
+        const QRect Common = Candidate.intersected(Outer);
+        const qint64 Shared = qint64(Common.width()) * Common.height();
+        if (Shared > Best) {
+            Best = Shared;
+            Area = Candidate;
+        }
+    }
+    QRect Fitted(Outer.topLeft(), Outer.size().boundedTo(Area.size()));
+    if (Fitted.right() > Area.right())
+        Fitted.moveRight(Area.right());
+    if (Fitted.bottom() > Area.bottom())
+        Fitted.moveBottom(Area.bottom());
+    if (Fitted.left() < Area.left())
+        Fitted.moveLeft(Area.left());
+    if (Fitted.top() < Area.top())
+        Fitted.moveTop(Area.top());
+    return Fitted;
+}
+
+namespace {
 
 QString PlacementState(const QWidget* Form)
 {
@@ -140,6 +304,25 @@ bool TQelRegistryEnhanced::ReplaceSubKey(const QString& SubKey, TRegistryKey& Re
 // ---------------------------------------------------------------------------------------
 // Form placement
 
+namespace {
+
+// Sets a window's outer placement. While the frame is not known yet (the window has not been
+// shown), the size is set as the inner size and corrected once the window is framed.
+void PlaceOuter(QWidget* Form, const QRect& Outer)
+{
+    const QMargins Frame = QelFrameMargins(Form);
+    if (!Frame.isNull()) {
+        Form->setGeometry(Outer.marginsRemoved(Frame));
+        return;
+    }
+    // Placed by the same arithmetic as it is stored, not by the platform's own idea of the
+    // frame, so that what is stored comes back unchanged.
+    Form->setGeometry(Outer);
+    new TPlacementKeeper(Form, Outer);
+}
+
+} // namespace
+
 void TQelRegistryEnhanced::SetFormInfo(const QString& ValuePath, QWidget* Form)
 {
     if (FKey.isEmpty() || !Form)
@@ -148,7 +331,17 @@ void TQelRegistryEnhanced::SetFormInfo(const QString& ValuePath, QWidget* Form)
     TRegistryKey Reg;
     if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
         return;
-    const QRect Outer = Form->frameGeometry();
+    // The outer size is the inner size and the frame as measured while the window was shown.
+    // A maximised or minimised window is stored with its normal placement, so that leaving
+    // that state after the next start gives back the window the user had.
+    QRect Inner = Form->geometry();
+    if (!IsNormal(Form) && Form->normalGeometry().isValid())
+        Inner = Form->normalGeometry();
+    QRect Outer = Inner.marginsAdded(QelFrameMargins(Form));
+    // Kept maximised since the start, the window never had its normal placement framed.
+    if (!IsNormal(Form))
+        if (const TPlacementKeeper* Keeper = TPlacementKeeper::Of(Form); Keeper && Keeper->Pending())
+            Outer = Keeper->Outer();
     Reg.WriteString(Path.Name, QStringLiteral("%1, %2, %3, %4, %5")
                                    .arg(Outer.height())
                                    .arg(Outer.x())
@@ -188,14 +381,18 @@ void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, 
             // Qt drops the maximised state when a window is resized, so the state is put
             // back afterwards; leaving it first keeps the stored size from being replaced by
             // the size the window had before it was maximised.
+            const int Height = QelStrToInt(Pieces.at(0));
+            const int Left = QelStrToInt(Pieces.at(1));
+            const int Top = QelStrToInt(Pieces.at(2));
+            const int Width = QelStrToInt(Pieces.at(3));
+            // Qt drops the maximised state when a window is resized, so the state is put
+            // back afterwards; leaving it first keeps the stored size from being replaced by
+            // the size the window had before it was maximised.
             const Qt::WindowStates OldState = Form->windowState();
             const Qt::WindowStates Normal = OldState & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
             if (Pieces.at(4) == QLatin1String("wsNormal"))
                 Form->setWindowState(Normal);
-            SetOuterHeight(Form, QelStrToInt(Pieces.at(0)));
-            Form->move(QelStrToInt(Pieces.at(1)), Form->frameGeometry().y());
-            Form->move(Form->frameGeometry().x(), QelStrToInt(Pieces.at(2)));
-            SetOuterWidth(Form, QelStrToInt(Pieces.at(3)));
+            PlaceOuter(Form, QelFitPlacement(QRect(Left, Top, Width, Height), AvailableAreas()));
             if (Pieces.at(4) == QLatin1String("wsMaximized"))
                 Form->setWindowState(Normal | Qt::WindowMaximized);
             else if (Pieces.at(4) != QLatin1String("wsNormal"))
@@ -209,7 +406,13 @@ void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, 
             return;
         const QSize ScreenSize = Screen->geometry().size();
         const QSize Outer = Form->frameGeometry().size();
-        Form->move((ScreenSize.width() - Outer.width()) / 2, (ScreenSize.height() - Outer.height()) / 2);
+        const QRect Centred(QPoint((ScreenSize.width() - Outer.width()) / 2, (ScreenSize.height() - Outer.height()) / 2), Outer);
+        // A window larger than the screen is fitted onto it rather than left hanging off it.
+        const QRect Fitted = QelFitPlacement(Centred, {Screen->availableGeometry()});
+        if (Fitted == Centred)
+            Form->move(Centred.topLeft());
+        else
+            PlaceOuter(Form, Fitted);
     }
 }
 

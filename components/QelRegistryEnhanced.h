@@ -8,6 +8,9 @@
 #include "QelColor.h"
 #include "QelLangType.h"
 
+#include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -56,6 +59,17 @@ private:
 // was designed with. A form without the property counts as designed; a form that sets it to
 // false gets a warning from GetFormInfo, whose restore would fight its own placement.
 inline constexpr char QelPositionDesignedProperty[] = "PositionDesigned";
+
+// The frame the window manager draws around a top-level window, as last measured; empty before
+// the window has been shown and framed, and without a window manager. Tests replace the source
+// to stand in for a window manager.
+QMargins QelFrameMargins(const QWidget* Form);
+void QelSetFrameMarginsSource(std::function<QMargins(const QWidget* Form)> Source);
+
+// A stored outer placement made to fit: on the screen it mostly lies on (the first of Available,
+// the primary screen's, when it lies on none), no larger than that screen's available area, and
+// moved inside it. A placement that fits is returned as it is.
+QRect QelFitPlacement(const QRect& Outer, const QList<QRect>& Available);
 
 class TQelRegistryEnhanced : public QObject
 {

@@ -30,6 +30,11 @@ QVariant TResultModel::data(const QModelIndex& Index, int Role) const
     const TResultRow& row = Row(Index.row());
     // A filed hash is read from a file anyone may have written: shown with its controls escaped.
     if (Role == Qt::DisplayRole) return PrintableText(Cell(row, Index.column()));
+    // The whole text, for a cell too narrow to show it.
+    if (Role == Qt::ToolTipRole) {
+        const QString text = Cell(row, Index.column());
+        return text.isEmpty() ? QVariant() : QVariant(PrintableText(text));
+    }
     if (Role == ImageIndexRole) return row.ImageIndex;
     return {};
 }

@@ -7,6 +7,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QListWidget>
 #include <QMimeData>
 #include <QLabel>
@@ -273,6 +276,44 @@ TEST_F(FormsTest, SelectFileSortsIgnoringCaseAndCentresOnTheMainWindowBeforeItIs
     EXPECT_LE((centre - expected).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }
 
+// The chooser widens for long names, never beyond the screen, and a name still too long shows
+// whole in its tooltip.
+TEST_F(FormsTest, SelectFileWidensForLongNamesUpToTheScreen)
+{
+    Start();
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    struct Case { const char* Name; QString Long; };
+    const Case cases[] = {
+        {"short names", QStringLiteral("b.iso")},
+        {"a long name", QStringLiteral("ubuntu-24.04.1-live-server-amd64-with-extra-drivers.iso")},
+        {"a name wider than the screen", QString(300, QLatin1Char('w')) + QStringLiteral(".iso")},
+    };
+    int shortWidth = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int listWidth = 0;
+        int dialogWidth = 0;
+        int needed = 0;
+        QString tip;
+        Then([&](QDialog& dialog) {
+            auto& chooser = dynamic_cast<TForm3&>(dialog);
+            listWidth = chooser.ListBox1->width();
+            dialogWidth = chooser.width();
+            const QFontMetrics metrics(chooser.ListBox1->font());
+            needed = metrics.horizontalAdvance(c.Long);
+            for (int i = 0; i < chooser.ListBox1->count(); ++i)
+                if (chooser.ListBox1->item(i)->text() == c.Long) tip = chooser.ListBox1->item(i)->toolTip();
+            return QDialog::Rejected;
+        });
+        form3->Choose({QStringLiteral("a.iso"), c.Long});
+        EXPECT_EQ(tip, c.Long);
+        EXPECT_LE(dialogWidth, screen);
+        if (shortWidth == 0) shortWidth = listWidth;
+        else EXPECT_GT(listWidth, shortWidth);
+        if (needed < screen / 2) EXPECT_GT(listWidth, needed);
+    }
+}
+
 TEST_F(FormsTest, ManifestPickedInTheOpenDialogIsVerifiedThroughTheSelectFileDialog)
 {
     const QString disk = Write(QStringLiteral("pkg/disk.vmdk"), kData);
@@ -444,6 +485,163 @@ bool HasRed(const QImage& image, const QRect& area)
     return false;
 }
 
+// With all twelve types and their hash files, no hash ends in "..." in a window of the default
+// width: the hash columns take their longest hash and the list scrolls sideways instead.
+TEST_F(FormsTest, HashColumnsTakeTheLongestHashAndKeepTheUsersWidths)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->resize(975, 548);
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    form2->HashTypesCheckAllClick();
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButton->click();
+    form1->GenerateButton->click();
+    ASSERT_EQ(form1->Results().Count(), 12);
+    ASSERT_EQ(form1->Results().Row(RowOf("SHA512")).Filed.size(), 128);
+
+    TQelListView* view = form1->QelListView1;
+    const TResultModel& rows = form1->Results();
+    auto elided = [&] {
+        QStringList cut;
+        for (int r = 0; r < rows.Count(); ++r)
+            for (const int c : {int(TResultModel::colComputed), int(TResultModel::colFiled)}) {
+                const QModelIndex index = rows.index(r, c);
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                option.font = view->font();
+                const int needed = view->itemDelegate()->sizeHint(option, index).width();
+                if (view->columnWidth(c) < needed) cut << rows.Row(r).Caption + QLatin1Char('/') + QString::number(c);
+            }
+        return cut;
+    };
+    EXPECT_EQ(elided(), QStringList());
+    // The list is no wider than the window: it scrolls sideways to the rest.
+    EXPECT_LE(view->width(), form1->width());
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+
+    // The full text in a tooltip, and the row copied whole.
+    const int sha512 = RowOf("SHA512");
+    EXPECT_EQ(rows.data(rows.index(sha512, TResultModel::colComputed), Qt::ToolTipRole).toString(), rows.Row(sha512).Computed);
+    view->selectionModel()->select(rows.index(sha512, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form1->CopyHashComputedtoClipboard1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.Row(sha512).Computed);
+
+    // Short hashes bring the columns back to their first width.
+    form2->HashTypesUncheckAllClick();
+    form2->HashTypesCheckListBox->item(1)->setCheckState(Qt::Checked); // CRC32
+    form1->ComputeButton->click();
+    ASSERT_EQ(Captions(), QStringList{"CRC32"});
+    EXPECT_EQ(view->columnWidth(TResultModel::colComputed), 275);
+    EXPECT_EQ(view->columnWidth(TResultModel::colFiled), 275);
+
+    // A width set by hand stays, whatever is computed next; the other column still follows.
+    view->header()->resizeSection(TResultModel::colComputed, 180);
+    form2->HashTypesCheckAllClick();
+    form1->ComputeButton->click();
+    EXPECT_EQ(view->columnWidth(TResultModel::colComputed), 180);
+    EXPECT_GT(view->columnWidth(TResultModel::colFiled), 275);
+}
+
+// Every command by keyboard: Tab visits every control in the window's order, each icon-only
+// button has a name for screen readers and shows that it has the focus, and the keys desktop
+// programs use open, compute, show the options and the About box, and quit.
+TEST_F(FormsTest, EveryCommandIsReachableByKeyboard)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->show();
+    form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form1->QelListView1);
+
+    // F5 computes once the file box names a file.
+    QTest::keyClick(form1.get(), Qt::Key_F5);
+    EXPECT_EQ(form1->Results().Count(), 0);
+    form1->FileButtonedEdit->setText(data);
+    QTest::keyClick(form1->QelListView1, Qt::Key_F5);
+    EXPECT_EQ(form1->Results().Count(), 3);
+
+    form1->FileButtonedEdit->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 11; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, (QStringList{"FileButtonedEdit", "FileButtonedEditRightButtonWidget", "QelListView1",
+                                    "AdvancedOptionsSpeedButton", "CheckForUpdatesSpeedButton", "AboutSpeedButton",
+                                    "ComputeButton", "GenerateButton", "ClearButton", "ExitButton", "FileButtonedEdit"}));
+
+    // Space on a focused picture button runs its command; the focus shows on each of them.
+    ASSERT_NE(form1->BrowseButton, nullptr);
+    const QList<QToolButton*> pictureButtons{form1->BrowseButton, form1->AdvancedOptionsSpeedButton,
+                                             form1->CheckForUpdatesSpeedButton, form1->AboutSpeedButton};
+    for (QToolButton* button : pictureButtons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        form1->QelListView1->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_NE(button->grab().toImage(), unfocused);
+    }
+    EXPECT_EQ(form1->AdvancedOptionsSpeedButton->accessibleName(), "Advanced Options");
+    QString opened;
+    Then([&](QDialog& dialog) {
+        opened = dialog.objectName();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(form1->BrowseButton, Qt::Key_Space);
+    EXPECT_EQ(opened, "OpenDialog1");
+
+    struct Key { const char* Name; QKeySequence Keys; const char* Dialog; };
+    const Key keys[] = {
+        {"Ctrl+O", QKeySequence(Qt::CTRL | Qt::Key_O), "OpenDialog1"},
+        {"F1", QKeySequence(Qt::Key_F1), "QelAboutBox"},
+        {"Ctrl+,", QKeySequence(Qt::CTRL | Qt::Key_Comma), "Form2"},
+        {"Ctrl+P", QKeySequence(Qt::CTRL | Qt::Key_P), "Form2"},
+    };
+    for (const Key& key : keys) {
+        opened.clear();
+        Then([&](QDialog& dialog) {
+            opened = dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className()).mid(1)
+                                                   : dialog.objectName();
+            return int(QDialog::Rejected);
+        });
+        QTest::keySequence(form1->QelListView1, key.Keys);
+        EXPECT_EQ(opened, key.Dialog) << key.Name;
+        EXPECT_TRUE(steps.empty()) << key.Name;
+        steps.clear();
+    }
+
+    QTest::keyClick(form1->QelListView1, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form1->isVisible());
+}
+
+// With a dark palette every verdict colour stays readable against the list's background.
+TEST_F(FormsTest, RowColoursStayReadableOnADarkPalette)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Write(QStringLiteral("data.bin.md5"), QByteArray(32, '0'));
+    Write(QStringLiteral("data.bin.sha1"), Hex(kData, QCryptographicHash::Sha1).toLatin1());
+    Start();
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    form1->setPalette(dark);
+    ASSERT_EQ(form1->palette().color(QPalette::Base), QColor(30, 30, 30));
+    ASSERT_EQ(form1->palette().color(QPalette::Text), QColor(230, 230, 230));
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
+    auto contrast = [](const QColor& a, const QColor& b) { return std::abs(a.lightness() - b.lightness()); };
+    for (const char* type : {"MD5", "SHA1", "CRC32"})
+        EXPECT_GE(contrast(form1->QelListView1AdvancedCustomDrawItem(RowOf(type)), QColor(30, 30, 30)), 90)
+            << type;
+    EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("MD5")).hue(), 0); // still red
+}
+
 TEST_F(FormsTest, MismatchRowIsDrawnInRed)
 {
     const QString data = Write(QStringLiteral("data.bin"), kData);
@@ -467,7 +665,9 @@ TEST_F(FormsTest, MismatchRowIsDrawnInRed)
 
 #include "ComputeProgress.h"
 
+#include <QCloseEvent>
 #include <QProgressDialog>
+#include <QWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -481,16 +681,16 @@ TEST_F(FormsTest, ProgressBoxShowsTheRunAndCancelLeavesNoRowsAndNoMessage)
     form1->ProgressBox().SetShowAfterMs(0);
 
     QString label;
-    bool modal = false;
+    bool shown = false;
     QTimer::singleShot(0, form1.get(), [&] {
         QProgressDialog* box = form1->ProgressBox().Box();
         ASSERT_NE(box, nullptr);
-        modal = box->isVisible() && box->isModal();
+        shown = box->isVisible();
         label = box->labelText();
-        box->findChild<QPushButton*>()->click();
+        QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
     });
     form1->ComputeButton->click();
-    EXPECT_TRUE(modal);
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(label.startsWith(QStringLiteral("0.0 of 3.0 MB (0%)"))) << label.toStdString();
     EXPECT_EQ(form1->Results().Count(), 0);
     EXPECT_TRUE(Messages.isEmpty());
@@ -506,24 +706,66 @@ TEST_F(FormsTest, ProgressBoxShowsTheRunAndCancelLeavesNoRowsAndNoMessage)
     EXPECT_EQ(form1->Results().Count(), 3);
 }
 
-TEST_F(FormsTest, ClosingTheWindowDuringAComputeCancelsItFirst)
+// While the box is up the window takes no clicks or keys, yet it is blocked by no modal window:
+// the platform drops the close request of a window that a modal one blocks, which left the title
+// bar's close button dead during a compute.
+TEST_F(FormsTest, ProgressBoxHoldsBackInputButNotTheCloseRequest)
 {
     const QString data = Write(QStringLiteral("long.bin"), QByteArray(3'000'000, 'z'));
     Start();
     form1->FileButtonedEdit->setText(data);
     form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
     form1->ProgressBox().SetShowAfterMs(0);
-    bool stayedOpen = false;
+    bool boxUp = false;
+    QWindow* modal = reinterpret_cast<QWindow*>(1);
     QTimer::singleShot(0, form1.get(), [&] {
-        form1->close();
-        stayedOpen = form1->isVisible();
+        boxUp = form1->ProgressBox().Box() && form1->ProgressBox().Box()->isVisible();
+        modal = QGuiApplication::modalWindow();
+        QTest::mouseClick(form1->ExitButton, Qt::LeftButton);
+        QTest::keyClick(form1->FileButtonedEdit, Qt::Key_X);
+        QTest::keyClick(form1.get(), Qt::Key_Q, Qt::ControlModifier);
     });
     form1->ComputeButton->click();
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(form1->Results().Count(), 0);
-    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_TRUE(boxUp);
+    EXPECT_EQ(modal, nullptr);
+    // Neither the click on Exit nor the keys reached the window: the run ended normally.
+    EXPECT_EQ(form1->Results().Count(), 3);
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form1->isVisible());
+    EXPECT_TRUE(form1->isVisible());
+    // Afterwards the window takes input again.
+    QTest::keyClick(form1->FileButtonedEdit, Qt::Key_End);
+    QTest::keyClick(form1->FileButtonedEdit, Qt::Key_X);
+    EXPECT_EQ(form1->FileButtonedEdit->text(), data + "x");
+}
+
+// Closing during a compute cancels the run and then closes, however the close is asked for:
+// the title bar (a close request to the window), Exit or Ctrl+Q once the box is gone.
+TEST_F(FormsTest, ClosingTheWindowDuringAComputeCancelsItFirst)
+{
+    const QString data = Write(QStringLiteral("long.bin"), QByteArray(3'000'000, 'z'));
+    for (const qint64 showAfter : {qint64(0), qint64(60'000)}) {
+        SCOPED_TRACE(showAfter == 0 ? "progress box up" : "before the box appears");
+        Start();
+        form1->FileButtonedEdit->setText(data);
+        form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+        form1->ProgressBox().SetShowAfterMs(showAfter);
+        bool stayedOpen = false;
+        QTimer::singleShot(0, form1.get(), [&] {
+            QCloseEvent request;
+            QCoreApplication::sendEvent(form1->windowHandle(), &request);
+            stayedOpen = form1->isVisible();
+        });
+        form1->ComputeButton->click();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(form1->Results().Count(), 0);
+        EXPECT_TRUE(Messages.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form1->isVisible());
+        Stop();
+    }
 }
 
 } // namespace

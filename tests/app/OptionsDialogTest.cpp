@@ -186,7 +186,9 @@ TEST_F(FormsTest, DefaultButtonsHintsAndProxyHandOver)
     EXPECT_FALSE(options.ProxyAddressEdit->isEnabled());
     EXPECT_EQ(options.ProxyPortEdit->text(), "80");
 
-    // "IE" takes the desktop's proxy from the environment.
+    // "System" takes the desktop's proxy from the environment, and says so.
+    EXPECT_EQ(options.UpdateIEButton->text(), "System");
+    EXPECT_TRUE(options.UpdateIEButton->toolTip().contains("http_proxy"));
     qputenv("http_proxy", "http://cache.example:8080/");
     options.UpdateIEButton->click();
     qunsetenv("http_proxy");

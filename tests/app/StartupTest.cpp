@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QTest>
+#include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -72,7 +75,7 @@ TEST_F(FormsTest, PlacementIsRestoredAfterARestart)
     Start();
     form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-    form1->setGeometry(140, 90, 700, 420);
+    form1->setGeometry(140, 90, 600, 420);
     QCoreApplication::processEvents();
     const QRect placed = form1->frameGeometry();
     Stop();
@@ -80,6 +83,50 @@ TEST_F(FormsTest, PlacementIsRestoredAfterARestart)
 
     Start();
     EXPECT_EQ(form1->frameGeometry(), placed);
+}
+
+// A window manager frames the window only once it is shown, so its frame cannot be measured
+// when the placement is restored; the stored outer size must still come back as it was.
+TEST_F(FormsTest, TenRestartsLeaveTheStoredPlacementUnchanged)
+{
+    struct Case { const char* Name; std::optional<QMargins> Frame; };
+    const Case cases[] = {
+        {"the platform's own frame", std::nullopt},
+        {"no window manager", QMargins()},
+        {"a title bar and thin borders", QMargins(1, 24, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearStore();
+        if (c.Frame) QelSetFrameMarginsSource([&](const QWidget* form) { return form->windowHandle() ? *c.Frame : QMargins(); });
+        QString first;
+        QRect firstInner;
+        for (int run = 0; run <= 10; ++run) {
+            Start();
+            form1->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+            QCoreApplication::processEvents();
+            if (run == 0) form1->setGeometry(100, 80, 640, 420);
+            const QRect inner = form1->geometry();
+            Stop();
+            const QString stored = Store().GetValueDefault(QStringLiteral("FormInfo\\Main Window"), QString()).toString();
+            if (run == 0) {
+                first = stored;
+                firstInner = inner;
+            } else {
+                EXPECT_EQ(stored, first) << "restart " << run;
+                EXPECT_EQ(inner, firstInner) << "restart " << run;
+            }
+        }
+        const QMargins frame = c.Frame.value_or(QMargins());
+        if (c.Frame)
+            EXPECT_EQ(first, QStringLiteral("%1, %2, %3, %4, wsNormal")
+                                 .arg(420 + frame.top() + frame.bottom())
+                                 .arg(100 - frame.left())
+                                 .arg(80 - frame.top())
+                                 .arg(640 + frame.left() + frame.right()));
+        QelSetFrameMarginsSource({});
+    }
 }
 
 TEST_F(FormsTest, NewVersionDropsOldPlacementsOnlyWithoutAHashTypeList)

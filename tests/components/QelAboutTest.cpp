@@ -163,7 +163,7 @@ TEST_F(About, ExecuteWithVersionValues)
     EXPECT_EQ(Shown.Version, "Version 1.00.22 - Build 0 (64-bit)");
     EXPECT_EQ(Shown.Copyright, "Copyright (C) 2026 Norvane");
     EXPECT_EQ(Dialog.Copyright(), "Copyright (C) 2026 Norvane");
-    EXPECT_EQ(Shown.Memory, "Physical memory available to Windows :");
+    EXPECT_EQ(Shown.Memory, "Physical memory available to Linux :");
     EXPECT_EQ(Shown.PhysMem, "16,658,204 KB");
     for (const char* Name : {"ToolLogoImage", "AuthorLabel", "EmailLabel", "URLLabel", "TextLabel", "OSInfoLabel", "OKButton"})
         EXPECT_TRUE(Shown.Visible.contains(Name)) << Name;
@@ -225,7 +225,7 @@ TEST_F(About, FrenchTextsMemoryFailureAndIcon)
     Dialog.SetIcon(QIcon(Picture));
     Dialog.Execute();
     EXPECT_EQ(Shown.Caption, "A propos de Tessaly");
-    EXPECT_EQ(Shown.Memory, QString::fromUtf8("Mémoire physique disponible pour Windows :"));
+    EXPECT_EQ(Shown.Memory, QString::fromUtf8("Mémoire physique disponible pour Linux :"));
     EXPECT_EQ(Messages, QStringList({"Memory query refused"}));
     EXPECT_EQ(Shown.PhysMem, "");
     EXPECT_EQ(Shown.Icon.pixelColor(20, 20), QColor(Qt::red));
@@ -246,7 +246,7 @@ TEST_F(About, BoxLinksReadmeAndClosing)
         SendMouse(Box.ProgramIconImage, QEvent::MouseButtonDblClick);
         EXPECT_TRUE(Opened.isEmpty());
         EXPECT_EQ(Box.windowTitle(), "About");
-        EXPECT_EQ(Box.WindowsLogoImage->toolTip(), "Designed for Microsoft Windows");
+        EXPECT_EQ(Box.WindowsLogoImage->toolTip(), "Designed for Linux");
         EXPECT_TRUE(Box.OSInfoLabel->text().contains(QSysInfo::kernelVersion()));
     }
 

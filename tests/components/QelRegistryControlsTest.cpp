@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -64,7 +66,7 @@ protected:
 TEST_F(RegistryControls, FormPlacementRoundTrip)
 {
     QWidget Form;
-    Form.setGeometry(120, 80, 1000, 600);
+    Form.setGeometry(120, 80, 600, 400);
     Reg.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
     const QRect Outer = Form.frameGeometry();
     EXPECT_EQ(StoredString(Base + "\\FormInfo", "Main Window"),
@@ -128,6 +130,130 @@ TEST_F(RegistryControls, PlacementFallbacks)
                       QPoint((Screen.width() - Before.width()) / 2, (Screen.height() - Before.height()) / 2)) << C.Name;
         else
             EXPECT_EQ(Form.frameGeometry(), Before) << C.Name;
+    }
+}
+
+TEST(PlacementFit, PlacementsAreFittedOntoTheScreenTheyMostlyLieOn)
+{
+    // Two screens side by side; the left one is the primary one and has a panel at its top.
+    const QList<QRect> Screens{QRect(0, 30, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+    struct Case { const char* Name; QRect Stored; QRect Fitted; };
+    const Case Cases[] = {
+        {"Fits", QRect(100, 100, 975, 600), QRect(100, 100, 975, 600)},
+        {"FitsOnTheSecondScreen", QRect(2000, 50, 900, 700), QRect(2000, 50, 900, 700)},
+        {"UnderThePanel", QRect(100, 0, 975, 600), QRect(100, 30, 975, 600)},
+        {"HangsOffTheRight", QRect(3000, 100, 900, 700), QRect(2300, 100, 900, 700)},
+        {"LargerThanItsScreen", QRect(1950, 0, 1400, 1200), QRect(1920, 0, 1280, 1024)},
+        {"LargerThanAnyScreen", QRect(-50, -50, 5000, 3000), QRect(0, 30, 1920, 1050)},
+        {"OnAScreenThatWasRemoved", QRect(4000, 200, 975, 600), QRect(945, 200, 975, 600)},
+        {"FarAway", QRect(-9000, 9000, 975, 600), QRect(0, 480, 975, 600)},
+        {"MostlyOnTheSecond", QRect(1800, 100, 800, 600), QRect(1920, 100, 800, 600)},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(QelFitPlacement(C.Stored, Screens), C.Fitted) << C.Name;
+    EXPECT_EQ(QelFitPlacement(QRect(1, 2, 3, 4), {}), QRect(1, 2, 3, 4));
+}
+
+// Stands in for a window manager: a window has a frame once it has been shown (and keeps it
+// when it is hidden again, as Qt keeps the last measured frame).
+class FramedRestarts : public RegistryControls
+{
+protected:
+    void SetUp() override
+    {
+        RegistryControls::SetUp();
+        QelSetFrameMarginsSource([this](const QWidget* Form) { return Form->windowHandle() ? Frame : QMargins(); });
+    }
+    void TearDown() override { QelSetFrameMarginsSource({}); }
+
+    // One run of a program: the window is created, restored, shown, perhaps changed, closed
+    // and its placement stored.
+    void Run(const std::function<void(QWidget&)>& WhileShown = {})
+    {
+        QWidget Form;
+        Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
+        Form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        QCoreApplication::processEvents();
+        Shown = Form.geometry();
+        ShownOuter = Form.frameGeometry();
+        if (WhileShown)
+            WhileShown(Form);
+        Form.close();
+        Reg.SetFormInfo(QStringLiteral("FormInfo\\F"), &Form);
+    }
+    QString Stored() const { return StoredString(Base + "\\FormInfo", "F"); }
+
+    QMargins Frame;
+    QRect Shown;
+    QRect ShownOuter;
+};
+
+TEST_F(FramedRestarts, TenRestartsLeaveThePlacementAsTheUserLeftIt)
+{
+    for (const QMargins& WindowFrame : {QMargins(), QMargins(1, 24, 1, 1), QMargins(4, 30, 4, 4)}) {
+        SCOPED_TRACE(WindowFrame.top());
+        Store().DeleteKey(QStringLiteral("Software"));
+        Frame = WindowFrame;
+        // The first run has nothing stored: the user places the window.
+        Run([](QWidget& Form) { Form.setGeometry(60, 70, 500, 300); });
+        const QRect Outer = QRect(60, 70, 500, 300).marginsAdded(Frame);
+        EXPECT_EQ(Stored(), QStringLiteral("%1, %2, %3, %4, wsNormal").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width()));
+        const QString First = Stored();
+        for (int Restart = 0; Restart < 10; ++Restart) {
+            Run();
+            EXPECT_EQ(Shown, QRect(60, 70, 500, 300)) << "restart " << Restart;
+            EXPECT_EQ(Stored(), First) << "restart " << Restart;
+        }
+    }
+}
+
+TEST_F(FramedRestarts, MaximisedStartKeepsTheNormalPlacementForLater)
+{
+    Frame = QMargins(1, 24, 1, 1);
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Reg.SetValue(QStringLiteral("FormInfo\\F"), QStringLiteral("400, 30, 40, 500, wsMaximized"));
+    // Exit while still maximised: the normal placement is stored, not the maximised one.
+    for (int Restart = 0; Restart < 3; ++Restart) {
+        Run([](QWidget& Form) { EXPECT_TRUE(Form.windowState() & Qt::WindowMaximized); });
+        EXPECT_EQ(Stored(), QStringLiteral("400, 30, 40, 500, wsMaximized"));
+    }
+    // Leaving the maximised state gives the stored window, which fits the screen.
+    Run([&](QWidget& Form) {
+        Form.showNormal();
+        QTest::qWaitFor([&] { return Form.geometry() == QRect(30, 40, 500, 400).marginsRemoved(Frame); }, 1000);
+        EXPECT_EQ(Form.geometry(), QRect(30, 40, 500, 400).marginsRemoved(Frame));
+        EXPECT_TRUE(Screen.contains(Form.geometry().marginsAdded(Frame)));
+    });
+    EXPECT_EQ(Stored(), QStringLiteral("400, 30, 40, 500, wsNormal"));
+
+    // A window saved maximised over the whole screen (an older store) comes back fitted. The
+    // platform keeps a window of the screen's size on the screen with its own frame, so that
+    // frame is the one measured here.
+    QelSetFrameMarginsSource({});
+    Reg.SetValue(QStringLiteral("FormInfo\\F"),
+                 QStringLiteral("%1, -4, -4, %2, wsMaximized").arg(Screen.height() + 60).arg(Screen.width() + 8));
+    Run([&](QWidget& Form) {
+        Form.showNormal();
+        QTest::qWait(100);
+        EXPECT_TRUE(Screen.contains(Form.frameGeometry())) << Form.frameGeometry().x() << "," << Form.frameGeometry().y();
+    });
+}
+
+TEST_F(FramedRestarts, OffScreenOrOversizedPlacementIsFittedAndThenKept)
+{
+    // The platform keeps a window of the screen's size on the screen with its own frame, so
+    // that frame is the one measured here.
+    QelSetFrameMarginsSource({});
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* Placement : {"400, 5000, 40, 500, wsNormal", "4000, 10, 10, 5000, wsNormal", "300, -900, -700, 400, wsNormal"}) {
+        SCOPED_TRACE(Placement);
+        Reg.SetValue(QStringLiteral("FormInfo\\F"), QString::fromLatin1(Placement));
+        Run();
+        EXPECT_TRUE(Screen.contains(ShownOuter)) << ShownOuter.x() << "," << ShownOuter.y() << " " << ShownOuter.width();
+        const QString Fitted = Stored();
+        Run();
+        EXPECT_EQ(Stored(), Fitted);
     }
 }
 

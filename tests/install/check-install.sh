@@ -17,7 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expected=(bin/tessaly-cli share/tessaly/HashTypes.def share/doc/tessaly/README.txt share/man/man1/tessaly-cli.1)
 if [ "$with_app" = ON ]; then
   expected+=(bin/tessaly share/man/man1/tessaly.1 share/applications/com.norvane.Tessaly.desktop
-             share/icons/hicolor/scalable/apps/com.norvane.Tessaly.svg share/mime/packages/com.norvane.Tessaly.xml)
+             share/icons/hicolor/scalable/apps/com.norvane.Tessaly.svg share/mime/packages/com.norvane.Tessaly.xml
+             share/kio/servicemenus/com.norvane.Tessaly.check.desktop share/nemo/actions/tessaly-check.nemo_action)
 fi
 for f in "${expected[@]}"; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
