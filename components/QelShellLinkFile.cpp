@@ -427,7 +427,6 @@ void WriteLinkInfo(TWriter& Out, const QString& Target)
 }
 
 } // namespace
-} // namespace
 
 EQelShellLink::EQelShellLink(const QString& Message)
     : std::runtime_error(Message.toStdString())
