@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include <limits>
+
 std::optional<std::bitset<HashTypeCount>> ParseTypeList(const QString& List, QString& Error)
 {
     std::bitset<HashTypeCount> types;
@@ -25,6 +27,7 @@ namespace {
 struct TOptionSpec {
     const char* name;
     TCliCommand::TKind onlyFor; // Help: every command
+    bool takesValue = true;
 };
 
 const TOptionSpec kOptions[] = {
@@ -32,13 +35,31 @@ const TOptionSpec kOptions[] = {
     {"--case", TCliCommand::Help},
     {"--format", TCliCommand::Help},
     {"--from-hash", TCliCommand::Generate},
+    {"--ignore-missing", TCliCommand::Check, false},
+    {"--quiet", TCliCommand::Check, false},
+    {"--strict", TCliCommand::Check, false},
 };
 
 bool ApplyOption(TCliCommand& command, const QString& name, const QString& value, QString& Error)
 {
-    if (name == QLatin1String("--types")) {
+    if (name == QLatin1String("--ignore-missing")) {
+        command.IgnoreMissing = true;
+    } else if (name == QLatin1String("--quiet")) {
+        command.Quiet = true;
+    } else if (name == QLatin1String("--strict")) {
+        command.Strict = true;
+    } else if (name == QLatin1String("--types")) {
         const auto types = ParseTypeList(value, Error);
         if (!types) return false;
+        if (command.Kind == TCliCommand::Check) {
+            // A list line has one type: the option names the one its hash is read as.
+            if (types->count() != 1) {
+                Error = QStringLiteral("check takes one type in --types, not \"%1\"").arg(value);
+                return false;
+            }
+            for (const THashTypeInfo& info : HashCatalogue())
+                if (types->test(info.Type)) command.ForcedType = info.Type;
+        }
         command.Types = *types;
     } else if (name == QLatin1String("--case")) {
         if (value != QLatin1String("lower") && value != QLatin1String("upper")) {
@@ -47,11 +68,13 @@ bool ApplyOption(TCliCommand& command, const QString& name, const QString& value
         }
         command.UpperCase = value == QLatin1String("upper");
     } else if (name == QLatin1String("--format")) {
-        if (value == QLatin1String("table")) command.Format = TOutputFormat::Table;
+        const bool check = command.Kind == TCliCommand::Check;
+        const QLatin1String first = check ? QLatin1String("gnu") : QLatin1String("table");
+        if (value == first) command.Format = check ? TOutputFormat::Gnu : TOutputFormat::Table;
         else if (value == QLatin1String("tsv")) command.Format = TOutputFormat::Tsv;
         else if (value == QLatin1String("json")) command.Format = TOutputFormat::Json;
         else {
-            Error = QStringLiteral("--format takes table, tsv or json, not \"%1\"").arg(value);
+            Error = QStringLiteral("--format takes %1, tsv or json, not \"%2\"").arg(first, value);
             return false;
         }
     } else {
@@ -81,7 +104,10 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
     if (verb == QLatin1String("compute")) command.Kind = TCliCommand::Compute;
     else if (verb == QLatin1String("generate")) command.Kind = TCliCommand::Generate;
     else if (verb == QLatin1String("verify")) command.Kind = TCliCommand::Verify;
-    else {
+    else if (verb == QLatin1String("check")) {
+        command.Kind = TCliCommand::Check;
+        command.Format = TOutputFormat::Gnu;
+    } else {
         Error = QStringLiteral("unknown command \"%1\"").arg(verb);
         return std::nullopt;
     }
@@ -117,7 +143,12 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
             Error = QStringLiteral("unknown option \"%1\"").arg(name);
             return std::nullopt;
         }
-        if (!hasValue) {
+        if (!option->takesValue) {
+            if (hasValue) {
+                Error = QStringLiteral("option \"%1\" takes no value").arg(name);
+                return std::nullopt;
+            }
+        } else if (!hasValue) {
             if (i + 1 >= Arguments.size()) {
                 Error = QStringLiteral("option \"%1\" needs a value").arg(name);
                 return std::nullopt;
@@ -127,12 +158,15 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
         if (!ApplyOption(command, name, value, Error)) return std::nullopt;
     }
 
-    const qsizetype most = command.Kind == TCliCommand::Verify ? 2 : 1;
+    const qsizetype most = command.Kind == TCliCommand::Verify ? 2
+                           : command.Kind == TCliCommand::Check ? std::numeric_limits<qsizetype>::max()
+                                                                : 1;
     if (operands.isEmpty() || operands.size() > most) {
         Error = operands.isEmpty() ? QStringLiteral("missing FILE") : QStringLiteral("too many operands");
         return std::nullopt;
     }
     command.Path = operands.first();
+    command.Operands = operands;
     if (operands.size() == 2) command.Name = operands[1];
     return command;
 }
@@ -143,6 +177,8 @@ QString UsageText()
         "Usage: tessaly-cli compute [--types LIST] [--case lower|upper] [--format table|tsv|json] [--] PATH\n"
         "       tessaly-cli generate [--types LIST] [--from-hash HEX] [--] PATH\n"
         "       tessaly-cli verify [--case ...] [--format ...] [--] MANIFEST.mf [NAME]\n"
+        "       tessaly-cli check [--ignore-missing] [--quiet] [--strict] [--types TYPE]\n"
+        "                         [--format gnu|tsv|json] [--] LIST...\n"
         "       tessaly-cli --help | --version\n"
         "\n"
         "compute   computes the hashes of PATH and compares them with its hash files; PATH may also\n"
@@ -152,6 +188,9 @@ QString UsageText()
         "          (PATH.md5, ...); --from-hash files HEX instead of the computed hash\n"
         "verify    checks the file NAME listed in MANIFEST.mf against the manifest's hash;\n"
         "          without NAME, lists the names the manifest holds\n"
+        "check     verifies every file a checksum list names (SHA256SUMS, sha256sum/md5sum output,\n"
+        "          BSD tagged lines, .sfv): NAME: OK, FAILED, MISSING or FAILED open or read, in list\n"
+        "          order, then a summary on standard error; exit 0 only when every entry is OK\n"
         "\n"
         "  --types LIST   comma-separated hash types, or all (default: the saved options, on a first run\n"
         "                 CRC32,MD5,SHA1): CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256\n"

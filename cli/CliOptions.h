@@ -9,10 +9,11 @@
 #include <bitset>
 #include <optional>
 
-enum class TOutputFormat { Table, Tsv, Json };
+// Gnu: the "NAME: OK" lines of check.
+enum class TOutputFormat { Table, Tsv, Json, Gnu };
 
 struct TCliCommand {
-    enum TKind { Compute, Generate, Verify, Help, Version } Kind = Help;
+    enum TKind { Compute, Generate, Verify, Check, Help, Version } Kind = Help;
     // Overrides of the stored settings for this run.
     std::optional<std::bitset<HashTypeCount>> Types;
     std::optional<bool> UpperCase;
@@ -20,6 +21,11 @@ struct TCliCommand {
     QString Path;
     std::optional<QString> FromHash; // generate: the hash to file instead of the computed one
     std::optional<QString> Name;     // verify: the manifest entry to check
+    QStringList Operands;            // check: the lists
+    bool IgnoreMissing = false;      // check: a listed file that is not there is skipped
+    bool Quiet = false;              // check: no line for an entry that is OK
+    bool Strict = false;             // check: a malformed line fails the run
+    THashType ForcedType = htUndefined; // check: the type of every untagged line
 };
 
 // Parses the arguments after the program name; on a usage error returns nothing and sets Error.

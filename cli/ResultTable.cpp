@@ -57,9 +57,16 @@ QString Json(const std::vector<TResultRow>& rows)
                                  {QStringLiteral("computed"), row.Computed},
                                  {QStringLiteral("filed"), row.Filed},
                                  {QStringLiteral("mismatch"), row.Mismatch}});
+    return TerminalSafeJson(array);
+}
+
+} // namespace
+
+QString TerminalSafeJson(const QJsonArray& Array)
+{
     // JSON escapes the C0 controls itself; the C1 controls and bidirectional overrides, valid JSON
     // as they are, are escaped too so that printing the document to a terminal is harmless.
-    const QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    const QString json = QString::fromUtf8(QJsonDocument(Array).toJson(QJsonDocument::Indented));
     QString out;
     out.reserve(json.size());
     for (const QChar ch : json) {
@@ -71,14 +78,13 @@ QString Json(const std::vector<TResultRow>& rows)
     return out;
 }
 
-} // namespace
-
 QString FormatRows(const std::vector<TResultRow>& Rows, TOutputFormat Format)
 {
     switch (Format) {
     case TOutputFormat::Tsv: return Tsv(Rows);
     case TOutputFormat::Json: return Json(Rows);
-    case TOutputFormat::Table: break;
+    case TOutputFormat::Table:
+    case TOutputFormat::Gnu: break;
     }
     return Table(Rows);
 }

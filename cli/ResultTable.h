@@ -4,8 +4,12 @@
 #include "CliOptions.h"
 #include "ResultRow.h"
 
+#include <QJsonArray>
 #include <QString>
 
 #include <vector>
 
 QString FormatRows(const std::vector<TResultRow>& Rows, TOutputFormat Format);
+
+// The array as indented JSON with every character that could act on a terminal escaped.
+QString TerminalSafeJson(const QJsonArray& Array);

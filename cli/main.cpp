@@ -1,4 +1,5 @@
 // tessaly-cli: the workbench in a terminal.
+#include "CheckCommand.h"
 #include "CliOptions.h"
 #include "HashFiles.h"
 #include "Manifest.h"
@@ -155,6 +156,8 @@ int main(int argc, char** argv)
     case TCliCommand::Version:
         PrintText(stdout, VersionText());
         return 0;
+    case TCliCommand::Check:
+        return RunCheck(*command);
     default:
         return Run(*command);
     }

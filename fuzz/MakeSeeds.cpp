@@ -42,6 +42,11 @@ int main(int argc, char** argv)
     Seed("HashFile", "bsd", "MD5 (setup.exe) = " + md5 + "\r\n");
     Seed("HashFile", "utf16", QByteArray("\xFF\xFE" "a\0b\0 \0 \0x\0", 12));
 
+    const QByteArray sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    Seed("ChecksumList", "gnu", "# made by hand\n" + sha256 + "  a.iso\r\n" + sha256 + " *b c.iso\n\\" + sha256 + "  d\\ne\n");
+    Seed("ChecksumList", "bsd", "SHA256 (a (1).iso) = " + sha256 + "\nMD5(x)= " + md5 + "\nRMD160 (y) = 00\n");
+    Seed("ChecksumList", "sfv", "; sfv\nfile one.bin 1234ABCD\nbad\n");
+
     Seed("Manifest", "ovf", "SHA1(disk1.vmdk)= " + md5 + "12345678\nSHA256 (package.ovf) = 00\nMD5(a)=1\n");
 
     TQelShellLink link;

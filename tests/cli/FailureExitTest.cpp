@@ -1,5 +1,6 @@
 // tessaly-cli never exits 0 when it verified or wrote nothing, says why on stderr, keeps its
 // table, tsv and json well-formed whatever a hash file holds, and stops cleanly on Ctrl+C.
+#include "CliRunner.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct TResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-TResult Finish(QProcess& process)
-{
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-TResult RunCliTool(const QStringList& Args, const QString& Dir = QString())
-{
-    QProcess process;
-    if (!Dir.isEmpty()) process.setWorkingDirectory(Dir);
-    process.start(QStringLiteral(TESSALY_CLI), Args);
-    return Finish(process);
-}
 
 const QByteArray kSha256 = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
 

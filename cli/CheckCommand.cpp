@@ -1,0 +1,126 @@
+#include "CheckCommand.h"
+
+#include "HashFiles.h"
+#include "ListCheck.h"
+#include "PrintableText.h"
+#include "QelTextFile.h"
+#include "ResultTable.h"
+#include "TerminalUi.h"
+#include "Workbench.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+QString VerdictWord(TEntryVerdict Verdict)
+{
+    switch (Verdict) {
+    case TEntryVerdict::Ok: return QStringLiteral("OK");
+    case TEntryVerdict::Failed: return QStringLiteral("FAILED");
+    case TEntryVerdict::Missing: return QStringLiteral("MISSING");
+    case TEntryVerdict::Unreadable: return QStringLiteral("FAILED open or read");
+    case TEntryVerdict::Cancelled: return QStringLiteral("CANCELLED");
+    }
+    return {};
+}
+
+QString GnuLine(const TListEntry& Entry, const TEntryResult& Result)
+{
+    QString line = PrintableText(Entry.Name) + QStringLiteral(": ") + VerdictWord(Result.Verdict);
+    if (!Result.Reason.isEmpty()) line += QStringLiteral(" (%1)").arg(Result.Reason);
+    return line + QLatin1Char('\n');
+}
+
+QString TsvLine(const TListEntry& Entry, const TEntryResult& Result)
+{
+    return QStringList{PrintableText(Entry.Name), GetHashNameFromHashType(Entry.Type), VerdictWord(Result.Verdict),
+                       PrintableText(Result.Reason)}
+               .join(QLatin1Char('\t'))
+           + QLatin1Char('\n');
+}
+
+QJsonObject JsonEntry(const QString& List, const TListEntry& Entry, const TEntryResult& Result)
+{
+    return QJsonObject{{QStringLiteral("list"), List},
+                       {QStringLiteral("name"), Entry.Name},
+                       {QStringLiteral("type"), GetHashNameFromHashType(Entry.Type)},
+                       {QStringLiteral("listed"), Entry.Hash},
+                       {QStringLiteral("computed"), Result.Computed},
+                       {QStringLiteral("verdict"), VerdictWord(Result.Verdict)},
+                       {QStringLiteral("reason"), Result.Reason}};
+}
+
+void Say(const QString& Text) { PrintText(stderr, Text + QLatin1Char('\n')); }
+
+} // namespace
+
+int RunCheck(const TCliCommand& Command)
+{
+    TTerminalUi::CancelOnInterrupt();
+    TTerminalUi ui;
+    THashComputer computer;
+    QJsonArray json;
+    int status = 0;
+    const auto worsen = [&](int code) { status = std::max(status, code); };
+
+    for (const QString& listFile : Command.Operands) {
+        if (!hashfile::FileExists(listFile)) {
+            Say(TWorkbench::CannotOpenMessage(listFile));
+            worsen(2);
+            continue;
+        }
+        TChecksumList list;
+        try {
+            list = checksumlist::Read(listFile, Command.ForcedType);
+        } catch (const EQelFileError& error) {
+            Say(TWorkbench::CannotReadMessage(listFile, error.Reason()));
+            worsen(2);
+            continue;
+        }
+        if (list.Entries.empty()) {
+            Say(QStringLiteral("tessaly-cli: %1: no properly formatted checksum lines found").arg(listFile));
+            worsen(2);
+            continue;
+        }
+
+        TListSummary summary;
+        summary.Malformed = list.Malformed;
+        bool cancelled = false;
+        for (const TListEntry& entry : list.Entries) {
+            const QString path = checksumlist::ResolveName(listFile, entry.Name);
+            const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : -1;
+            const TEntryResult result = checksumlist::CheckEntry(
+                computer, listFile, entry, [&](std::int64_t done) { return ui.ShowProgress(done, size); });
+            ui.EndProgress();
+            if (result.Verdict == TEntryVerdict::Cancelled) {
+                cancelled = true;
+                break;
+            }
+            summary.Add(result.Verdict);
+            if (result.Verdict == TEntryVerdict::Missing && Command.IgnoreMissing) continue;
+            if (result.Verdict == TEntryVerdict::Ok && Command.Quiet) continue;
+            if (Command.Format == TOutputFormat::Json) json.append(JsonEntry(listFile, entry, result));
+            else
+                PrintText(stdout, Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result) : GnuLine(entry, result));
+        }
+        if (cancelled) {
+            Say(QStringLiteral("tessaly-cli: %1: cancelled after %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
+            worsen(2);
+            break;
+        }
+
+        const bool problem = summary.Failed || summary.Unreadable || summary.Malformed
+                             || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0;
+        if (problem || !Command.Quiet) Say(QStringLiteral("%1: %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
+        if (summary.Failed) worsen(1);
+        if (summary.Unreadable || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0
+            || (Command.Strict && summary.Malformed))
+            worsen(2);
+    }
+    if (Command.Format == TOutputFormat::Json)
+        PrintText(stdout, TerminalSafeJson(json));
+    return status;
+}

@@ -1,0 +1,206 @@
+// Checksum lists: the lines of the three formats, the type rules, names, and lists that the
+// common command-line tools write.
+#include "ChecksumList.h"
+#include "QelTextFile.h"
+#include "TestFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSha256 = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+const QString kMd5 = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
+
+struct TLineCase {
+    const char* what;
+    QString list; // the list's file name
+    QString line;
+    THashType type; // htUndefined: the line is malformed
+    QString name;
+};
+
+TEST(ChecksumList, LinesOfEveryFormat)
+{
+    const QString sha1(40, u'a'), tiger(48, u'b'), sha384(96, u'c'), sha512(128, u'd'), crc = QStringLiteral("1234ABCD");
+    const TLineCase cases[] = {
+        // GNU
+        {"text mode", "SHA256SUMS", kSha256 + "  setup.iso", htSHA256, "setup.iso"},
+        {"binary mode", "SHA256SUMS", kSha256 + " *setup.iso", htSHA256, "setup.iso"},
+        {"upper-case hex", "SHA256SUMS", kSha256.toUpper() + "  a", htSHA256, "a"},
+        {"name with blanks kept", "SHA256SUMS", kSha256 + "   two  blanks ", htSHA256, " two  blanks "},
+        {"escaped name", "SHA256SUMS", "\\" + kSha256 + "  a\\nb\\\\c\\rd", htSHA256, "a\nb\\c\rd"},
+        {"unknown escape", "SHA256SUMS", "\\" + kSha256 + "  a\\tb", htUndefined, ""},
+        {"backslash kept without the leading one", "SHA256SUMS", kSha256 + "  dir\\file", htSHA256, "dir\\file"},
+        {"length does not fit the list's type", "SHA256SUMS", kMd5 + "  a", htUndefined, ""},
+        {"no name", "SHA256SUMS", kSha256 + "  ", htUndefined, ""},
+        {"a list of one-space lines", "SHA256SUMS", kSha256 + " a", htSHA256, "a"},
+        {"not hex", "SHA256SUMS", QString(64, u'g') + "  a", htUndefined, ""},
+        {"type by length: CRC32", "list.txt", crc + "  a", htCRC32, "a"},
+        {"type by length: MD5", "list.txt", kMd5 + "  a", htMD5, "a"},
+        {"type by length: SHA1", "list.txt", sha1 + "  a", htSHA1, "a"},
+        {"type by length: Tiger", "list.txt", tiger + "  a", htTiger, "a"},
+        {"type by length: SHA256", "list.txt", kSha256 + "  a", htSHA256, "a"},
+        {"type by length: SHA384", "list.txt", sha384 + "  a", htSHA384, "a"},
+        {"type by length: SHA512", "list.txt", sha512 + "  a", htSHA512, "a"},
+        {"no type for the length", "list.txt", QString(30, u'a') + "  a", htUndefined, ""},
+        {"type by extension", "files.md5", kMd5 + "  a", htMD5, "a"},
+        // BSD
+        {"tagged", "CHECKSUM", "SHA256 (Fedora.iso) = " + kSha256, htSHA256, "Fedora.iso"},
+        {"tagged without blanks", "CHECKSUM", "SHA256(x)= " + kSha256, htSHA256, "x"},
+        {"name ends at the last parenthesis", "CHECKSUM", "SHA256 (a (1).iso) = " + kSha256, htSHA256, "a (1).iso"},
+        {"tag wins over the list's name", "SHA256SUMS", "MD5 (a) = " + kMd5, htMD5, "a"},
+        {"OpenSSL's SHA2 tag", "x", "SHA2-256(a)= " + kSha256, htSHA256, "a"},
+        {"lower-case tag", "x", "sha1 (a) = " + sha1, htSHA1, "a"},
+        {"RMD160", "x", "RMD160 (a) = " + sha1, htRipeMD160, "a"},
+        {"TIGER", "x", "TIGER (a) = " + tiger, htTiger, "a"},
+        {"CRC32", "x", "CRC32 (a) = " + crc, htCRC32, "a"},
+        {"escaped tagged name", "x", "\\SHA256 (a\\nb) = " + kSha256, htSHA256, "a\nb"},
+        {"unknown tag", "x", "BLAKE2b (a) = " + kSha256, htUndefined, ""},
+        {"tag with a hash of the wrong length", "x", "SHA1 (a) = " + kMd5, htUndefined, ""},
+        // SFV
+        {"sfv", "disk.sfv", "my file.bin " + crc, htCRC32, "my file.bin"},
+        {"sfv lower-case hex and a tab", "disk.SFV", "a.bin\t1234abcd", htCRC32, "a.bin"},
+        {"sfv without a crc", "disk.sfv", "a.bin", htUndefined, ""},
+        {"sfv crc too short", "disk.sfv", "a.bin 1234ABC", htUndefined, ""},
+    };
+    for (const TLineCase& c : cases) {
+        const TChecksumList list = checksumlist::ParseLines({c.line}, c.list);
+        if (c.type == htUndefined) {
+            EXPECT_TRUE(list.Entries.empty()) << c.what;
+            EXPECT_EQ(list.Malformed, 1) << c.what;
+            continue;
+        }
+        ASSERT_EQ(list.Entries.size(), 1u) << c.what;
+        EXPECT_EQ(list.Malformed, 0) << c.what;
+        EXPECT_EQ(list.Entries[0].Type, c.type) << c.what;
+        EXPECT_EQ(list.Entries[0].Name, c.name) << c.what;
+        EXPECT_EQ(list.Entries[0].Line, 1) << c.what;
+    }
+}
+
+TEST(ChecksumList, CommentsBlankLinesOneSpaceListsAndForcedTypes)
+{
+    const TChecksumList gnu = checksumlist::ParseLines(
+        {"# made by hand", "", "   ", kSha256 + "  a", "; not a comment here", kSha256 + " *b"}, "SHA256SUMS");
+    ASSERT_EQ(gnu.Entries.size(), 2u);
+    EXPECT_EQ(gnu.Entries[1].Line, 6);
+    EXPECT_EQ(gnu.Malformed, 1);
+
+    const TChecksumList sfv = checksumlist::ParseLines({"; made by hand", "# a name 1234ABCD"}, "x.sfv");
+    ASSERT_EQ(sfv.Entries.size(), 1u);
+    EXPECT_EQ(sfv.Entries[0].Name, "# a name");
+
+    // A list whose every line has one blank between hash and name: the blank is the separator.
+    const TChecksumList oneSpace = checksumlist::ParseLines({kMd5 + " a b", kMd5 + " c"}, "list.txt");
+    ASSERT_EQ(oneSpace.Entries.size(), 2u);
+    EXPECT_EQ(oneSpace.Entries[0].Name, "a b");
+    // In a list of two-blank lines, "HASH  NAME" keeps its name's own leading blank.
+    const TChecksumList mixed = checksumlist::ParseLines({kMd5 + "  a", kMd5 + "   b"}, "list.txt");
+    ASSERT_EQ(mixed.Entries.size(), 2u);
+    EXPECT_EQ(mixed.Entries[1].Name, " b");
+
+    // A forced type decides untagged lines, not tagged ones.
+    const TChecksumList forced =
+        checksumlist::ParseLines({kMd5 + "  a", "SHA256 (b) = " + kSha256}, "list.txt", htMD4);
+    ASSERT_EQ(forced.Entries.size(), 2u);
+    EXPECT_EQ(forced.Entries[0].Type, htMD4);
+    EXPECT_EQ(forced.Entries[1].Type, htSHA256);
+}
+
+TEST(ChecksumList, TypesFromListNames)
+{
+    const struct {
+        const char* name;
+        THashType type;
+    } cases[] = {
+        {"SHA256SUMS", htSHA256}, {"/dl/sha256sum.txt", htSHA256}, {"x.sha256", htSHA256}, {"MD5SUMS", htMD5},
+        {"x.md5", htMD5},         {"SHA1SUMS", htSHA1},            {"SHA512SUMS", htSHA512}, {"a.sfv", htCRC32},
+        {"x.sha1sum", htSHA1},    {"CHECKSUM", htUndefined},       {"B2SUMS", htUndefined},  {"sums", htUndefined},
+        {"notes.txt", htUndefined},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checksumlist::TypeFromListName(QString::fromLatin1(c.name)), c.type) << c.name;
+}
+
+TEST(ChecksumList, FilesAndNames)
+{
+    QTemporaryDir dir;
+    const QString listPath = dir.filePath(QStringLiteral("SHA256SUMS"));
+    WriteTestFile(listPath, (kSha256 + "  a.iso\r\n" + kSha256 + "  sub\\b.iso\r\n").toUtf8());
+    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
+    WriteTestFile(dir.filePath(QStringLiteral("sub/b.iso")), "");
+    const TChecksumList list = checksumlist::Read(listPath);
+    ASSERT_EQ(list.Entries.size(), 2u);
+    EXPECT_EQ(list.Entries[0].Name, "a.iso"); // no CR left from the CR LF
+    EXPECT_EQ(checksumlist::ResolveName(listPath, list.Entries[0].Name), dir.filePath(QStringLiteral("a.iso")));
+    // A name with "\" that names no file is retried with "/".
+    EXPECT_EQ(checksumlist::ResolveName(listPath, list.Entries[1].Name), dir.filePath(QStringLiteral("sub/b.iso")));
+    EXPECT_EQ(checksumlist::ResolveName(listPath, QStringLiteral("/abs/x")), "/abs/x");
+
+    EXPECT_TRUE(checksumlist::Read(dir.filePath(QStringLiteral("missing"))).Entries.empty());
+    EXPECT_TRUE(checksumlist::Read(dir.path()).Entries.empty());
+    if (QFileInfo(QStringLiteral("/proc/self/mem")).isFile()) {
+        const QString unreadable = dir.filePath(QStringLiteral("MD5SUMS"));
+        QFile::link(QStringLiteral("/proc/self/mem"), unreadable);
+        EXPECT_THROW(checksumlist::Read(unreadable), EQelFileError);
+    }
+}
+
+// The hex of Content for the tool's algorithm.
+QString Hex(const QByteArray& Content, QCryptographicHash::Algorithm Algorithm)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(Content, Algorithm).toHex());
+}
+
+TEST(ChecksumList, ListsWrittenByCoreutilsAreReadBack)
+{
+    QTemporaryDir dir;
+    // Awkward names: blanks, a backslash, a line break, parentheses, non-ASCII.
+    const QStringList names = {"plain.iso", "two  blanks.iso", "back\\slash.iso", "line\nbreak.iso", "p (1).iso",
+                               "été.iso"};
+    for (int i = 0; i < names.size(); ++i) WriteTestFile(dir.filePath(names[i]), QByteArray(i + 1, 'x'));
+    const struct {
+        const char* tool;
+        QStringList options;
+        QString list;
+        QCryptographicHash::Algorithm algorithm;
+        THashType type;
+    } tools[] = {
+        {"sha256sum", {}, "SHA256SUMS", QCryptographicHash::Sha256, htSHA256},
+        {"sha256sum", {"--tag"}, "CHECKSUM", QCryptographicHash::Sha256, htSHA256},
+        {"md5sum", {}, "MD5SUMS", QCryptographicHash::Md5, htMD5},
+        {"sha1sum", {"--binary"}, "list.txt", QCryptographicHash::Sha1, htSHA1},
+        {"sha512sum", {"--tag"}, "list.txt", QCryptographicHash::Sha512, htSHA512},
+    };
+    for (const auto& t : tools) {
+        const QString tool = QStandardPaths::findExecutable(QString::fromLatin1(t.tool));
+        if (tool.isEmpty()) continue;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(tool, t.options + names);
+        ASSERT_TRUE(process.waitForFinished(30000)) << t.tool;
+        ASSERT_EQ(process.exitCode(), 0) << t.tool;
+        const QString listPath = dir.filePath(t.list);
+        WriteTestFile(listPath, process.readAllStandardOutput());
+        const TChecksumList list = checksumlist::Read(listPath);
+        EXPECT_EQ(list.Malformed, 0) << t.tool;
+        ASSERT_EQ(list.Entries.size(), std::size_t(names.size())) << t.tool;
+        for (int i = 0; i < names.size(); ++i) {
+            const TListEntry& e = list.Entries[std::size_t(i)];
+            EXPECT_EQ(e.Type, t.type) << t.tool;
+            EXPECT_EQ(e.Name, names[i]) << t.tool;
+            EXPECT_EQ(e.Hash.toLower(), Hex(QByteArray(i + 1, 'x'), t.algorithm)) << t.tool << " " << e.Name.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(checksumlist::ResolveName(listPath, e.Name))) << e.Name.toStdString();
+        }
+        QFile::remove(listPath);
+    }
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+// Checksum lists as downloads ship them, read with the rules of the common command-line tools:
+// GNU lines ("HASH  NAME", "HASH *NAME", a "\" first for an escaped name), BSD tagged lines
+// ("ALG (NAME) = HASH", also "ALG(NAME)= HASH") and SFV ("NAME CRC32", in a ".sfv" list).
+#pragma once
+
+#include "HashCatalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct TListEntry {
+    THashType Type = htUndefined;
+    QString Hash; // as the list writes it: hex in either case
+    QString Name; // unescaped, relative to the list's folder unless absolute
+    int Line = 0; // 1-based line number in the list
+};
+
+struct TChecksumList {
+    std::vector<TListEntry> Entries; // in list order
+    int Malformed = 0;               // lines that are neither blank, a comment nor an entry
+    bool Truncated = false;          // the list went past a bound; the rest was not read
+};
+
+namespace checksumlist {
+
+// Bounds that keep a huge or hostile list from taking all memory or time.
+constexpr qint64 MaxListBytes = qint64(64) << 20;
+constexpr int MaxEntries = 1'000'000;
+
+// The type a list's file name implies: "SHA256SUMS", "sha256sum.txt", "x.sha256", "MD5SUMS",
+// "x.md5", "x.sfv" (CRC32), ...; htUndefined when the name says nothing.
+THashType TypeFromListName(const QString& FileName);
+
+// The type of a BSD tag as the common tools write it (MD5, SHA1, SHA256, SHA2-256, RIPEMD160,
+// RMD160, TIGER, CRC32, ...), in any letter case; htUndefined for a tag we do not know.
+THashType TypeFromTag(const QString& Tag);
+
+// The type a bare hash's length suggests: 8 CRC32, 32 MD5, 40 SHA1, 48 Tiger, 64 SHA256,
+// 96 SHA384, 128 SHA512; htUndefined otherwise.
+THashType TypeFromHexLength(qsizetype Length);
+
+// Parses a list's lines. ListName (a file name or path) gives the default type and tells an SFV
+// list; Forced, when not htUndefined, is the type of every untagged line.
+TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THashType Forced = htUndefined);
+
+// Reads and parses a list file, bounded by MaxListBytes. Raises EQelFileError when the file
+// exists but cannot be read; a missing or non-regular file gives an empty list.
+TChecksumList Read(const QString& FileName, THashType Forced = htUndefined);
+
+// The path an entry names: relative names are taken from the list's folder, and a name with "\"
+// that names no file is retried with "/".
+QString ResolveName(const QString& ListFileName, const QString& Name);
+
+} // namespace checksumlist
