@@ -56,7 +56,8 @@ QString Json(const std::vector<TResultRow>& rows)
         array.append(QJsonObject{{QStringLiteral("type"), row.Caption},
                                  {QStringLiteral("computed"), row.Computed},
                                  {QStringLiteral("filed"), row.Filed},
-                                 {QStringLiteral("mismatch"), row.Mismatch}});
+                                 {QStringLiteral("mismatch"), row.Mismatch},
+                                 {QStringLiteral("filedFrom"), row.FiledFrom}});
     return TerminalSafeJson(array);
 }
 

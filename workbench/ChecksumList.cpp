@@ -239,4 +239,56 @@ QString ResolveName(const QString& ListFileName, const QString& Name)
     return path;
 }
 
+namespace {
+
+// A list that holds tagged lines of any type.
+bool IsTaggedListName(const QString& Name)
+{
+    static const char* const names[] = {"checksum", "checksums", "checksum.txt", "checksums.txt"};
+    const QString lower = Name.toLower();
+    for (const char* n : names)
+        if (lower == QLatin1String(n)) return true;
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+QString AbsoluteClean(const QString& Path)
+{
+    return QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
+}
+
+} // namespace
+
+TListLookup::TListLookup(const QString& DataFile) : fDataFile(AbsoluteClean(DataFile)) {}
+
+void TListLookup::Load()
+{
+    fLoaded = true;
+    const QDir folder = QFileInfo(fDataFile).absoluteDir();
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& info : files) {
+        if (int(fLists.size()) >= MaxLookupLists) break;
+        if (AbsoluteClean(info.absoluteFilePath()) == fDataFile || info.size() > MaxLookupListBytes) continue;
+        if (TypeFromListName(info.fileName()) == htUndefined && !IsTaggedListName(info.fileName())) continue;
+        try {
+            fLists.emplace_back(info.absoluteFilePath(), Read(info.absoluteFilePath()));
+        } catch (const EQelFileError&) {
+            // Only looked for, not named by the user: one that cannot be read is passed over.
+        }
+    }
+}
+
+std::optional<std::pair<QString, TListEntry>> TListLookup::Find(THashType Type)
+{
+    if (!fLoaded) Load();
+    for (const auto& [path, list] : fLists)
+        for (const TListEntry& entry : list.Entries)
+            if (entry.Type == Type && AbsoluteClean(ResolveName(path, entry.Name)) == fDataFile)
+                return std::make_pair(path, entry);
+    return std::nullopt;
+}
+
 } // namespace checksumlist

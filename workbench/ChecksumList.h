@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct TListEntry {
@@ -48,6 +50,27 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
 // Reads and parses a list file, bounded by MaxListBytes. Raises EQelFileError when the file
 // exists but cannot be read; a missing or non-regular file gives an empty list.
 TChecksumList Read(const QString& FileName, THashType Forced = htUndefined);
+
+// Finds the entry for one data file in the checksum lists of its folder: lists named for a type
+// ("SHA256SUMS", "x.sha256", "x.sfv", ...) or the tagged lists "CHECKSUM(S)(.txt)". The folder is
+// listed and each list read at most once; at most MaxLookupLists lists of at most
+// MaxLookupListBytes each are read, and a list that cannot be read is passed over.
+class TListLookup {
+public:
+    explicit TListLookup(const QString& DataFile);
+    // The first entry (lists in name order) of Type that names the data file.
+    std::optional<std::pair<QString, TListEntry>> Find(THashType Type);
+
+    static constexpr int MaxLookupLists = 32;
+    static constexpr qint64 MaxLookupListBytes = qint64(8) << 20;
+
+private:
+    void Load();
+
+    QString fDataFile;
+    bool fLoaded = false;
+    std::vector<std::pair<QString, TChecksumList>> fLists; // list path and its entries
+};
 
 // The path an entry names: relative names are taken from the list's folder, and a name with "\"
 // that names no file is retried with "/".

@@ -33,7 +33,11 @@ QVariant TResultModel::data(const QModelIndex& Index, int Role) const
     // The whole text, for a cell too narrow to show it.
     if (Role == Qt::ToolTipRole) {
         const QString text = Cell(row, Index.column());
-        return text.isEmpty() ? QVariant() : QVariant(PrintableText(text));
+        if (text.isEmpty()) return {};
+        // The filed hash says where it was read from: a companion hash file or a checksum list.
+        if (Index.column() == colFiled && !row.FiledFrom.isEmpty())
+            return QVariant(PrintableText(text) + QStringLiteral("\nfrom ") + PrintableText(row.FiledFrom));
+        return QVariant(PrintableText(text));
     }
     if (Role == ImageIndexRole) return row.ImageIndex;
     return {};

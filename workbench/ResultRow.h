@@ -9,6 +9,7 @@ struct TResultRow {
     QString Filed;    // sub-item 1, empty when there is no hash file
     QString Mismatch; // sub-item 2: "Yes", "No" or "N/A"
     int ImageIndex = 2;
+    QString FiledFrom; // the hash file or checksum list the filed hash was read from
 };
 
 // Verdict images, in the order of the shared image list.

@@ -109,6 +109,7 @@ void TWorkbench::ComputeButtonClick()
         fUi.SetWaitCursor(true);
         fResults.Clear();
         fCompanions.emplace(path);
+        fLists.emplace(path);
         fReadErrors.clear();
         auto selected = [this](THashType t) { return IsHashTypeSelected(t); };
         fComputer.InitSelected(selected);
@@ -127,6 +128,7 @@ void TWorkbench::ComputeButtonClick()
         // this says why.
         if (!fReadErrors.isEmpty()) fUi.ShowError(fReadErrors.join(QLatin1Char('\r')));
         fCompanions.reset();
+        fLists.reset();
         fUi.SetWaitCursor(false);
     } else {
         fUi.NothingDone(TNothingDone::SizeDeclined, path);
@@ -148,11 +150,21 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
     // A manifest supplies the filed hashes itself, so companions are not even read then.
     if (!fFiledFromManifest) {
         const QString hashFile = HashFileFor(HashType);
-        try {
-            row.Filed = ReadHashFromHashFile(hashFile);
-        } catch (const EQelFileError& error) {
-            const QString message = CannotReadMessage(hashFile, error.Reason());
-            if (!fReadErrors.contains(message)) fReadErrors << message;
+        if (FileExists(hashFile)) {
+            try {
+                row.Filed = ReadHashFromHashFile(hashFile);
+                if (!row.Filed.isEmpty()) row.FiledFrom = hashFile;
+            } catch (const EQelFileError& error) {
+                const QString message = CannotReadMessage(hashFile, error.Reason());
+                if (!fReadErrors.contains(message)) fReadErrors << message;
+            }
+        } else {
+            // No companion of this type: a checksum list beside the file may name it.
+            if (!fLists) fLists.emplace(fFileName);
+            if (const auto found = fLists->Find(HashType)) {
+                row.Filed = HashCase(found->second.Hash);
+                row.FiledFrom = found->first;
+            }
         }
     }
     ::UpdateHashState(row);
@@ -236,6 +248,7 @@ TWorkbench::TGenerated TWorkbench::Generate(THashType HashType, THashSource Hash
 
     TResultRow row = fResults.Row(rowIndex);
     row.Filed = hash;
+    row.FiledFrom = target;
     ::UpdateHashState(row);
     fResults.SetRow(rowIndex, row);
     return TGenerated::Written;

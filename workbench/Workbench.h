@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HashCatalogue.h"
+#include "ChecksumList.h"
 #include "HashComputer.h"
 #include "HashFiles.h"
 #include "ResultModel.h"
@@ -105,6 +106,8 @@ private:
     THashType fResolvedHashType = htUndefined;
     bool fFiledFromManifest = false;
     std::optional<hashfile::TCompanionFinder> fCompanions;
+    // The checksum lists beside the file, read once per compute when a companion is missing.
+    std::optional<checksumlist::TListLookup> fLists;
     // Companion hash files that exist but could not be read in the current compute, one message each.
     QStringList fReadErrors;
 };

@@ -120,6 +120,21 @@ TEST_F(CliCheck, TsvAndJsonNameEveryEntry)
     EXPECT_FALSE(json.out.contains(QChar(0x1b))) << "a control character reached the terminal";
 }
 
+TEST_F(CliCheck, ComputeTakesTheFiledHashFromAListBesideTheFile)
+{
+    const QString data = Write(QStringLiteral("setup.iso"), "abc");
+    const QString sums = Write(QStringLiteral("SHA256SUMS"), Sha256("abc") + "  setup.iso\n" + Sha256("x") + "  other.iso\n");
+    const TResult json = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=json"), data});
+    EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject row = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
+    EXPECT_EQ(row["filed"].toString().toLower(), QString::fromLatin1(Sha256("abc")));
+    EXPECT_EQ(row["mismatch"].toString(), "No");
+    EXPECT_EQ(row["filedFrom"].toString(), sums);
+    // The tab-separated form keeps its four fields.
+    const TResult tsv = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
+    EXPECT_EQ(tsv.out.count(u'\t'), 3) << tsv.out.toStdString();
+}
+
 TEST_F(CliCheck, ListsWrittenByCoreutilsVerify)
 {
     const QStringList names = {"plain.iso", "two  blanks.iso", "back\\slash.iso", "line\nbreak.iso", "p (1).iso"};

@@ -1,0 +1,59 @@
+// A file without a companion hash file takes its filed hash from a checksum list beside it that
+// names it; companions keep priority, and the row says where its filed hash came from.
+#include "WorkbenchFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+TEST_F(WorkbenchTest, AChecksumListBesideTheFileFilesItsHash)
+{
+    const QString data = Write(QStringLiteral("dl/setup.iso"), "abc");
+    Write(QStringLiteral("dl/other.iso"), "xyz");
+    const QString sums = Write(QStringLiteral("dl/SHA256SUMS"),
+                               (QString(64, u'0') + "  other.iso\n" + kAbcSha256.toLower() + " *setup.iso\n").toUtf8());
+    const QString tagged = Write(QStringLiteral("dl/CHECKSUM"), ("MD5 (setup.iso) = " + QString(32, u'f') + "\n").toUtf8());
+    Select({htMD5, htSHA1, htSHA256});
+    bench.SetFileName(data);
+    bench.ComputeButtonClick();
+    // SHA256 from the GNU list (the other file's line is not taken), MD5 from the tagged list,
+    // SHA1 named by no list.
+    EXPECT_EQ(Rows(), (QStringList{"MD5 " + QString(32, u'F') + " Yes", "SHA1  N/A", "SHA256 " + kAbcSha256 + " No"}));
+    EXPECT_EQ(results.Row(results.FindListItem("SHA256", 0)).FiledFrom, sums);
+    EXPECT_EQ(results.Row(results.FindListItem("MD5", 0)).FiledFrom, tagged);
+    EXPECT_TRUE(ui.Messages.isEmpty()) << ui.Messages.join('\n').toStdString();
+
+    // A companion hash file keeps priority over any list.
+    const QString companion = Write(QStringLiteral("dl/setup.iso.md5"), kAbcMd5.toUtf8());
+    bench.ComputeButtonClick();
+    EXPECT_EQ(Rows().first(), "MD5 " + kAbcMd5 + " No");
+    EXPECT_EQ(results.Row(0).FiledFrom, companion);
+
+    // An unreadable list is passed over silently: the user did not name it.
+    QFile::remove(companion);
+    QFile::remove(tagged);
+    QFile::link(QStringLiteral("/proc/self/mem"), Path(QStringLiteral("dl/MD5SUMS")));
+    bench.ComputeButtonClick();
+    EXPECT_EQ(Rows().first(), "MD5  N/A");
+    EXPECT_TRUE(ui.Messages.isEmpty()) << ui.Messages.join('\n').toStdString();
+}
+
+TEST_F(WorkbenchTest, ListLookupIsBounded)
+{
+    const QString data = Write(QStringLiteral("setup.iso"), "abc");
+    // Lists beyond the size bound are not read, even when they name the file.
+    QByteArray big = (kAbcSha256 + "  setup.iso\n").toUtf8();
+    big += QByteArray(checksumlist::TListLookup::MaxLookupListBytes, '#');
+    Write(QStringLiteral("SHA256SUMS"), big);
+    checksumlist::TListLookup lookup(data);
+    EXPECT_FALSE(lookup.Find(htSHA256));
+    // Only the file's own folder is looked at, even for a list that names the file from elsewhere.
+    Write(QStringLiteral("sub/setup.iso"), "abc");
+    Write(QStringLiteral("sub/SHA1SUMS"), (kAbcSha1 + "  ../setup.iso\n").toUtf8());
+    checksumlist::TListLookup fromSub(Path(QStringLiteral("sub/setup.iso")));
+    EXPECT_FALSE(fromSub.Find(htSHA1));
+    EXPECT_FALSE(checksumlist::TListLookup(data).Find(htSHA1));
+}
+
+} // namespace
