@@ -38,11 +38,20 @@ const TOptionSpec kOptions[] = {
     {"--ignore-missing", TCliCommand::Check, false},
     {"--quiet", TCliCommand::Check, false},
     {"--strict", TCliCommand::Check, false},
+    {"--tag", TCliCommand::Sums, false},
+    {"--recursive", TCliCommand::Sums, false},
+    {"--output", TCliCommand::Sums},
 };
 
 bool ApplyOption(TCliCommand& command, const QString& name, const QString& value, QString& Error)
 {
-    if (name == QLatin1String("--ignore-missing")) {
+    if (name == QLatin1String("--tag")) {
+        command.Tag = true;
+    } else if (name == QLatin1String("--recursive")) {
+        command.Recursive = true;
+    } else if (name == QLatin1String("--output")) {
+        command.Output = value;
+    } else if (name == QLatin1String("--ignore-missing")) {
         command.IgnoreMissing = true;
     } else if (name == QLatin1String("--quiet")) {
         command.Quiet = true;
@@ -104,6 +113,7 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
     if (verb == QLatin1String("compute")) command.Kind = TCliCommand::Compute;
     else if (verb == QLatin1String("generate")) command.Kind = TCliCommand::Generate;
     else if (verb == QLatin1String("verify")) command.Kind = TCliCommand::Verify;
+    else if (verb == QLatin1String("sums")) command.Kind = TCliCommand::Sums;
     else if (verb == QLatin1String("check")) {
         command.Kind = TCliCommand::Check;
         command.Format = TOutputFormat::Gnu;
@@ -159,7 +169,8 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
     }
 
     const qsizetype most = command.Kind == TCliCommand::Verify ? 2
-                           : command.Kind == TCliCommand::Check ? std::numeric_limits<qsizetype>::max()
+                           : command.Kind == TCliCommand::Check || command.Kind == TCliCommand::Sums
+                               ? std::numeric_limits<qsizetype>::max()
                                                                 : 1;
     if (operands.isEmpty() || operands.size() > most) {
         Error = operands.isEmpty() ? QStringLiteral("missing FILE") : QStringLiteral("too many operands");
@@ -179,6 +190,8 @@ QString UsageText()
         "       tessaly-cli verify [--case ...] [--format ...] [--] MANIFEST.mf [NAME]\n"
         "       tessaly-cli check [--ignore-missing] [--quiet] [--strict] [--types TYPE]\n"
         "                         [--format gnu|tsv|json] [--] LIST...\n"
+        "       tessaly-cli sums [--types LIST] [--case lower|upper] [--tag] [--recursive] [--output LIST]\n"
+        "                        [--] PATH...\n"
         "       tessaly-cli --help | --version\n"
         "\n"
         "compute   computes the hashes of PATH and compares them with its hash files; PATH may also\n"
@@ -191,6 +204,10 @@ QString UsageText()
         "check     verifies every file a checksum list names (SHA256SUMS, sha256sum/md5sum output,\n"
         "          BSD tagged lines, .sfv): NAME: OK, FAILED, MISSING or FAILED open or read, in list\n"
         "          order, then a summary on standard error; exit 0 only when every entry is OK\n"
+        "sums      writes a checksum list of the files (of the files below the folders, with\n"
+        "          --recursive) that sha256sum -c and the like accept: one type (SHA256 unless\n"
+        "          --types says otherwise) in GNU form, or any number with --tag; --output writes the\n"
+        "          list file as a whole, and only when every file was hashed\n"
         "\n"
         "  --types LIST   comma-separated hash types, or all (default: the saved options, on a first run\n"
         "                 CRC32,MD5,SHA1): CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256\n"

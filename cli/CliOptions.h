@@ -13,7 +13,7 @@
 enum class TOutputFormat { Table, Tsv, Json, Gnu };
 
 struct TCliCommand {
-    enum TKind { Compute, Generate, Verify, Check, Help, Version } Kind = Help;
+    enum TKind { Compute, Generate, Verify, Check, Sums, Help, Version } Kind = Help;
     // Overrides of the stored settings for this run.
     std::optional<std::bitset<HashTypeCount>> Types;
     std::optional<bool> UpperCase;
@@ -26,6 +26,9 @@ struct TCliCommand {
     bool Quiet = false;              // check: no line for an entry that is OK
     bool Strict = false;             // check: a malformed line fails the run
     THashType ForcedType = htUndefined; // check: the type of every untagged line
+    bool Tag = false;                // sums: BSD tagged lines
+    bool Recursive = false;          // sums: folders stand for the files below them
+    std::optional<QString> Output;   // sums: the list file to write instead of standard output
 };
 
 // Parses the arguments after the program name; on a usage error returns nothing and sets Error.

@@ -1,6 +1,7 @@
 // tessaly-cli: the workbench in a terminal.
 #include "CheckCommand.h"
 #include "CliOptions.h"
+#include "SumsCommand.h"
 #include "HashFiles.h"
 #include "Manifest.h"
 #include "QelTextFile.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
         return 0;
     case TCliCommand::Check:
         return RunCheck(*command);
+    case TCliCommand::Sums:
+        return RunSums(*command);
     default:
         return Run(*command);
     }

@@ -31,9 +31,6 @@ QString TListSummary::Text(bool CountMissing) const
 
 namespace checksumlist {
 
-namespace {
-
-// The system's words for why Path cannot be read, as near as they can be found after the fact.
 QString ReadFailureReason(const QString& Path)
 {
     if (QFileInfo(Path).isDir()) return QStringLiteral("Is a directory");
@@ -43,8 +40,6 @@ QString ReadFailureReason(const QString& Path)
     if (file.read(&byte, 1) < 0) return file.errorString();
     return QStringLiteral("Read error");
 }
-
-} // namespace
 
 TEntryResult CheckEntry(THashComputer& Computer, const QString& ListFile, const TListEntry& Entry,
                         const THashComputer::TProgress& Progress)

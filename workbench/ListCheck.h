@@ -31,6 +31,9 @@ struct TListSummary {
 
 namespace checksumlist {
 
+// The system's words for why Path cannot be read, as near as they can be found after the fact.
+QString ReadFailureReason(const QString& Path);
+
 // Reads the file Entry names (relative to ListFile's folder) for the entry's type only and
 // compares the result with the listed hash, letter case ignored.
 TEntryResult CheckEntry(THashComputer& Computer, const QString& ListFile, const TListEntry& Entry,
