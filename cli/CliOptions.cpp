@@ -170,6 +170,7 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
 
     const qsizetype most = command.Kind == TCliCommand::Verify ? 2
                            : command.Kind == TCliCommand::Check || command.Kind == TCliCommand::Sums
+                                     || command.Kind == TCliCommand::Compute
                                ? std::numeric_limits<qsizetype>::max()
                                                                 : 1;
     if (operands.isEmpty() || operands.size() > most) {
@@ -185,7 +186,7 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
 QString UsageText()
 {
     return QStringLiteral(
-        "Usage: tessaly-cli compute [--types LIST] [--case lower|upper] [--format table|tsv|json] [--] PATH\n"
+        "Usage: tessaly-cli compute [--types LIST] [--case lower|upper] [--format table|tsv|json] [--] PATH...\n"
         "       tessaly-cli generate [--types LIST] [--from-hash HEX] [--] PATH\n"
         "       tessaly-cli verify [--case ...] [--format ...] [--] MANIFEST.mf [NAME]\n"
         "       tessaly-cli check [--ignore-missing] [--quiet] [--strict] [--types TYPE]\n"
@@ -196,7 +197,8 @@ QString UsageText()
         "\n"
         "compute   computes the hashes of PATH and compares them with its hash files; PATH may also\n"
         "          be a shortcut, a hash file (its data file is computed for that type only) or a\n"
-        "          manifest\n"
+        "          manifest; several PATHs give one block per file (tsv: the file's name first on\n"
+        "          each line; json: an object per file) and the worst exit status of the files\n"
         "generate  computes PATH, then writes a hash file beside it for each selected type\n"
         "          (PATH.md5, ...); --from-hash files HEX instead of the computed hash\n"
         "verify    checks the file NAME listed in MANIFEST.mf against the manifest's hash;\n"

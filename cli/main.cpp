@@ -4,6 +4,7 @@
 #include "SumsCommand.h"
 #include "HashFiles.h"
 #include "Manifest.h"
+#include "PrintableText.h"
 #include "QelTextFile.h"
 #include "QelRegistryEnhanced.h"
 #include "ResultTable.h"
@@ -12,8 +13,13 @@
 #include "Workbench.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -95,7 +101,9 @@ int ListManifest(const TCliCommand& command)
     return Fail(NothingDoneText(command, ui));
 }
 
-int Run(const TCliCommand& command)
+// Runs the command on command.Path; the result rows go to Rows (left empty, as no result at all,
+// when the command ended before a compute), errors to stderr.
+int RunFile(const TCliCommand& command, std::optional<std::vector<TResultRow>>& Rows)
 {
     TQelRegistryEnhanced store;
     TStoredSettings::OpenProgramKey(store);
@@ -131,11 +139,47 @@ int Run(const TCliCommand& command)
         break;
     }
 
-    PrintText(stdout, FormatRows(results.Rows(), command.Format));
+    Rows = results.Rows();
     if (ui.Unverified) PrintText(stderr, NothingDoneText(command, ui) + QLatin1Char('\n'));
     if (ui.ErrorShown || ui.Unverified) return 2;
-    const auto& rows = results.Rows();
-    return std::any_of(rows.begin(), rows.end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
+    return std::any_of(Rows->begin(), Rows->end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
+}
+
+int Run(const TCliCommand& command)
+{
+    if (command.Kind == TCliCommand::Verify || command.Operands.size() <= 1) {
+        std::optional<std::vector<TResultRow>> rows;
+        const int code = RunFile(command, rows);
+        if (rows) PrintText(stdout, FormatRows(*rows, command.Format));
+        return code;
+    }
+    // Several files: one block per file in the table, the file's name first on each tsv line, and
+    // an object per file in json; the exit status is the worst of the files'.
+    int worst = 0;
+    QJsonArray files;
+    for (const QString& path : command.Operands) {
+        TCliCommand one = command;
+        one.Path = path;
+        std::optional<std::vector<TResultRow>> result;
+        worst = std::max(worst, RunFile(one, result));
+        if (!result) continue; // said on stderr why there is no result
+        const std::vector<TResultRow>& rows = *result;
+        switch (command.Format) {
+        case TOutputFormat::Json:
+            files.append(QJsonObject{{QStringLiteral("file"), path},
+                                     {QStringLiteral("rows"), QJsonDocument::fromJson(FormatRows(rows, command.Format).toUtf8()).array()}});
+            break;
+        case TOutputFormat::Tsv:
+            for (const QString& line : FormatRows(rows, command.Format).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                PrintText(stdout, PrintableText(path) + QLatin1Char('\t') + line + QLatin1Char('\n'));
+            break;
+        default:
+            PrintText(stdout, PrintableText(path) + QStringLiteral(":\n") + FormatRows(rows, command.Format) + QLatin1Char('\n'));
+            break;
+        }
+    }
+    if (command.Format == TOutputFormat::Json) PrintText(stdout, TerminalSafeJson(files));
+    return worst;
 }
 
 } // namespace

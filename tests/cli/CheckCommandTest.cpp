@@ -135,6 +135,36 @@ TEST_F(CliCheck, ComputeTakesTheFiledHashFromAListBesideTheFile)
     EXPECT_EQ(tsv.out.count(u'\t'), 3) << tsv.out.toStdString();
 }
 
+TEST_F(CliCheck, ComputeOfSeveralFilesGivesABlockPerFileAndTheWorstStatus)
+{
+    const QString a = Write(QStringLiteral("a.bin"), "abc");
+    const QString b = Write(QStringLiteral("b.bin"), "abc");
+    Write(QStringLiteral("a.bin.md5"), "900150983cd24fb0d6963f7d28e17f72");
+    Write(QStringLiteral("b.bin.md5"), "00000000000000000000000000000000");
+    const QStringList md5 = {QStringLiteral("compute"), QStringLiteral("--types=MD5")};
+
+    const TResult table = RunCliTool(md5 + QStringList{a, b});
+    EXPECT_EQ(table.exitCode, 1);
+    EXPECT_TRUE(table.out.startsWith(a + ":\nHash Type")) << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains("\n" + b + ":\nHash Type")) << table.out.toStdString();
+
+    const TResult tsv = RunCliTool(md5 + QStringList{QStringLiteral("--format=tsv"), a, b, dir.filePath(QStringLiteral("gone"))});
+    EXPECT_EQ(tsv.exitCode, 2);
+    EXPECT_EQ(tsv.out, a + "\tMD5\t900150983CD24FB0D6963F7D28E17F72\t900150983CD24FB0D6963F7D28E17F72\tNo\n" + b
+                           + "\tMD5\t900150983CD24FB0D6963F7D28E17F72\t00000000000000000000000000000000\tYes\n");
+    EXPECT_TRUE(tsv.err.startsWith("Cannot open")) << tsv.err.toStdString();
+
+    const TResult json = RunCliTool(md5 + QStringList{QStringLiteral("--format=json"), a, b});
+    const QJsonArray files = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(files.size(), 2) << json.out.toStdString();
+    EXPECT_EQ(files[1].toObject()["file"].toString(), b);
+    EXPECT_EQ(files[1].toObject()["rows"].toArray()[0].toObject()["mismatch"].toString(), "Yes");
+
+    // One PATH keeps the output it always had.
+    const TResult one = RunCliTool(md5 + QStringList{QStringLiteral("--format=tsv"), a});
+    EXPECT_EQ(one.out, "MD5\t900150983CD24FB0D6963F7D28E17F72\t900150983CD24FB0D6963F7D28E17F72\tNo\n");
+}
+
 TEST_F(CliCheck, ListsWrittenByCoreutilsVerify)
 {
     const QStringList names = {"plain.iso", "two  blanks.iso", "back\\slash.iso", "line\nbreak.iso", "p (1).iso"};
