@@ -8,7 +8,6 @@
 #include "TerminalUi.h"
 #include "Workbench.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -53,8 +52,6 @@ QJsonObject JsonEntry(const QString& List, const TListEntry& Entry, const TEntry
                        {QStringLiteral("reason"), Result.Reason}};
 }
 
-void Say(const QString& Text) { PrintText(stderr, Text + QLatin1Char('\n')); }
-
 } // namespace
 
 int RunCheck(const TCliCommand& Command)
@@ -68,7 +65,7 @@ int RunCheck(const TCliCommand& Command)
 
     for (const QString& listFile : Command.Operands) {
         if (!hashfile::FileExists(listFile)) {
-            Say(TWorkbench::CannotOpenMessage(listFile));
+            SayOnStderr(TWorkbench::CannotOpenMessage(listFile));
             worsen(2);
             continue;
         }
@@ -76,12 +73,12 @@ int RunCheck(const TCliCommand& Command)
         try {
             list = checksumlist::Read(listFile, Command.ForcedType);
         } catch (const EQelFileError& error) {
-            Say(TWorkbench::CannotReadMessage(listFile, error.Reason()));
+            SayOnStderr(TWorkbench::CannotReadMessage(listFile, error.Reason()));
             worsen(2);
             continue;
         }
         if (list.Entries.empty()) {
-            Say(QStringLiteral("tessaly-cli: %1: no properly formatted checksum lines found").arg(listFile));
+            SayOnStderr(QStringLiteral("tessaly-cli: %1: no properly formatted checksum lines found").arg(listFile));
             worsen(2);
             continue;
         }
@@ -90,10 +87,8 @@ int RunCheck(const TCliCommand& Command)
         summary.Malformed = list.Malformed;
         bool cancelled = false;
         for (const TListEntry& entry : list.Entries) {
-            const QString path = checksumlist::ResolveName(listFile, entry.Name);
-            const qint64 size = QFileInfo(path).isFile() ? QFileInfo(path).size() : -1;
             const TEntryResult result = checksumlist::CheckEntry(
-                computer, listFile, entry, [&](std::int64_t done) { return ui.ShowProgress(done, size); });
+                computer, listFile, entry, [&](qint64 done, qint64 total) { return ui.ShowProgress(done, total); });
             ui.EndProgress();
             if (result.Verdict == TEntryVerdict::Cancelled) {
                 cancelled = true;
@@ -107,18 +102,16 @@ int RunCheck(const TCliCommand& Command)
                 PrintText(stdout, Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result) : GnuLine(entry, result));
         }
         if (cancelled) {
-            Say(QStringLiteral("tessaly-cli: %1: cancelled after %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
+            SayOnStderr(QStringLiteral("tessaly-cli: %1: cancelled after %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
             worsen(2);
             break;
         }
 
-        const bool problem = summary.Failed || summary.Unreadable || summary.Malformed
-                             || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0;
-        if (problem || !Command.Quiet) Say(QStringLiteral("%1: %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
+        const bool error = summary.Unreadable || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0;
+        if (error || summary.Failed || summary.Malformed || !Command.Quiet)
+            SayOnStderr(QStringLiteral("%1: %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
         if (summary.Failed) worsen(1);
-        if (summary.Unreadable || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0
-            || (Command.Strict && summary.Malformed))
-            worsen(2);
+        if (error || (Command.Strict && summary.Malformed)) worsen(2);
     }
     if (Command.Format == TOutputFormat::Json)
         PrintText(stdout, TerminalSafeJson(json));

@@ -49,19 +49,19 @@ QString Tsv(const std::vector<TResultRow>& rows)
     return out;
 }
 
-QString Json(const std::vector<TResultRow>& rows)
+} // namespace
+
+QJsonArray RowsJson(const std::vector<TResultRow>& Rows)
 {
     QJsonArray array;
-    for (const TResultRow& row : rows)
+    for (const TResultRow& row : Rows)
         array.append(QJsonObject{{QStringLiteral("type"), row.Caption},
                                  {QStringLiteral("computed"), row.Computed},
                                  {QStringLiteral("filed"), row.Filed},
                                  {QStringLiteral("mismatch"), row.Mismatch},
                                  {QStringLiteral("filedFrom"), row.FiledFrom}});
-    return TerminalSafeJson(array);
+    return array;
 }
-
-} // namespace
 
 QString TerminalSafeJson(const QJsonArray& Array)
 {
@@ -83,7 +83,7 @@ QString FormatRows(const std::vector<TResultRow>& Rows, TOutputFormat Format)
 {
     switch (Format) {
     case TOutputFormat::Tsv: return Tsv(Rows);
-    case TOutputFormat::Json: return Json(Rows);
+    case TOutputFormat::Json: return TerminalSafeJson(RowsJson(Rows));
     case TOutputFormat::Table:
     case TOutputFormat::Gnu: break;
     }

@@ -11,5 +11,8 @@
 
 QString FormatRows(const std::vector<TResultRow>& Rows, TOutputFormat Format);
 
+// The rows as JSON objects: type, computed, filed, mismatch, filedFrom.
+QJsonArray RowsJson(const std::vector<TResultRow>& Rows);
+
 // The array as indented JSON with every character that could act on a terminal escaped.
 QString TerminalSafeJson(const QJsonArray& Array);

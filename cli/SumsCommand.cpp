@@ -1,6 +1,7 @@
 #include "SumsCommand.h"
 
 #include "ChecksumListWriter.h"
+#include "HashFiles.h"
 #include "HashComputer.h"
 #include "ListCheck.h"
 #include "TerminalUi.h"
@@ -14,10 +15,6 @@
 #include <set>
 
 namespace {
-
-void Say(const QString& Text) { PrintText(stderr, Text + QLatin1Char('\n')); }
-
-QString AbsoluteClean(const QString& Path) { return QDir::cleanPath(QFileInfo(Path).absoluteFilePath()); }
 
 // The files below Folder in name order; a folder reached twice (a symbolic-link loop) is listed once.
 void CollectFolder(const QString& Folder, std::set<QString>& Visited, QStringList& Files)
@@ -41,11 +38,11 @@ int RunSums(const TCliCommand& Command)
     for (const THashTypeInfo& info : HashCatalogue())
         if (Command.Types ? Command.Types->test(info.Type) : info.Type == htSHA256) types.push_back(info.Type);
     if (!Command.Tag && types.size() != 1) {
-        Say(QStringLiteral("tessaly-cli: sums writes one type per list without --tag; give one in --types"));
+        SayOnStderr(QStringLiteral("tessaly-cli: sums writes one type per list without --tag; give one in --types"));
         return 2;
     }
 
-    const QString output = Command.Output ? AbsoluteClean(*Command.Output) : QString();
+    const QString output = Command.Output ? hashfile::AbsolutePath(*Command.Output) : QString();
     // Names are written relative to the list's folder (the current folder for standard output).
     const QDir base(Command.Output ? QFileInfo(output).absolutePath() : QDir::currentPath());
 
@@ -56,13 +53,13 @@ int RunSums(const TCliCommand& Command)
         const QFileInfo info(operand);
         if (info.isDir()) {
             if (!Command.Recursive) {
-                Say(QStringLiteral("tessaly-cli: %1: Is a directory (give --recursive to list its files)").arg(operand));
+                SayOnStderr(QStringLiteral("tessaly-cli: %1: Is a directory (give --recursive to list its files)").arg(operand));
                 ++failures;
                 continue;
             }
             CollectFolder(QDir::cleanPath(operand), visited, files);
         } else if (!info.exists()) {
-            Say(TWorkbench::CannotOpenMessage(operand));
+            SayOnStderr(TWorkbench::CannotOpenMessage(operand));
             ++failures;
         } else {
             files << operand;
@@ -72,27 +69,28 @@ int RunSums(const TCliCommand& Command)
     TTerminalUi::CancelOnInterrupt();
     TTerminalUi ui;
     THashComputer computer;
+    const auto selected = [&](THashType t) { return std::find(types.begin(), types.end(), t) != types.end(); };
     QString text;
     for (const QString& file : files) {
-        if (!output.isEmpty() && AbsoluteClean(file) == output) continue; // never lists itself
-        const auto selected = [&](THashType t) { return std::find(types.begin(), types.end(), t) != types.end(); };
+        if (!output.isEmpty() && hashfile::AbsolutePath(file) == output) continue; // never lists itself
         std::vector<std::pair<THashType, QString>> hashes;
         computer.InitSelected(selected);
-        const qint64 size = QFileInfo(file).isFile() ? QFileInfo(file).size() : -1;
+        const QFileInfo info(file);
+        const qint64 size = info.isFile() ? info.size() : -1;
         const auto outcome = computer.ReadAndFinish(
             file, selected, [&](THashType t, const QString& hex) { hashes.emplace_back(t, hex); },
             [&](std::int64_t done) { return ui.ShowProgress(done, size); });
         ui.EndProgress();
         if (outcome == THashComputer::TOutcome::Cancelled) {
-            Say(QStringLiteral("tessaly-cli: cancelled; no list was written"));
+            SayOnStderr(QStringLiteral("tessaly-cli: cancelled; no list was written"));
             return 2;
         }
         if (outcome != THashComputer::TOutcome::Finished || hashes.size() != types.size()) {
-            Say(TWorkbench::CannotReadMessage(file, checksumlist::ReadFailureReason(file)));
+            SayOnStderr(TWorkbench::CannotReadMessage(file, checksumlist::ReadFailureReason(file)));
             ++failures;
             continue;
         }
-        const QString name = Command.Output ? base.relativeFilePath(AbsoluteClean(file)) : QDir::cleanPath(file);
+        const QString name = Command.Output ? base.relativeFilePath(hashfile::AbsolutePath(file)) : QDir::cleanPath(file);
         for (const auto& [type, hex] : hashes) {
             const QString hash = Command.UpperCase.value_or(false) ? hex.toUpper() : hex.toLower();
             text += Command.Tag ? checksumlist::TaggedLine(type, hash, name) : checksumlist::GnuLine(hash, name);
@@ -104,14 +102,14 @@ int RunSums(const TCliCommand& Command)
         return failures ? 2 : 0;
     }
     if (failures) {
-        Say(QStringLiteral("tessaly-cli: \"%1\" was not written: %2 of the files could not be hashed").arg(*Command.Output).arg(failures));
+        SayOnStderr(QStringLiteral("tessaly-cli: \"%1\" was not written: %2 of the files could not be hashed").arg(*Command.Output).arg(failures));
         return 2;
     }
     // Replaced as a whole or not at all.
     QSaveFile list(output);
     const QByteArray bytes = text.toUtf8();
     if (!list.open(QIODevice::WriteOnly) || list.write(bytes) != bytes.size() || !list.commit()) {
-        Say(TWorkbench::CannotWriteMessage(*Command.Output, list.errorString()));
+        SayOnStderr(TWorkbench::CannotWriteMessage(*Command.Output, list.errorString()));
         return 2;
     }
     return 0;

@@ -43,12 +43,12 @@ QString ReadAnswer()
 void TTerminalUi::ShowError(const QString& Text)
 {
     ErrorShown = true;
-    PrintText(stderr, Text + QLatin1Char('\n'));
+    SayOnStderr(Text);
 }
 
 void TTerminalUi::ShowInformation(const QString& Text)
 {
-    PrintText(stderr, Text + QLatin1Char('\n'));
+    SayOnStderr(Text);
 }
 
 bool TTerminalUi::AskQuestion(const QString& Text)

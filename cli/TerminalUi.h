@@ -53,3 +53,6 @@ private:
 
 // Writes text to a stream in the local encoding, a CR inside it as a line break.
 void PrintText(std::FILE* Stream, const QString& Text);
+
+// One message on standard error, ended by a line break.
+inline void SayOnStderr(const QString& Line) { PrintText(stderr, Line + QLatin1Char('\n')); }

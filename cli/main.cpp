@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -49,7 +48,7 @@ private:
 
 int Fail(const QString& message)
 {
-    PrintText(stderr, message + QLatin1Char('\n'));
+    SayOnStderr(message);
     return 2;
 }
 
@@ -140,7 +139,7 @@ int RunFile(const TCliCommand& command, std::optional<std::vector<TResultRow>>& 
     }
 
     Rows = results.Rows();
-    if (ui.Unverified) PrintText(stderr, NothingDoneText(command, ui) + QLatin1Char('\n'));
+    if (ui.Unverified) SayOnStderr(NothingDoneText(command, ui));
     if (ui.ErrorShown || ui.Unverified) return 2;
     return std::any_of(Rows->begin(), Rows->end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
 }
@@ -167,7 +166,7 @@ int Run(const TCliCommand& command)
         switch (command.Format) {
         case TOutputFormat::Json:
             files.append(QJsonObject{{QStringLiteral("file"), path},
-                                     {QStringLiteral("rows"), QJsonDocument::fromJson(FormatRows(rows, command.Format).toUtf8()).array()}});
+                                     {QStringLiteral("rows"), RowsJson(rows)}});
             break;
         case TOutputFormat::Tsv:
             for (const QString& line : FormatRows(rows, command.Format).split(QLatin1Char('\n'), Qt::SkipEmptyParts))

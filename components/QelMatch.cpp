@@ -1,5 +1,6 @@
 #include "QelMatch.h"
 
+#include "AnsiText.h"
 #include "QelBreakApart.h"
 #include "QelTextFile.h"
 
@@ -45,7 +46,7 @@ const std::array<char16_t, 256>& LowerTable()
     static const std::array<char16_t, 256> Table = [] {
         std::array<char16_t, 256> T{};
         for (int Code = 0; Code < 256; ++Code) {
-            const char16_t C = QelWindows1252ToUnicode(static_cast<unsigned char>(Code));
+            const char16_t C = Windows1252ToUnicode(static_cast<unsigned char>(Code));
             T[Code] = QChar(C).toLower().unicode();
         }
         return T;

@@ -70,11 +70,6 @@ EQelFileError::EQelFileError(const QString& Message, const QString& FileName, co
 {
 }
 
-char16_t QelWindows1252ToUnicode(unsigned char Code)
-{
-    return Windows1252ToUnicode(Code);
-}
-
 TQelTextLineReader::TQelTextLineReader(const QString& FileName, qint64 MaxBytes)
     : FFileName(FileName)
     , FFile(FileName)
@@ -175,7 +170,7 @@ bool TQelTextLineReader::Fill()
         const qsizetype Start = FPending.size();
         FPending.resize(Start + Chunk.size());
         for (qsizetype I = 0; I < Chunk.size(); ++I)
-            FPending[Start + I] = QChar(QelWindows1252ToUnicode(static_cast<unsigned char>(Chunk[I])));
+            FPending[Start + I] = QChar(Windows1252ToUnicode(static_cast<unsigned char>(Chunk[I])));
     }
     return true;
 }

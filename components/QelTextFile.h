@@ -29,8 +29,6 @@ private:
     QString FReason;
 };
 
-// The Unicode character of a Windows-1252 code; the five undefined codes map to themselves.
-char16_t QelWindows1252ToUnicode(unsigned char Code);
 
 // Reads a text file line by line without holding more than one line (and a read chunk) in memory.
 class TQelTextLineReader

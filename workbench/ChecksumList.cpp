@@ -79,18 +79,18 @@ THashType TypeFromTag(const QString& Tag)
     QString key = Tag.toUpper();
     key.remove(u'-');
     key.remove(u'_');
+    // Our own type names are the tags we write; the other tools' spellings besides.
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (key.compare(QLatin1String(info.Name), Qt::CaseInsensitive) == 0) return info.Type;
     static const struct {
         const char* Tag;
         THashType Type;
-    } tags[] = {
-        {"MD4", htMD4},       {"MD5", htMD5},          {"SHA1", htSHA1},         {"SHA256", htSHA256},
-        {"SHA2256", htSHA256}, {"SHA384", htSHA384},   {"SHA2384", htSHA384},    {"SHA512", htSHA512},
-        {"SHA2512", htSHA512}, {"RIPEMD160", htRipeMD160}, {"RMD160", htRipeMD160}, {"RIPEMD128", htRipeMD128},
-        {"RMD128", htRipeMD128}, {"TIGER", htTiger},   {"TIGER192", htTiger},    {"CRC32", htCRC32},
-        {"CRC16", htCRC16},   {"HAVAL", htHaval},
+    } aliases[] = {
+        {"SHA2256", htSHA256}, {"SHA2384", htSHA384}, {"SHA2512", htSHA512}, {"RMD160", htRipeMD160},
+        {"RMD128", htRipeMD128}, {"TIGER192", htTiger},
     };
-    for (const auto& t : tags)
-        if (key == QLatin1String(t.Tag)) return t.Type;
+    for (const auto& a : aliases)
+        if (key == QLatin1String(a.Tag)) return a.Type;
     return htUndefined;
 }
 
@@ -135,16 +135,11 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
     const THashType named = TypeFromListName(ListName);
 
     // The one-space form is taken only from a list whose every untagged entry line uses it, as
-    // otherwise "HASH  NAME" with a name starting with a blank would be misread.
-    bool oneSpace = !sfv;
-    bool anyUntagged = false;
-    for (const QString& raw : Lines) {
-        const QStringView line = QStringView(raw).startsWith(u'\\') ? QStringView(raw).mid(1) : QStringView(raw);
-        if (line.trimmed().isEmpty() || IsComment(line, sfv) || TaggedLine().match(line).hasMatch()) continue;
-        anyUntagged = true;
-        if (!IsOneSpaceForm(line)) oneSpace = false;
-    }
-    oneSpace = oneSpace && anyUntagged;
+    // otherwise "HASH  NAME" with a name starting with a blank would be misread. Such lines are
+    // kept on trial and dropped as malformed at the end when another untagged line is not of
+    // that form.
+    bool allOneSpace = true;
+    std::vector<bool> onTrial; // per entry
 
     TChecksumList list;
     int number = 0;
@@ -159,6 +154,7 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
         entry.Line = number;
         QString name;
         bool escaped = false;
+        bool trial = false;
         if (sfv) {
             const QRegularExpressionMatch m = SfvLine().match(raw);
             if (!m.hasMatch()) {
@@ -181,14 +177,17 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
                 // "HASH  NAME" (text) or "HASH *NAME" (binary).
                 const bool strict = hex > 0 && line.size() > hex + 2 && line[hex] == u' '
                                     && (line[hex + 1] == u' ' || line[hex + 1] == u'*');
+                const bool oneSpace = !strict && IsOneSpaceForm(line);
+                allOneSpace = allOneSpace && oneSpace;
                 if (strict)
                     name = line.mid(hex + 2);
-                else if (oneSpace && IsOneSpaceForm(line))
+                else if (oneSpace)
                     name = line.mid(hex + 1);
                 else {
                     ++list.Malformed;
                     continue;
                 }
+                trial = oneSpace;
                 entry.Hash = line.left(hex);
                 entry.Type = Forced != htUndefined ? Forced
                              : named != htUndefined ? named
@@ -209,6 +208,15 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
         }
         entry.Name = name;
         list.Entries.push_back(std::move(entry));
+        onTrial.push_back(trial);
+    }
+    if (!allOneSpace) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.Entries.size(); ++i) {
+            if (onTrial[i]) ++list.Malformed;
+            else list.Entries[kept++] = std::move(list.Entries[i]);
+        }
+        list.Entries.resize(kept);
     }
     return list;
 }
@@ -253,16 +261,8 @@ bool IsTaggedListName(const QString& Name)
 
 } // namespace
 
-namespace {
 
-QString AbsoluteClean(const QString& Path)
-{
-    return QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
-}
-
-} // namespace
-
-TListLookup::TListLookup(const QString& DataFile) : fDataFile(AbsoluteClean(DataFile)) {}
+TListLookup::TListLookup(const QString& DataFile) : fDataFile(hashfile::AbsolutePath(DataFile)) {}
 
 void TListLookup::Load()
 {
@@ -271,23 +271,30 @@ void TListLookup::Load()
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& info : files) {
         if (int(fLists.size()) >= MaxLookupLists) break;
-        if (AbsoluteClean(info.absoluteFilePath()) == fDataFile || info.size() > MaxLookupListBytes) continue;
+        if (hashfile::AbsolutePath(info.absoluteFilePath()) == fDataFile || info.size() > MaxLookupListBytes) continue;
         if (TypeFromListName(info.fileName()) == htUndefined && !IsTaggedListName(info.fileName())) continue;
+        const QString path = info.absoluteFilePath();
+        TChecksumList list;
         try {
-            fLists.emplace_back(info.absoluteFilePath(), Read(info.absoluteFilePath()));
+            list = Read(path);
         } catch (const EQelFileError&) {
             // Only looked for, not named by the user: one that cannot be read is passed over.
+            continue;
         }
+        // Only the data file's own entries are kept, their names resolved once.
+        std::vector<TListEntry> own;
+        for (TListEntry& entry : list.Entries)
+            if (hashfile::AbsolutePath(ResolveName(path, entry.Name)) == fDataFile) own.push_back(std::move(entry));
+        fLists.emplace_back(path, std::move(own));
     }
 }
 
 std::optional<std::pair<QString, TListEntry>> TListLookup::Find(THashType Type)
 {
     if (!fLoaded) Load();
-    for (const auto& [path, list] : fLists)
-        for (const TListEntry& entry : list.Entries)
-            if (entry.Type == Type && AbsoluteClean(ResolveName(path, entry.Name)) == fDataFile)
-                return std::make_pair(path, entry);
+    for (const auto& [path, entries] : fLists)
+        for (const TListEntry& entry : entries)
+            if (entry.Type == Type) return std::make_pair(path, entry);
     return std::nullopt;
 }
 

@@ -69,7 +69,7 @@ private:
 
     QString fDataFile;
     bool fLoaded = false;
-    std::vector<std::pair<QString, TChecksumList>> fLists; // list path and its entries
+    std::vector<std::pair<QString, std::vector<TListEntry>>> fLists; // list path, its entries for the file
 };
 
 // The path an entry names: relative names are taken from the list's folder, and a name with "\"

@@ -1,4 +1,5 @@
 #include "HashFiles.h"
+#include "AnsiText.h"
 #include "QelTextFile.h"
 
 #include <QDir>
@@ -105,6 +106,11 @@ QString NameOf(const QString& Path)
     return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString AbsolutePath(const QString& Path)
+{
+    return QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
+}
+
 QString HashFileLine(const QString& Hash, const QString& DataFileName, bool IncludeFileName, bool Binary)
 {
     // A line break in the name would split the line, and the reader joins lines: the hash alone
@@ -156,7 +162,7 @@ bool IsBinaryFile(const QString& FileName)
     if (length > 0 && data[length - 1] == 26) --length; // a trailing Ctrl-Z
     if (length > 0 && static_cast<unsigned char>(data[0]) == 255) return true;
     for (qsizetype i = 0; i < length; ++i) {
-        const QChar c(QelWindows1252ToUnicode(static_cast<unsigned char>(data[i])));
+        const QChar c(Windows1252ToUnicode(static_cast<unsigned char>(data[i])));
         const bool control = c.category() == QChar::Other_Control;
         if (control && !(c.isUpper() || c.isLower() || c.isDigit() || c.isSpace())) return true;
     }

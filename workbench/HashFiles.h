@@ -56,6 +56,9 @@ QString FolderOf(const QString& Path);
 // The final path component.
 QString NameOf(const QString& Path);
 
+// Path made absolute against the current folder, with "." and ".." resolved (no file is read).
+QString AbsolutePath(const QString& Path);
+
 // The line a generated hash file holds (without its line end); the hash alone when the name
 // holds a line break.
 QString HashFileLine(const QString& Hash, const QString& DataFileName, bool IncludeFileName, bool Binary);

@@ -42,7 +42,7 @@ QString ReadFailureReason(const QString& Path)
 }
 
 TEntryResult CheckEntry(THashComputer& Computer, const QString& ListFile, const TListEntry& Entry,
-                        const THashComputer::TProgress& Progress)
+                        const TEntryProgress& Progress)
 {
     TEntryResult result;
     result.Path = ResolveName(ListFile, Entry.Name);
@@ -51,9 +51,13 @@ TEntryResult CheckEntry(THashComputer& Computer, const QString& ListFile, const 
         return result;
     }
     const auto only = [&](THashType type) { return type == Entry.Type; };
+    const QFileInfo info(result.Path);
+    const qint64 total = info.isFile() ? info.size() : -1;
+    THashComputer::TProgress progress;
+    if (Progress) progress = [&](std::int64_t done) { return Progress(done, total); };
     Computer.InitSelected(only);
     const THashComputer::TOutcome outcome = Computer.ReadAndFinish(
-        result.Path, only, [&](THashType, const QString& hex) { result.Computed = hex; }, Progress);
+        result.Path, only, [&](THashType, const QString& hex) { result.Computed = hex; }, progress);
     if (outcome == THashComputer::TOutcome::Cancelled) {
         result.Verdict = TEntryVerdict::Cancelled;
     } else if (outcome != THashComputer::TOutcome::Finished || result.Computed.isEmpty()) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 enum class TEntryVerdict { Ok, Failed, Missing, Unreadable, Cancelled };
 
 struct TEntryResult {
@@ -34,9 +36,12 @@ namespace checksumlist {
 // The system's words for why Path cannot be read, as near as they can be found after the fact.
 QString ReadFailureReason(const QString& Path);
 
+// The bytes read so far and the file's size (-1 when it has none, a FIFO or device); false cancels.
+using TEntryProgress = std::function<bool(qint64 Done, qint64 Total)>;
+
 // Reads the file Entry names (relative to ListFile's folder) for the entry's type only and
 // compares the result with the listed hash, letter case ignored.
 TEntryResult CheckEntry(THashComputer& Computer, const QString& ListFile, const TListEntry& Entry,
-                        const THashComputer::TProgress& Progress = {});
+                        const TEntryProgress& Progress = {});
 
 } // namespace checksumlist
