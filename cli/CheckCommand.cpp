@@ -21,7 +21,6 @@ QString VerdictWord(TEntryVerdict Verdict)
     case TEntryVerdict::Failed: return QStringLiteral("FAILED");
     case TEntryVerdict::Missing: return QStringLiteral("MISSING");
     case TEntryVerdict::Unreadable: return QStringLiteral("FAILED open or read");
-    case TEntryVerdict::Cancelled: return QStringLiteral("CANCELLED");
     }
     return {};
 }
@@ -58,7 +57,7 @@ int RunCheck(const TCliCommand& Command)
 {
     TTerminalUi::CancelOnInterrupt();
     TTerminalUi ui;
-    THashComputer computer;
+    checksumlist::TListChecker checker;
     QJsonArray json;
     int status = 0;
     const auto worsen = [&](int code) { status = std::max(status, code); };
@@ -85,22 +84,21 @@ int RunCheck(const TCliCommand& Command)
 
         TListSummary summary;
         summary.Malformed = list.Malformed;
-        bool cancelled = false;
-        for (const TListEntry& entry : list.Entries) {
-            const TEntryResult result = checksumlist::CheckEntry(
-                computer, listFile, entry, [&](qint64 done, qint64 total) { return ui.ShowProgress(done, total); });
-            ui.EndProgress();
-            if (result.Verdict == TEntryVerdict::Cancelled) {
-                cancelled = true;
-                break;
-            }
-            summary.Add(result.Verdict);
-            if (result.Verdict == TEntryVerdict::Missing && Command.IgnoreMissing) continue;
-            if (result.Verdict == TEntryVerdict::Ok && Command.Quiet) continue;
-            if (Command.Format == TOutputFormat::Json) json.append(JsonEntry(listFile, entry, result));
-            else
-                PrintText(stdout, Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result) : GnuLine(entry, result));
-        }
+        const bool finished = checker.Run(
+            listFile, list.Entries,
+            [&](std::size_t index, const TEntryResult& result) {
+                const TListEntry& entry = list.Entries[index];
+                summary.Add(result.Verdict);
+                if (result.Verdict == TEntryVerdict::Missing && Command.IgnoreMissing) return;
+                if (result.Verdict == TEntryVerdict::Ok && Command.Quiet) return;
+                ui.EndProgress();
+                if (Command.Format == TOutputFormat::Json) json.append(JsonEntry(listFile, entry, result));
+                else
+                    PrintText(stdout, Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result) : GnuLine(entry, result));
+            },
+            [&](const checksumlist::TListProgress& progress) { return ui.ShowListProgress(progress); });
+        ui.EndProgress();
+        const bool cancelled = !finished;
         if (cancelled) {
             SayOnStderr(QStringLiteral("tessaly-cli: %1: cancelled after %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
             worsen(2);

@@ -92,13 +92,26 @@ void TTerminalUi::CancelOnInterrupt()
 
 bool TTerminalUi::ShowProgress(qint64 Done, qint64 Total)
 {
+    return ShowProgressLine([&](qint64 elapsed) { return progress::Text(Done, Total, elapsed); });
+}
+
+bool TTerminalUi::ShowListProgress(const checksumlist::TListProgress& Progress)
+{
+    return ShowProgressLine([&](qint64 elapsed) {
+        return progress::ListText(Progress.FilesDone, Progress.FilesTotal, Progress.BytesDone, Progress.BytesTotal,
+                                  elapsed);
+    });
+}
+
+bool TTerminalUi::ShowProgressLine(const std::function<QString(qint64 ElapsedMs)>& Text)
+{
     if (gInterrupted) return false;
     if (!ProgressOnTerminal) return true;
     if (!fProgressClock.isValid()) fProgressClock.start();
     const qint64 elapsed = fProgressClock.elapsed();
     if (elapsed < ProgressAfterMs) return true;
     // Back to the start of the line, the text, then erase what a longer line left behind.
-    WriteNow(ProgressStream, QStringLiteral("\r") + progress::Text(Done, Total, elapsed) + QStringLiteral("\x1b[K"));
+    WriteNow(ProgressStream, QStringLiteral("\r") + Text(elapsed) + QStringLiteral("\x1b[K"));
     fProgressShown = true;
     return true;
 }

@@ -2,12 +2,14 @@
 // on the terminal when there is one, answers given on the command line otherwise.
 #pragma once
 
+#include "ListCheck.h"
 #include "ProgressText.h"
 #include "WorkbenchUi.h"
 
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ public:
     // False once Ctrl+C was pressed (see CancelOnInterrupt).
     bool ShowProgress(qint64 Done, qint64 Total) override;
     void EndProgress() override;
+    // The same line for a list check: files and bytes done.
+    bool ShowListProgress(const checksumlist::TListProgress& Progress);
     void NothingDone(TNothingDone Why, const QString& Subject) override { Unverified = {Why, Subject}; }
 
     // From now on the first SIGINT cancels the compute run instead of ending the program, so the
@@ -47,6 +51,8 @@ public:
     QStringList LastOffered;
 
 private:
+    bool ShowProgressLine(const std::function<QString(qint64 ElapsedMs)>& Text);
+
     QElapsedTimer fProgressClock;
     bool fProgressShown = false;
 };

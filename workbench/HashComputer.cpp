@@ -1,56 +1,13 @@
 #include "HashComputer.h"
 
-#include <QFile>
+#include "FileReading.h"
 
-#include <cerrno>
 #include <new>
 #include <stdexcept>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
-namespace {
-
-// Closes the descriptor however the run ends.
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int Fd) : fFd(Fd) {}
-    ~TFileDescriptor()
-    {
-        if (fFd >= 0) ::close(fFd);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return fFd; }
-
-private:
-    int fFd;
-};
-
-// Opening a FIFO without a writer would wait forever, so the file is opened without waiting and
-// stays that way: a FIFO without a writer then reads as empty, one whose writer is silent is
-// waited for in ReadSome, where a cancel can end the wait. Regular files are not affected.
-int OpenForReading(const QString& FileName)
-{
-    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
-}
-
-std::int64_t ReadSome(int Fd, std::uint8_t* Buffer, std::size_t Capacity, const std::atomic<bool>& Stop)
-{
-    for (;;) {
-        const ssize_t got = ::read(Fd, Buffer, Capacity);
-        if (got >= 0) return got;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-        pollfd ready{Fd, POLLIN, 0};
-        ::poll(&ready, 1, THashPipeline::ProgressIntervalMs);
-        if (Stop) return -1;
-    }
-}
-
-} // namespace
+using filereading::OpenForReading;
+using filereading::ReadSome;
+using filereading::TFileDescriptor;
 
 THashComputer::THashComputer(int Threads) : fPipeline(Threads)
 {

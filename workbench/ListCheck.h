@@ -2,13 +2,15 @@
 #pragma once
 
 #include "ChecksumList.h"
-#include "HashComputer.h"
 
 #include <QString>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
-enum class TEntryVerdict { Ok, Failed, Missing, Unreadable, Cancelled };
+enum class TEntryVerdict { Ok, Failed, Missing, Unreadable };
 
 struct TEntryResult {
     TEntryVerdict Verdict = TEntryVerdict::Missing;
@@ -36,12 +38,39 @@ namespace checksumlist {
 // The system's words for why Path cannot be read, as near as they can be found after the fact.
 QString ReadFailureReason(const QString& Path);
 
-// The bytes read so far and the file's size (-1 when it has none, a FIFO or device); false cancels.
-using TEntryProgress = std::function<bool(qint64 Done, qint64 Total)>;
+// Where a list check stands: files finished of all entries, bytes read of the entries' files that
+// exist and are regular files.
+struct TListProgress {
+    std::size_t FilesDone = 0;
+    std::size_t FilesTotal = 0;
+    qint64 BytesDone = 0;
+    qint64 BytesTotal = 0;
+};
 
-// Reads the file Entry names (relative to ListFile's folder) for the entry's type only and
-// compares the result with the listed hash, letter case ignored.
-TEntryResult CheckEntry(THashComputer& Computer, const QString& ListFile, const TListEntry& Entry,
-                        const TEntryProgress& Progress = {});
+// Checks the entries of a list with the files spread over the cores: each file read once, on one
+// worker, for its entry's type alone; memory is a buffer per worker and the results not yet
+// reported.
+class TListChecker {
+public:
+    // Each result, on the caller's thread, in list order.
+    using TReport = std::function<void(std::size_t Index, const TEntryResult& Result)>;
+    // On the caller's thread at least every ProgressIntervalMs; false cancels the check.
+    using TProgress = std::function<bool(const TListProgress& Progress)>;
+
+    static constexpr std::size_t BufferSize = 256 * 1024;
+    static constexpr int ProgressIntervalMs = 100;
+
+    // Workers: at most this many files at once (0 = one per core).
+    explicit TListChecker(int Workers = 0);
+
+    // Checks every entry (names relative to ListFile's folder, see ResolveName) against the file it
+    // names, letter case ignored. Returns false when Progress cancelled it; the results reported
+    // until then stand, no others follow.
+    bool Run(const QString& ListFile, const std::vector<TListEntry>& Entries, const TReport& Report,
+             const TProgress& Progress = {});
+
+private:
+    int fWorkers;
+};
 
 } // namespace checksumlist

@@ -31,4 +31,12 @@ QString Text(qint64 Done, qint64 Total, qint64 ElapsedMs)
     return text;
 }
 
+QString ListText(std::size_t FilesDone, std::size_t FilesTotal, qint64 BytesDone, qint64 BytesTotal, qint64 ElapsedMs)
+{
+    const QLocale locale;
+    return QStringLiteral("%1 of %2 files, %3")
+        .arg(locale.toString(qulonglong(FilesDone)), locale.toString(qulonglong(FilesTotal)),
+             Text(BytesDone, BytesTotal, ElapsedMs));
+}
+
 } // namespace progress

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace progress {
 
 // Runs shorter than this show no progress at all, so small files do not flash a box.
@@ -11,6 +13,9 @@ constexpr qint64 ShowAfterMs = 500;
 // "512.0 of 1,073.7 MB (47%), 1,234.5 MB/s" in decimal megabytes with the user's separators;
 // without a known size (Total < 0) just the bytes and the speed. ElapsedMs 0 gives no speed.
 QString Text(qint64 Done, qint64 Total, qint64 ElapsedMs);
+
+// A list check's line: "12 of 2,000 files, " then Text of the bytes.
+QString ListText(std::size_t FilesDone, std::size_t FilesTotal, qint64 BytesDone, qint64 BytesTotal, qint64 ElapsedMs);
 
 // Whole per cent of Total done, 0 to 100 (0 when Total is not positive).
 int Percent(qint64 Done, qint64 Total);
