@@ -191,4 +191,12 @@ QIcon ApplicationIcon()
     });
 }
 
+QColor VerdictColour(int Image, const QPalette& Palette)
+{
+    const bool dark = Palette.color(QPalette::Base).lightness() < 128;
+    if (Image == siMismatch) return dark ? QColor(255, 110, 110) : QColor(Qt::red);
+    if (Image == siNotAvailable) return QColor(Qt::gray);
+    return dark ? Palette.color(QPalette::Text) : QColor(Qt::black);
+}
+
 } // namespace appimages

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppImages.h"
+#include "ListCheckWindow.h"
 #include "AppVersion.h"
 #include "ComputeProgress.h"
 #include "ModalHook.h"
@@ -259,6 +260,10 @@ void TForm1::CreateControls()
                                                             QStringLiteral("Generate Hash (Filed) from Clipboard"));
     GenerateHashFiledfromClipboard1->setObjectName(QStringLiteral("GenerateHashFiledfromClipboard1"));
     GenerateHashFiledfromClipboard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    PopupMenu1->addSeparator();
+    CompareWithClipboard1 = PopupMenu1->addAction(QStringLiteral("Compare with Clipboard"));
+    CompareWithClipboard1->setObjectName(QStringLiteral("CompareWithClipboard1"));
+    CompareWithClipboard1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     // The shortcuts work while the list has the focus, under the same enabling rules as the menu.
     for (QAction* action : PopupMenu1->actions()) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -270,6 +275,7 @@ void TForm1::CreateControls()
             [this] { GenerateHashFiledFromHashComputed1Click(); });
     connect(GenerateHashFiledfromClipboard1, &QAction::triggered, this,
             [this] { GenerateHashFiledfromClipboard1Click(); });
+    connect(CompareWithClipboard1, &QAction::triggered, this, [this] { fWorkbench->CompareWithClipboard(); });
     connect(QelListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1Popup();
         PopupMenu1->popup(QelListView1->viewport()->mapToGlobal(at));
@@ -517,6 +523,8 @@ void TForm1::PopupMenu1Popup()
     GenerateHashFiledFromHashComputed1->setEnabled(computed);
     CopyHashFiledtoClipboard1->setEnabled(filed);
     GenerateHashFiledfromClipboard1->setEnabled(selected && data && data->hasText());
+    // Compares with every row, whichever is selected.
+    CompareWithClipboard1->setEnabled(fResults->Count() > 0 && data && data->hasText());
 }
 
 void TForm1::CopyHashComputedtoClipboard1Click()
@@ -543,12 +551,10 @@ QColor TForm1::QelListView1AdvancedCustomDrawItem(int Row) const
 {
     if (Row < 0 || Row >= fResults->Count()) return palette().color(QPalette::Text);
     const QString& verdict = fResults->Row(Row).Mismatch;
-    // On a dark palette black text would vanish and pure red is hard to read: the palette's
-    // own text colour and a lighter red take their places there.
-    const bool dark = palette().color(QPalette::Base).lightness() < 128;
-    if (verdict == QLatin1String("Yes")) return dark ? QColor(255, 110, 110) : QColor(Qt::red);
-    if (verdict == QLatin1String("N/A")) return QColor(Qt::gray);
-    return dark ? palette().color(QPalette::Text) : QColor(Qt::black);
+    const int image = verdict == QLatin1String("Yes")   ? appimages::siMismatch
+                      : verdict == QLatin1String("N/A") ? appimages::siNotAvailable
+                                                        : appimages::siMatch;
+    return appimages::VerdictColour(image, palette());
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
@@ -683,6 +689,22 @@ std::optional<QString> TForm1::ChooseFile(const QStringList& Names)
 {
     if (!fForm3) return std::nullopt;
     return fForm3->Choose(Names);
+}
+
+TListChoice TForm1::ChooseListEntry(const QStringList& Names)
+{
+    if (!fForm3) return {};
+    return fForm3->ChooseListEntry(Names);
+}
+
+void TForm1::ShowListCheck(const QString& ListFile)
+{
+    auto* window = new TListCheckWindow(ListFile, this);
+    connect(window, &TListCheckWindow::OpenEntry, this, [this](const QString& list, const QString& name) {
+        activateWindow();
+        fWorkbench->OpenListEntry(list, name);
+    });
+    window->show();
 }
 
 std::optional<QString> TForm1::ClipboardText()

@@ -61,6 +61,7 @@ public:
     QAction* CopyHashComputedtoClipboard1 = nullptr;
     QAction* CopyHashFiledtoClipboard1 = nullptr;
     QAction* GenerateHashFiledFromHashComputed1 = nullptr;
+    QAction* CompareWithClipboard1 = nullptr;
     QAction* GenerateHashFiledfromClipboard1 = nullptr;
 
     // Non-visual members.
@@ -99,6 +100,10 @@ public:
     void ShowInformation(const QString& Text) override;
     bool AskQuestion(const QString& Text) override;
     std::optional<QString> ChooseFile(const QStringList& Names) override;
+    bool OffersListEntries() const override { return true; }
+    TListChoice ChooseListEntry(const QStringList& Names) override;
+    // Opens a list window over ListFile; a double-clicked entry opens here.
+    void ShowListCheck(const QString& ListFile) override;
     std::optional<QString> ClipboardText() override;
     void SetWaitCursor(bool Waiting) override;
     bool ShowProgress(qint64 Done, qint64 Total) override;

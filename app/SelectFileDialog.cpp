@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "ModalHook.h"
+#include "PrintableText.h"
 #include "QelCommonUnit.h"
 
 #include <QGuiApplication>
@@ -34,6 +35,12 @@ TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
+    CheckAllButton = new QPushButton(QStringLiteral("Check All"), this);
+    CheckAllButton->setObjectName(QStringLiteral("CheckAllButton"));
+    CheckAllButton->setAutoDefault(false);
+    CheckAllButton->setToolTip(QStringLiteral("Check every file of the list"));
+    CheckAllButton->hide();
+    connect(CheckAllButton, &QPushButton::clicked, this, [this] { done(CheckAllResult); });
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // Keyboard moves count as clicks too, so OK follows the selection however it changes.
@@ -41,6 +48,7 @@ TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CheckAllButton);
     buttons->addStretch(1);
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
@@ -63,13 +71,32 @@ void TForm3::FormCreate(const QStringList& Arguments)
 
 std::optional<QString> TForm3::Choose(const QStringList& Names)
 {
+    const auto [result, name] = Offer(Names, false);
+    return result == QDialog::Accepted ? name : std::nullopt;
+}
+
+TListChoice TForm3::ChooseListEntry(const QStringList& Names)
+{
+    const auto [result, name] = Offer(Names, true);
+    if (result == CheckAllResult) return {TListChoice::CheckAll, {}};
+    if (result == QDialog::Accepted && name) return {TListChoice::Entry, *name};
+    return {};
+}
+
+std::pair<int, std::optional<QString>> TForm3::Offer(const QStringList& Names, bool CheckAll)
+{
+    CheckAllButton->setVisible(CheckAll);
     QStringList sorted = Names;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;
     });
     ListBox1->clear();
-    ListBox1->addItems(sorted);
+    // Control characters a list's names may hold are shown escaped; the name itself is answered.
+    for (const QString& name : sorted) {
+        auto* item = new QListWidgetItem(PrintableText(name), ListBox1);
+        item->setData(Qt::UserRole, name);
+    }
     ListBox1->clearSelection();
     ListBox1->setCurrentItem(nullptr);
     OKButton->setEnabled(false);
@@ -89,10 +116,10 @@ std::optional<QString> TForm3::Choose(const QStringList& Names)
     // screen, which the main window is not yet while the command line is resolved at start-up.
     adjustSize();
     move(fMainForm.frameGeometry().center() - rect().center());
-    if (ExecModal(*this) != QDialog::Accepted) return std::nullopt;
+    const int result = ExecModal(*this);
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (selected.isEmpty()) return std::nullopt;
-    return selected.first()->text();
+    if (selected.isEmpty()) return {result, std::nullopt};
+    return {result, selected.first()->data(Qt::UserRole).toString()};
 }
 
 void TForm3::ListBox1Click() { OKButton->setEnabled(!ListBox1->selectedItems().isEmpty()); }

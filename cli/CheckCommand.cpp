@@ -14,27 +14,16 @@
 
 namespace {
 
-QString VerdictWord(TEntryVerdict Verdict)
-{
-    switch (Verdict) {
-    case TEntryVerdict::Ok: return QStringLiteral("OK");
-    case TEntryVerdict::Failed: return QStringLiteral("FAILED");
-    case TEntryVerdict::Missing: return QStringLiteral("MISSING");
-    case TEntryVerdict::Unreadable: return QStringLiteral("FAILED open or read");
-    }
-    return {};
-}
-
 QString GnuLine(const TListEntry& Entry, const TEntryResult& Result)
 {
-    QString line = PrintableText(Entry.Name) + QStringLiteral(": ") + VerdictWord(Result.Verdict);
+    QString line = PrintableText(Entry.Name) + QStringLiteral(": ") + checksumlist::VerdictText(Result.Verdict);
     if (!Result.Reason.isEmpty()) line += QStringLiteral(" (%1)").arg(Result.Reason);
     return line + QLatin1Char('\n');
 }
 
 QString TsvLine(const TListEntry& Entry, const TEntryResult& Result)
 {
-    return QStringList{PrintableText(Entry.Name), GetHashNameFromHashType(Entry.Type), VerdictWord(Result.Verdict),
+    return QStringList{PrintableText(Entry.Name), GetHashNameFromHashType(Entry.Type), checksumlist::VerdictText(Result.Verdict),
                        PrintableText(Result.Reason)}
                .join(QLatin1Char('\t'))
            + QLatin1Char('\n');
@@ -47,7 +36,7 @@ QJsonObject JsonEntry(const QString& List, const TListEntry& Entry, const TEntry
                        {QStringLiteral("type"), GetHashNameFromHashType(Entry.Type)},
                        {QStringLiteral("listed"), Entry.Hash},
                        {QStringLiteral("computed"), Result.Computed},
-                       {QStringLiteral("verdict"), VerdictWord(Result.Verdict)},
+                       {QStringLiteral("verdict"), checksumlist::VerdictText(Result.Verdict)},
                        {QStringLiteral("reason"), Result.Reason}};
 }
 

@@ -261,32 +261,44 @@ bool IsTaggedListName(const QString& Name)
 
 } // namespace
 
+bool IsListName(const QString& FileName)
+{
+    return TypeFromListName(FileName) != htUndefined || IsTaggedListName(hashfile::NameOf(FileName));
+}
 
-TListLookup::TListLookup(const QString& DataFile) : fDataFile(hashfile::AbsolutePath(DataFile)) {}
+TListLookup::TListLookup(const QString& DataFile, const QString& NamedList)
+    : fDataFile(hashfile::AbsolutePath(DataFile)), fNamedList(NamedList.isEmpty() ? QString() : hashfile::AbsolutePath(NamedList))
+{
+}
 
 void TListLookup::Load()
 {
     fLoaded = true;
+    if (!fNamedList.isEmpty()) Add(fNamedList);
     const QDir folder = QFileInfo(fDataFile).absoluteDir();
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& info : files) {
         if (int(fLists.size()) >= MaxLookupLists) break;
-        if (hashfile::AbsolutePath(info.absoluteFilePath()) == fDataFile || info.size() > MaxLookupListBytes) continue;
-        if (TypeFromListName(info.fileName()) == htUndefined && !IsTaggedListName(info.fileName())) continue;
-        const QString path = info.absoluteFilePath();
-        TChecksumList list;
-        try {
-            list = Read(path);
-        } catch (const EQelFileError&) {
-            // Only looked for, not named by the user: one that cannot be read is passed over.
-            continue;
-        }
-        // Only the data file's own entries are kept, their names resolved once.
-        std::vector<TListEntry> own;
-        for (TListEntry& entry : list.Entries)
-            if (hashfile::AbsolutePath(ResolveName(path, entry.Name)) == fDataFile) own.push_back(std::move(entry));
-        fLists.emplace_back(path, std::move(own));
+        const QString path = hashfile::AbsolutePath(info.absoluteFilePath());
+        if (path == fDataFile || path == fNamedList || info.size() > MaxLookupListBytes) continue;
+        if (IsListName(info.fileName())) Add(path);
     }
+}
+
+void TListLookup::Add(const QString& ListFile)
+{
+    TChecksumList list;
+    try {
+        list = Read(ListFile);
+    } catch (const EQelFileError&) {
+        // Its reader has said why when the user named it; one only looked for is passed over.
+        return;
+    }
+    // Only the data file's own entries are kept, their names resolved once.
+    std::vector<TListEntry> own;
+    for (TListEntry& entry : list.Entries)
+        if (hashfile::AbsolutePath(ResolveName(ListFile, entry.Name)) == fDataFile) own.push_back(std::move(entry));
+    fLists.emplace_back(ListFile, std::move(own));
 }
 
 std::optional<std::pair<QString, TListEntry>> TListLookup::Find(THashType Type)

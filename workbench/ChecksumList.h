@@ -51,13 +51,18 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
 // exists but cannot be read; a missing or non-regular file gives an empty list.
 TChecksumList Read(const QString& FileName, THashType Forced = htUndefined);
 
+// Whether a file's name makes it a checksum list: named for a type ("SHA256SUMS", "x.sha256",
+// "x.sfv", ...) or one of the tagged lists "CHECKSUM(S)(.txt)".
+bool IsListName(const QString& FileName);
+
 // Finds the entry for one data file in the checksum lists of its folder: lists named for a type
 // ("SHA256SUMS", "x.sha256", "x.sfv", ...) or the tagged lists "CHECKSUM(S)(.txt)". The folder is
 // listed and each list read at most once; at most MaxLookupLists lists of at most
 // MaxLookupListBytes each are read, and a list that cannot be read is passed over.
 class TListLookup {
 public:
-    explicit TListLookup(const QString& DataFile);
+    // NamedList, when given, is a list the user opened the file from: it comes first, wherever it is.
+    explicit TListLookup(const QString& DataFile, const QString& NamedList = {});
     // The first entry (lists in name order) of Type that names the data file.
     std::optional<std::pair<QString, TListEntry>> Find(THashType Type);
 
@@ -66,8 +71,10 @@ public:
 
 private:
     void Load();
+    void Add(const QString& ListFile);
 
     QString fDataFile;
+    QString fNamedList;
     bool fLoaded = false;
     std::vector<std::pair<QString, std::vector<TListEntry>>> fLists; // list path, its entries for the file
 };

@@ -49,6 +49,17 @@ QString TListSummary::Text(bool CountMissing) const
 
 namespace checksumlist {
 
+QString VerdictText(TEntryVerdict Verdict)
+{
+    switch (Verdict) {
+    case TEntryVerdict::Ok: return QStringLiteral("OK");
+    case TEntryVerdict::Failed: return QStringLiteral("FAILED");
+    case TEntryVerdict::Missing: return QStringLiteral("MISSING");
+    case TEntryVerdict::Unreadable: return QStringLiteral("FAILED open or read");
+    }
+    return {};
+}
+
 QString ReadFailureReason(const QString& Path)
 {
     if (QFileInfo(Path).isDir()) return QStringLiteral("Is a directory");

@@ -35,6 +35,9 @@ struct TListSummary {
 
 namespace checksumlist {
 
+// "OK", "FAILED", "MISSING" or "FAILED open or read", as the common tools print a verdict.
+QString VerdictText(TEntryVerdict Verdict);
+
 // The system's words for why Path cannot be read, as near as they can be found after the fact.
 QString ReadFailureReason(const QString& Path);
 

@@ -109,7 +109,7 @@ void TWorkbench::ComputeButtonClick()
         fUi.SetWaitCursor(true);
         fResults.Clear();
         fCompanions.emplace(path);
-        fLists.emplace(path);
+        fLists.emplace(path, fNamedList);
         fReadErrors.clear();
         auto selected = [this](THashType t) { return IsHashTypeSelected(t); };
         fComputer.InitSelected(selected);
@@ -149,8 +149,14 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
     row.Computed = HashCase(HashString);
     // A manifest supplies the filed hashes itself, so companions are not even read then.
     if (!fFiledFromManifest) {
+        if (!fLists) fLists.emplace(fFileName, fNamedList);
         const QString hashFile = HashFileFor(HashType);
-        if (FileExists(hashFile)) {
+        const auto listed = fLists->Find(HashType);
+        if (listed && !fNamedList.isEmpty() && listed->first == hashfile::AbsolutePath(fNamedList)) {
+            // The list the user opened the file from goes before its companions.
+            row.Filed = HashCase(listed->second.Hash);
+            row.FiledFrom = listed->first;
+        } else if (FileExists(hashFile)) {
             try {
                 row.Filed = ReadHashFromHashFile(hashFile);
                 if (!row.Filed.isEmpty()) row.FiledFrom = hashFile;
@@ -160,10 +166,9 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
             }
         } else {
             // No companion of this type: a checksum list beside the file may name it.
-            if (!fLists) fLists.emplace(fFileName);
-            if (const auto found = fLists->Find(HashType)) {
-                row.Filed = HashCase(found->second.Hash);
-                row.FiledFrom = found->first;
+            if (listed) {
+                row.Filed = HashCase(listed->second.Hash);
+                row.FiledFrom = listed->first;
             }
         }
     }
@@ -325,6 +330,87 @@ void TWorkbench::ProcessVMwareManifestFile(const QString& FileName)
     }
 }
 
+void TWorkbench::ProcessChecksumList(const QString& FileName)
+{
+    if (!FileExists(FileName)) {
+        fUi.ShowError(CannotOpenMessage(FileName));
+        return;
+    }
+    TChecksumList list;
+    try {
+        list = checksumlist::Read(FileName);
+    } catch (const EQelFileError& error) {
+        fUi.ShowError(CannotReadMessage(FileName, error.Reason()));
+        return;
+    }
+    if (list.Entries.empty()) {
+        fUi.ShowError(NoChecksumLinesMessage(FileName));
+        return;
+    }
+    QStringList names;
+    for (const TListEntry& entry : list.Entries)
+        if (!names.contains(entry.Name)) names << entry.Name;
+    const TListChoice choice = fUi.ChooseListEntry(names);
+    switch (choice.Kind) {
+    case TListChoice::Nothing: fUi.NothingDone(TNothingDone::NoManifestChoice, FileName); break;
+    case TListChoice::CheckAll: fUi.ShowListCheck(FileName); break;
+    case TListChoice::Entry: OpenListEntry(FileName, choice.Name); break;
+    }
+}
+
+QString TWorkbench::NoChecksumLinesMessage(const QString& ListFile)
+{
+    return QStringLiteral("No properly formatted checksum lines were found in \"%1\".").arg(ListFile);
+}
+
+void TWorkbench::OpenListEntry(const QString& ListFile, const QString& Name)
+{
+    SetFileName(checksumlist::ResolveName(ListFile, Name));
+    // The entry's type alone when the list names the file with one type, as a manifest does.
+    THashType only = htUndefined;
+    try {
+        for (const TListEntry& entry : checksumlist::Read(ListFile).Entries) {
+            if (entry.Name != Name) continue;
+            only = only == htUndefined || only == entry.Type ? entry.Type : htUndefined;
+            if (only == htUndefined) break;
+        }
+    } catch (const EQelFileError&) {
+        // The compute run says nothing filed then; the list was readable when it was offered.
+    }
+    ForcedHashType = only;
+    fNamedList = ListFile;
+    ComputeButtonClick();
+    fNamedList.clear();
+    ForcedHashType = htUndefined;
+}
+
+void TWorkbench::CompareWithClipboard()
+{
+    const std::optional<QString> clip = fUi.ClipboardText();
+    const QString hash = clip ? clip->trimmed() : QString();
+    QStringList compared;
+    int matched = -1;
+    for (int i = 0; i < fResults.Count(); ++i) {
+        const TResultRow& row = fResults.Row(i);
+        if (row.Computed.isEmpty() || row.Computed.size() != hash.size()) continue;
+        compared << row.Caption;
+        if (matched < 0 && row.Computed.compare(hash, Qt::CaseInsensitive) == 0) matched = i;
+    }
+    if (matched >= 0) {
+        TResultRow row = fResults.Row(matched);
+        row.Filed = HashCase(hash);
+        row.FiledFrom = QStringLiteral("the clipboard");
+        ::UpdateHashState(row);
+        fResults.SetRow(matched, row);
+        return;
+    }
+    if (compared.isEmpty())
+        fUi.ShowInformation(QStringLiteral("The clipboard holds no hash of the length of a computed hash."));
+    else
+        fUi.ShowInformation(QStringLiteral("The hash on the clipboard matches none of the computed hashes (compared with %1).")
+                                .arg(compared.join(QStringLiteral(", "))));
+}
+
 QString TWorkbench::ChooseSibling(const QString& Target, const QString& HashFile)
 {
     const QString folder = hashfile::FolderOf(Target);
@@ -384,6 +470,10 @@ void TWorkbench::HandOver(const QString& Target, const QString& HashFile)
 {
     if (HasExtension(Target, ".mf")) {
         ProcessVMwareManifestFile(Target);
+        return;
+    }
+    if (HashFile.isEmpty() && fUi.OffersListEntries() && checksumlist::IsListName(Target) && !IsHashFileExt(Target)) {
+        ProcessChecksumList(Target);
         return;
     }
     SetFileName(Target);

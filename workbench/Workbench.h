@@ -57,6 +57,13 @@ public:
     void GenerateHashFiledFromClipboard(int SelectedRow);
 
     void ProcessVMwareManifestFile(const QString& FileName);
+    // A checksum list handed over: its names in the Select File dialog, or the list window.
+    void ProcessChecksumList(const QString& FileName);
+    // Computes the file an entry of ListFile names, the list's hash filed before any other.
+    void OpenListEntry(const QString& ListFile, const QString& Name);
+    // The "Compare with Clipboard" popup command: the clipboard's hash against every computed hash
+    // of its length; a match shows on its row as the filed hash. No file is written.
+    void CompareWithClipboard();
 
     // What the program was started with (the arguments, joined) or, without any, the
     // remembered last file; and a drop of files on the window.
@@ -76,6 +83,7 @@ public:
     // "Cannot read/write" + the quoted path + "." + CR + the system's reason.
     static QString CannotReadMessage(const QString& Path, const QString& Reason);
     static QString CannotWriteMessage(const QString& Path, const QString& Reason);
+    static QString NoChecksumLinesMessage(const QString& ListFile);
 
     // The type of the hash file that the last resolution was handed (htUndefined without one).
     THashType ResolvedHashType() const { return fResolvedHashType; }
@@ -103,6 +111,8 @@ private:
     QString fFileName;
     // The hash file the user named: it is the one compared for its type while it is handed over.
     QString fNamedHashFile;
+    // The checksum list the user opened the file from: its entry is filed before any other.
+    QString fNamedList;
     THashType fResolvedHashType = htUndefined;
     bool fFiledFromManifest = false;
     std::optional<hashfile::TCompanionFinder> fCompanions;

@@ -20,6 +20,12 @@ enum class TNothingDone {
     Cancelled,        // the compute run was cancelled (the data file)
 };
 
+// What the user chose in the Select File dialog of a checksum list.
+struct TListChoice {
+    enum TKind { Nothing, Entry, CheckAll } Kind = Nothing;
+    QString Name; // the entry's name, for Entry
+};
+
 class IWorkbenchUi {
 public:
     virtual ~IWorkbenchUi() = default;
@@ -32,6 +38,18 @@ public:
     // The Select File dialog: offers Names (shown sorted), OK disabled until a choice; the chosen
     // name, or nothing when it was cancelled or closed without a selection.
     virtual std::optional<QString> ChooseFile(const QStringList& Names) = 0;
+
+    // Whether a checksum list handed over offers its entries (ChooseListEntry) instead of being
+    // computed as any other file.
+    virtual bool OffersListEntries() const { return false; }
+    // The Select File dialog for a checksum list's Names, with "Check All" beside OK.
+    virtual TListChoice ChooseListEntry(const QStringList& Names)
+    {
+        (void)Names;
+        return {};
+    }
+    // Checks every entry of a list where the user can follow it (the list window).
+    virtual void ShowListCheck(const QString& ListFile) { (void)ListFile; }
 
     // The clipboard's text; nothing when it holds no text.
     virtual std::optional<QString> ClipboardText() = 0;

@@ -1,0 +1,255 @@
+#include "ListCheckWindow.h"
+
+#include "AppImages.h"
+#include "HashFiles.h"
+#include "PrintableText.h"
+#include "ProgressText.h"
+#include "QelCommonUnit.h"
+#include "QelTextFile.h"
+#include "Workbench.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+int VerdictImage(TEntryVerdict Verdict)
+{
+    switch (Verdict) {
+    case TEntryVerdict::Ok:
+        return appimages::siMatch;
+    case TEntryVerdict::Failed:
+        return appimages::siMismatch;
+    case TEntryVerdict::Missing:
+    case TEntryVerdict::Unreadable:
+        break;
+    }
+    return appimages::siNotAvailable;
+}
+
+} // namespace
+
+void TListCheckModel::SetEntries(std::vector<TListEntry> Entries)
+{
+    beginResetModel();
+    fEntries = std::move(Entries);
+    fResults.assign(fEntries.size(), std::nullopt);
+    endResetModel();
+}
+
+void TListCheckModel::SetResult(std::size_t Index, const TEntryResult& Result)
+{
+    if (Index >= fResults.size()) return;
+    fResults[Index] = Result;
+    emit dataChanged(index(int(Index), 0), index(int(Index), ColumnCount - 1));
+}
+
+int TListCheckModel::rowCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : int(fEntries.size());
+}
+
+int TListCheckModel::columnCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TListCheckModel::data(const QModelIndex& Index, int Role) const
+{
+    if (!Index.isValid() || Index.row() >= rowCount()) return {};
+    const TListEntry& entry = Entry(Index.row());
+    const std::optional<TEntryResult>& result = Result(Index.row());
+    switch (Role) {
+    case Qt::DisplayRole:
+        switch (Index.column()) {
+        case colName:
+            return PrintableText(entry.Name);
+        case colType:
+            return GetHashNameFromHashType(entry.Type);
+        case colVerdict:
+            return result ? checksumlist::VerdictText(result->Verdict) : QString();
+        case colReason:
+            return result ? PrintableText(result->Reason) : QString();
+        }
+        break;
+    case Qt::ToolTipRole:
+        if (Index.column() == colName) return PrintableText(entry.Name);
+        if (Index.column() == colReason && result) return PrintableText(result->Reason);
+        break;
+    case Qt::ForegroundRole:
+        if (result) return appimages::VerdictColour(VerdictImage(result->Verdict), QGuiApplication::palette());
+        break;
+    case Qt::DecorationRole:
+        if (Index.column() == colVerdict && result) return appimages::SharedImage(VerdictImage(result->Verdict));
+        break;
+    }
+    return {};
+}
+
+QVariant TListCheckModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole) return {};
+    switch (Section) {
+    case colName:
+        return QStringLiteral("File");
+    case colType:
+        return QStringLiteral("Hash Type");
+    case colVerdict:
+        return QStringLiteral("Verdict");
+    case colReason:
+        return QStringLiteral("Reason");
+    }
+    return {};
+}
+
+TListCheckWindow::TListCheckWindow(const QString& ListFile, QWidget* Parent)
+    : QWidget(Parent, Qt::Window)
+    , fListFile(ListFile)
+{
+    setObjectName(QStringLiteral("ListCheckWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("%1 - Check All").arg(hashfile::NameOf(ListFile)));
+
+    fModel = new TListCheckModel(this);
+    EntryList = new QTreeView(this);
+    EntryList->setObjectName(QStringLiteral("EntryList"));
+    EntryList->setModel(fModel);
+    EntryList->setRootIsDecorated(false);
+    EntryList->setUniformRowHeights(true);
+    EntryList->setAllColumnsShowFocus(true);
+    EntryList->setAccessibleName(QStringLiteral("Entries of the checksum list"));
+    EntryList->header()->setSectionResizeMode(TListCheckModel::colName, QHeaderView::Interactive);
+    EntryList->header()->resizeSection(TListCheckModel::colName, 320);
+    SummaryLabel = new QLabel(this);
+    SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
+    SummaryLabel->setTextFormat(Qt::PlainText);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressLabel = new QLabel(this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    ProgressLabel->setTextFormat(Qt::PlainText);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ProgressBar, 1);
+    bottom->addWidget(ProgressLabel, 2);
+    bottom->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(EntryList, 1);
+    layout->addWidget(SummaryLabel);
+    layout->addLayout(bottom);
+    QelSetStandardFont(this);
+    resize(720, 420);
+
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(EntryList, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) emit OpenEntry(fListFile, fModel->Entry(index.row()).Name);
+    });
+    fTimer = new QTimer(this);
+    fTimer->setInterval(checksumlist::TListChecker::ProgressIntervalMs);
+    connect(fTimer, &QTimer::timeout, this, [this] { TakeReports(); });
+    Start();
+}
+
+TListCheckWindow::~TListCheckWindow()
+{
+    fCancel = true;
+    if (fThread.joinable()) fThread.join();
+}
+
+void TListCheckWindow::Start()
+{
+    TChecksumList list;
+    try {
+        list = checksumlist::Read(fListFile);
+    } catch (const EQelFileError& error) {
+        SummaryLabel->setText(TWorkbench::CannotReadMessage(fListFile, error.Reason()).replace(u'\r', u' '));
+    }
+    if (list.Entries.empty()) {
+        if (SummaryLabel->text().isEmpty()) SummaryLabel->setText(TWorkbench::NoChecksumLinesMessage(fListFile));
+        ProgressBar->hide();
+        CancelButton->setText(QStringLiteral("Close"));
+        return;
+    }
+    fSummary.Malformed = list.Malformed;
+    fModel->SetEntries(list.Entries);
+    fClock.start();
+    fThread = std::thread([this, entries = std::move(list.Entries)] {
+        checksumlist::TListChecker checker;
+        checker.Run(
+            fListFile, entries,
+            [this](std::size_t index, const TEntryResult& result) {
+                const std::lock_guard<std::mutex> guard(fLock);
+                fPending.emplace_back(index, result);
+            },
+            [this](const checksumlist::TListProgress& progress) {
+                const std::lock_guard<std::mutex> guard(fLock);
+                fProgress = progress;
+                return !fCancel;
+            });
+        const std::lock_guard<std::mutex> guard(fLock);
+        fDone = true;
+    });
+    fTimer->start();
+    ShowSummary();
+}
+
+void TListCheckWindow::TakeReports()
+{
+    std::vector<std::pair<std::size_t, TEntryResult>> pending;
+    checksumlist::TListProgress progress;
+    bool done;
+    {
+        const std::lock_guard<std::mutex> guard(fLock);
+        pending.swap(fPending);
+        progress = fProgress;
+        done = fDone;
+    }
+    for (const auto& [index, result] : pending) {
+        fSummary.Add(result.Verdict);
+        fModel->SetResult(index, result);
+    }
+    if (done) {
+        fThread.join();
+        fTimer->stop();
+        fCancelled = fCancel;
+        if (!fCancelled) {
+            progress.FilesDone = progress.FilesTotal;
+            progress.BytesDone = progress.BytesTotal;
+        }
+        CancelButton->setText(QStringLiteral("Close"));
+        CancelButton->setEnabled(true);
+    }
+    ProgressBar->setValue(progress.BytesTotal > 0
+                              ? progress::Percent(progress.BytesDone, progress.BytesTotal)
+                              : progress::Percent(qint64(progress.FilesDone), qint64(progress.FilesTotal)));
+    ProgressLabel->setText(progress::ListText(progress.FilesDone, progress.FilesTotal, progress.BytesDone,
+                                              progress.BytesTotal, fClock.elapsed()));
+    ShowSummary();
+}
+
+void TListCheckWindow::ShowSummary()
+{
+    const QString counts = fSummary.Text(true);
+    SummaryLabel->setText(fCancelled ? QStringLiteral("Cancelled after %1").arg(counts) : counts);
+}
+
+void TListCheckWindow::CancelButtonClick()
+{
+    if (!Running()) {
+        close();
+        return;
+    }
+    fCancel = true;
+    CancelButton->setEnabled(false);
+}

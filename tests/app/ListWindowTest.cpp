@@ -1,0 +1,186 @@
+// Checksum lists in the desktop program: a list handed over offers its files and "Check All",
+// the list window checks every entry and opens one on a double-click, and "Compare with
+// Clipboard" matches a pasted hash against the computed ones.
+#include "FormsFixture.h"
+
+#include "ListCheckWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class ListFormsTest : public FormsTest {
+protected:
+    QString Sha256(const QByteArray& Data) { return Hex(Data, QCryptographicHash::Sha256); }
+
+    // Answers the next Select File dialog: records what it offers, then presses Button (or picks Name).
+    void AnswerChooser(QStringList& Offered, const QString& Name, bool CheckAll = false)
+    {
+        Then([&Offered, Name, CheckAll](QDialog& dialog) {
+            auto& chooser = dynamic_cast<TForm3&>(dialog);
+            EXPECT_FALSE(chooser.CheckAllButton->isHidden());
+            for (int i = 0; i < chooser.ListBox1->count(); ++i)
+                Offered << chooser.ListBox1->item(i)->text();
+            if (CheckAll) {
+                chooser.CheckAllButton->click();
+                return chooser.result();
+            }
+            const QList<QListWidgetItem*> found = chooser.ListBox1->findItems(Name, Qt::MatchExactly);
+            if (found.isEmpty()) return int(QDialog::Rejected);
+            chooser.ListBox1->setCurrentItem(found.first());
+            return int(QDialog::Accepted);
+        });
+    }
+
+    TListCheckWindow* FinishedListWindow()
+    {
+        auto* window = form1->findChild<TListCheckWindow*>();
+        if (!window) return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->Running(); }, 20000));
+        return window;
+    }
+
+    static QStringList Verdicts(TListCheckWindow& Window)
+    {
+        QStringList verdicts;
+        const TListCheckModel& model = Window.Model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            verdicts << model.index(row, TListCheckModel::colName).data().toString() + " " +
+                            model.index(row, TListCheckModel::colVerdict).data().toString();
+        return verdicts;
+    }
+};
+
+TEST_F(ListFormsTest, AListOffersItsFilesAndTheChosenOneIsFiledFromIt)
+{
+    const QString a = Write(QStringLiteral("dl/a.iso"), "abc");
+    Write(QStringLiteral("dl/sub/b.iso"), "xyz");
+    // A companion that disagrees: the list the user opened the file from comes first.
+    Write(QStringLiteral("dl/a.iso.sha256"), QByteArray(64, '0'));
+    const QString sums = Write(QStringLiteral("dl/SHA256SUMS"),
+                               (Sha256("abc").toLower() + "  a.iso\n" + Sha256("xyz") + " *sub/b.iso\n").toUtf8());
+    Start();
+
+    QStringList offered;
+    AnswerChooser(offered, QStringLiteral("a.iso"));
+    form1->Workbench().ResolveDrop({sums});
+    EXPECT_EQ(offered, (QStringList{"a.iso", "sub/b.iso"}));
+    EXPECT_EQ(form1->FileButtonedEdit->text(), a);
+    // Only the list's type is computed, as for a manifest.
+    EXPECT_EQ(Rows(), QStringList{"SHA256 " + Sha256("abc") + " " + Sha256("abc") + " No"});
+    EXPECT_EQ(form1->Results().Row(0).FiledFrom, sums);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Cancelling the chooser does nothing; a list without a single checksum line says so.
+    offered.clear();
+    AnswerChooser(offered, QStringLiteral("none"));
+    form1->Workbench().ResolveDrop({sums});
+    EXPECT_EQ(form1->FileButtonedEdit->text(), a);
+    const QString empty = Write(QStringLiteral("dl/MD5SUMS"), "# nothing here\n");
+    form1->Workbench().ResolveDrop({empty});
+    EXPECT_EQ(Messages, QStringList{"Error: No properly formatted checksum lines were found in \"" + empty + "\"."});
+}
+
+TEST_F(ListFormsTest, CheckAllShowsEveryVerdictAndOpensAnEntryOnADoubleClick)
+{
+    Write(QStringLiteral("dl/good.iso"), "abc");
+    Write(QStringLiteral("dl/bad.iso"), "xyz");
+    const QString sums = Write(QStringLiteral("dl/CHECKSUM"),
+                               ("SHA256 (good.iso) = " + Sha256("abc") + "\nMD5 (bad.iso) = " + QString(32, u'0') +
+                                "\nSHA1 (gone.iso) = " + QString(40, u'0') + "\nnot a checksum line\n")
+                                   .toUtf8());
+    Start();
+    QStringList offered;
+    AnswerChooser(offered, {}, true);
+    form1->Workbench().ResolveDrop({sums});
+    TListCheckWindow* window = FinishedListWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "CHECKSUM - Check All");
+    EXPECT_EQ(Verdicts(*window), (QStringList{"good.iso OK", "bad.iso FAILED", "gone.iso MISSING"}));
+    EXPECT_EQ(window->SummaryLabel->text(), "1 file OK, 1 FAILED, 1 missing, 1 line improperly formatted");
+    EXPECT_EQ(window->ProgressBar->value(), 100);
+    // The main list's colours: red for a mismatch, grey for a hash that could not be compared.
+    const TListCheckModel& model = window->Model();
+    EXPECT_EQ(model.index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(model.index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_FALSE(model.index(0, TListCheckModel::colVerdict).data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    // A double-click opens the entry in the main window, filed from the list.
+    const QModelIndex bad = model.index(1, 0);
+    window->EntryList->scrollTo(bad);
+    const QPoint at = window->EntryList->visualRect(bad).center();
+    QTest::mouseClick(window->EntryList->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window->EntryList->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(Rows(), QStringList{"MD5 " + Hex("xyz", QCryptographicHash::Md5) + " " + QString(32, u'0') + " Yes"});
+
+    // Once the check is over, the button closes the window.
+    EXPECT_EQ(window->CancelButton->text(), "Close");
+    QPointer<TListCheckWindow> closing(window);
+    window->CancelButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }));
+}
+
+TEST_F(ListFormsTest, CancelStopsTheCheckAndSaysSo)
+{
+    Write(QStringLiteral("first.bin"), "abc");
+    const QString fifo = Path(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR); // keeps the read waiting
+    const QString sums = Write(QStringLiteral("MD5SUMS"), (Hex("abc", QCryptographicHash::Md5) + "  first.bin\n" +
+                                                           Hex("abc", QCryptographicHash::Md5) + "  pipe.bin\n")
+                                                              .toUtf8());
+    Start();
+    form1->ShowListCheck(sums);
+    auto* window = form1->findChild<TListCheckWindow*>();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->Model().Result(0).has_value(); }));
+    EXPECT_TRUE(window->Running());
+    window->CancelButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->Running(); }));
+    ::close(writer);
+    EXPECT_EQ(window->SummaryLabel->text(), "Cancelled after 1 file OK");
+    EXPECT_EQ(Verdicts(*window), (QStringList{"first.bin OK", "pipe.bin "}));
+}
+
+TEST_F(ListFormsTest, CompareWithClipboardMarksTheMatchingRowOrNamesWhatItComparedWith)
+{
+    const QString data = Write(QStringLiteral("data.bin"), "abc");
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButton->click();
+    const QString md5 = Hex("abc", QCryptographicHash::Md5);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // Blanks trimmed, any letter case; only the matching row changes, and no file is written.
+    clipboard->setText("  " + md5.toLower() + "\n");
+    form1->PopupMenu1Popup();
+    ASSERT_TRUE(form1->CompareWithClipboard1->isEnabled());
+    form1->CompareWithClipboard1->trigger();
+    EXPECT_EQ(Rows(), (QStringList{"CRC32 352441C2  N/A", "MD5 " + md5 + " " + md5 + " No",
+                                   "SHA1 " + Hex("abc", QCryptographicHash::Sha1) + "  N/A"}));
+    EXPECT_EQ(form1->Results().Row(RowOf("MD5")).FiledFrom, "the clipboard");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.bin"});
+    EXPECT_TRUE(Messages.isEmpty());
+
+    clipboard->setText(QString(40, u'a'));
+    form1->CompareWithClipboard1->trigger();
+    clipboard->setText(QStringLiteral("not a hash"));
+    form1->CompareWithClipboard1->trigger();
+    EXPECT_EQ(
+        Messages,
+        (QStringList{"Information: The hash on the clipboard matches none of the computed hashes (compared with SHA1).",
+                     "Information: The clipboard holds no hash of the length of a computed hash."}));
+}
+
+} // namespace
