@@ -240,6 +240,44 @@ TEST_F(FramedRestarts, MaximisedStartKeepsTheNormalPlacementForLater)
     });
 }
 
+// Window managers frame a maximised window without its borders: the normal placement is stored
+// with the frame the window had while normal, so restarts that leave the maximised state and
+// take it again give back the window the user had instead of shrinking it each time.
+TEST_F(FramedRestarts, MaximisedExitStoresTheNormalPlacementWithTheNormalFrame)
+{
+    Frame = QMargins(1, 20, 1, 5);
+    const QMargins MaximisedFrame(0, 19, 0, 0);
+    QelSetFrameMarginsSource([&](const QWidget* Form) {
+        if (!Form->windowHandle())
+            return QMargins();
+        return Form->windowState() & Qt::WindowMaximized ? MaximisedFrame : Frame;
+    });
+    const QRect Normal(60, 70, 500, 300);
+    const QRect Outer = Normal.marginsAdded(Frame);
+    const QString Expected =
+        QStringLiteral("%1, %2, %3, %4, wsMaximized").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width());
+    auto Maximise = [](QWidget& Form) {
+        QTest::qWait(250); // the normal window stays a moment before the user maximises it
+        Form.showMaximized();
+        QTest::qWaitFor([&] { return bool(Form.windowState() & Qt::WindowMaximized); }, 1000);
+        QTest::qWait(50);
+    };
+    Run([&](QWidget& Form) {
+        Form.setGeometry(Normal);
+        Maximise(Form);
+    });
+    EXPECT_EQ(Stored(), Expected);
+    for (int Restart = 0; Restart < 5; ++Restart) {
+        Run([&](QWidget& Form) {
+            Form.showNormal();
+            QTest::qWaitFor([&] { return Form.geometry() == Normal; }, 1000);
+            EXPECT_EQ(Form.geometry(), Normal) << "restart " << Restart;
+            Maximise(Form);
+        });
+        EXPECT_EQ(Stored(), Expected) << "restart " << Restart;
+    }
+}
+
 TEST_F(FramedRestarts, OffScreenOrOversizedPlacementIsFittedAndThenKept)
 {
     // The platform keeps a window of the screen's size on the screen with its own frame, so
