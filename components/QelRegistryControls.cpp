@@ -124,10 +124,15 @@ private:
             if (FDone || !Ready())
                 return;
             const QRect Inner = FOuter.marginsRemoved(QelFrameMargins(FForm));
+            // Leaving the maximised state, the window can be normal while the frame still
+            // reads as the maximised one: the placement is finished only once it has held
+            // for several looks, and set again if the frame turns out different.
             if (FForm->geometry() == Inner && FApplied > 0) {
-                Finish();
+                if (++FHeld >= 6)
+                    Finish();
                 return;
             }
+            FHeld = 0;
             if (++FApplied > 3) {
                 Finish();
                 return;
@@ -156,6 +161,7 @@ private:
     QTimer FPoll;
     int FPolls = 0;
     int FApplied = 0;
+    int FHeld = 0;
     bool FDone = false;
     bool FScheduled = false;
 };

@@ -64,7 +64,7 @@ exit "$drift"
 TRIAL
 
 status=0
-for series in untouched moved maximised; do
+for series in ${SERIES_LIST:-untouched moved maximised}; do
   echo "$series:"
   rm -rf "$work/store"
   export TESSALY_REGISTRY_DIR="$work/store" XDG_CONFIG_HOME="$work/config" TESSALY="$build/app/tessaly" \
