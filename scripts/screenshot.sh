@@ -2,8 +2,8 @@
 # Makes the screenshots of docs/: the main window after a compute of a small file with one
 # matching and one wrong companion hash file, under Xvfb, as it comes (main-window.png), at
 # twice the size as on a high-density screen (main-window-200.png) and under a dark colour
-# scheme (main-window-dark.png). Also shoots the About box and Advanced Options at twice the
-# size into build/screenshots/, to look for clipped text. Uses the Release build of
+# scheme (main-window-dark.png). Also shoots the About box and the three pages of Advanced
+# Options at twice the size into build/screenshots/, to look for clipped text. Uses the Release build of
 # scripts/run.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -47,7 +47,8 @@ ForegroundNormal=239,240,241
 KDE
 
 # One start of the program on a fresh display: KEYS, when set, are pressed in the main window
-# and the window named DIALOG is shot instead of the whole screen.
+# and the window named DIALOG is shot instead of the whole screen, after DIALOG_KEYS are pressed
+# in it.
 cat > "$work/shoot.sh" <<'SHOOT'
 set -euo pipefail
 "$TESSALY" "$WORK/setup.exe" &
@@ -57,7 +58,9 @@ sleep 3
 if [ -n "${KEYS:-}" ]; then
   xdotool windowfocus --sync "$window" key $KEYS
   shot=$(xdotool search --sync --onlyvisible --name "$DIALOG" | head -n 1)
-  sleep 2
+  sleep 1
+  if [ -n "${DIALOG_KEYS:-}" ]; then xdotool windowfocus --sync "$shot" key $DIALOG_KEYS; fi
+  sleep 1
   import -window "$shot" "$OUT"
 else
   import -window root "$OUT"
@@ -88,5 +91,9 @@ shoot "$root/docs/main-window-200.png" 2560x1600 QT_SCALE_FACTOR=2
 shoot "$root/docs/main-window-dark.png" 1280x800 XDG_CONFIG_HOME="$work/dark" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
 shoot "$root/build/screenshots/about-200.png" 2560x1600 QT_SCALE_FACTOR=2 KEYS=F1 DIALOG='^About '
 shoot "$root/build/screenshots/options-200.png" 2560x1600 QT_SCALE_FACTOR=2 KEYS=ctrl+comma DIALOG='^Advanced Options$'
+for page in 2 3; do
+  shoot "$root/build/screenshots/options-$page-200.png" 2560x1600 QT_SCALE_FACTOR=2 KEYS=ctrl+comma \
+        DIALOG='^Advanced Options$' DIALOG_KEYS="$(printf 'ctrl+Tab %.0s' $(seq 2 $page))"
+done
 shoot "$root/build/screenshots/about-dark.png" 1280x800 KEYS=F1 DIALOG='^About ' \
       XDG_CONFIG_HOME="$work/dark" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
