@@ -1,9 +1,15 @@
 #include "AppImages.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <functional>
 
 namespace appimages {
@@ -12,27 +18,69 @@ namespace {
 
 using TDraw = std::function<void(QPainter&)>;
 
-// Drawn on a 16 x 16 grid, rendered at three sizes so high-density screens stay sharp.
-QIcon Drawn(const TDraw& Draw)
-{
-    QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 16.0, size / 16.0);
-        Draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
+// Paints a drawing made on a 16 x 16 grid at whatever size is asked, device pixels included,
+// so the pictures stay sharp at any screen scale instead of being enlarged from a bitmap.
+class TDrawnIconEngine : public QIconEngine {
+public:
+    explicit TDrawnIconEngine(TDraw Draw) : fDraw(std::move(Draw)) {}
+
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override
+    {
+        const qreal ratio = Painter->device() ? Painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture = pixmap(Rect.size() * ratio, Mode, State);
+        picture.setDevicePixelRatio(ratio);
+        Painter->drawPixmap(Rect, picture);
     }
-    return icon;
-}
+
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        Q_UNUSED(State);
+        const int side = std::min(Size.width(), Size.height());
+        if (side <= 0) return {};
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(side / 16.0, side / 16.0);
+        fDraw(painter);
+        painter.end();
+        if (Mode == QIcon::Disabled) {
+            // Greyed the way the style greys every other picture of the window.
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            if (QStyle* style = QApplication::style())
+                return style->generatedIconPixmap(QIcon::Disabled, picture, &option);
+        }
+        return picture;
+    }
+
+    QSize actualSize(const QSize& Size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(Size.width(), Size.height());
+        return {side, side};
+    }
+
+    QIconEngine* clone() const override { return new TDrawnIconEngine(fDraw); }
+    QString key() const override { return QStringLiteral("TDrawnIconEngine"); }
+
+private:
+    TDraw fDraw;
+};
+
+QIcon Drawn(const TDraw& Draw) { return QIcon(new TDrawnIconEngine(Draw)); }
 
 QIcon Themed(const char* Name, const TDraw& Draw)
 {
     const QIcon themed = QIcon::fromTheme(QLatin1String(Name));
     return themed.isNull() ? Drawn(Draw) : themed;
+}
+
+// The grey of line drawings, lighter under a dark colour scheme where dark grey would vanish;
+// read at every drawing, so a change of scheme shows at the next repaint.
+QColor Ink()
+{
+    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return dark ? QColor(200, 200, 200) : QColor(80, 80, 80);
 }
 
 void Disc(QPainter& p, const QColor& Fill)
@@ -138,7 +186,7 @@ QIcon PopupImage(int Index)
 QIcon AdvancedOptionsImage()
 {
     return Themed("preferences-system", [](QPainter& p) {
-        p.setPen(QPen(QColor(80, 80, 80), 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(Ink(), 1.5, Qt::SolidLine, Qt::RoundCap));
         for (qreal y : {4.0, 8.0, 12.0}) p.drawLine(QPointF(2, y), QPointF(14, y));
         p.setBrush(QColor(70, 130, 200));
         p.setPen(QPen(QColor(40, 80, 140), 1));

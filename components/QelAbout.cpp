@@ -80,7 +80,7 @@ TQelAboutBox::TQelAboutBox(const TQelAboutServices& Services, QWidget* Parent)
     for (QLabel* Link : {EmailLabel, URLLabel}) {
         Link->setCursor(Qt::PointingHandCursor);
         QPalette Palette = Link->palette();
-        Palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        Palette.setColor(QPalette::WindowText, LinkColour(Palette));
         Link->setPalette(Palette);
         QFont Font = Link->font();
         Font.setUnderline(true);
@@ -162,6 +162,13 @@ QString TQelAboutBox::MemoryText(quint64 TotalBytes, const QString& Unit)
         Grouped += Digits[I];
     }
     return Grouped + u' ' + Unit;
+}
+
+QColor TQelAboutBox::LinkColour(const QPalette& Palette)
+{
+    if (Palette.color(QPalette::Window).lightness() < 128)
+        return QColor(120, 170, 255);
+    return QColor(0, 0, 128);
 }
 
 QString TQelAboutBox::ReadmePath()

@@ -4,7 +4,9 @@
 
 #include "QelAboutDialog.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QPalette>
 
 class QFrame;
 class QLabel;
@@ -25,6 +27,9 @@ public:
     // The program's readme: ModulePath with its extension changed to ".txt"; when that is missing,
     // an installed one, "../share/doc/<program name>/README.txt" from the program's folder.
     static QString ReadmePath();
+    // The links' colour: navy, or a light blue where the box's background is dark and navy
+    // would not be read.
+    static QColor LinkColour(const QPalette& Palette);
 
     QLabel* ProgramIconImage;
     QLabel* ToolLogoImage;

@@ -215,7 +215,7 @@ bool TQelAboutDialog::Execute()
     for (QLabel* Link : {Box.EmailLabel, Box.URLLabel}) {
         Link->setFont(LinkFont);
         QPalette LinkPalette = Link->palette();
-        LinkPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        LinkPalette.setColor(QPalette::WindowText, TQelAboutBox::LinkColour(LinkPalette));
         Link->setPalette(LinkPalette);
     }
 

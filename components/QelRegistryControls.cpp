@@ -124,10 +124,15 @@ private:
             if (FDone || !Ready())
                 return;
             const QRect Inner = FOuter.marginsRemoved(QelFrameMargins(FForm));
+            // Leaving the maximised state, the window can be normal while the frame still
+            // reads as the maximised one: the placement is finished only once it has held
+            // for several looks, and set again if the frame turns out different.
             if (FForm->geometry() == Inner && FApplied > 0) {
-                Finish();
+                if (++FHeld >= 6)
+                    Finish();
                 return;
             }
+            FHeld = 0;
             if (++FApplied > 3) {
                 Finish();
                 return;
@@ -156,8 +161,73 @@ private:
     QTimer FPoll;
     int FPolls = 0;
     int FApplied = 0;
+    int FHeld = 0;
     bool FDone = false;
     bool FScheduled = false;
+};
+
+// Remembers the frame a window had when it was last seen normal. Window managers frame a
+// maximised window differently (often without borders), so its normal placement is stored with
+// the frame it has when normal; the maximised frame would shrink the window at every restart.
+class TNormalFrameRecorder : public QObject
+{
+public:
+    static void Attach(QWidget* Form)
+    {
+        if (!Of(Form))
+            new TNormalFrameRecorder(Form);
+    }
+
+    static const TNormalFrameRecorder* Of(const QWidget* Form)
+    {
+        return static_cast<TNormalFrameRecorder*>(Form->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
+    }
+
+    // Null until the window has been seen normal with a frame.
+    QMargins Frame() const { return FFrame; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched != FForm)
+            return false;
+        switch (Event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange:
+            FSettle.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit TNormalFrameRecorder(QWidget* Form) : QObject(Form), FForm(Form)
+    {
+        setObjectName(QString::fromLatin1(Name));
+        Form->installEventFilter(this);
+        // A window manager sends the new frame, the new size and the new state one after the
+        // other, so a window being maximised can look normal with the maximised frame for a
+        // moment: the frame is read only once the window has been still for a while.
+        FSettle.setSingleShot(true);
+        FSettle.setInterval(100);
+        connect(&FSettle, &QTimer::timeout, this, [this] {
+            if (!FForm->isVisible() || !IsNormal(FForm))
+                return;
+            if (const QMargins Frame = QelFrameMargins(FForm); !Frame.isNull())
+                FFrame = Frame;
+        });
+    }
+
+    static constexpr char Name[] = "QelNormalFrameRecorder";
+
+    QWidget* FForm;
+    QTimer FSettle;
+    QMargins FFrame;
 };
 
 } // namespace
@@ -335,9 +405,14 @@ void TQelRegistryEnhanced::SetFormInfo(const QString& ValuePath, QWidget* Form)
     // A maximised or minimised window is stored with its normal placement, so that leaving
     // that state after the next start gives back the window the user had.
     QRect Inner = Form->geometry();
-    if (!IsNormal(Form) && Form->normalGeometry().isValid())
-        Inner = Form->normalGeometry();
-    QRect Outer = Inner.marginsAdded(QelFrameMargins(Form));
+    QMargins Frame = QelFrameMargins(Form);
+    if (!IsNormal(Form)) {
+        if (Form->normalGeometry().isValid())
+            Inner = Form->normalGeometry();
+        if (const TNormalFrameRecorder* Recorder = TNormalFrameRecorder::Of(Form); Recorder && !Recorder->Frame().isNull())
+            Frame = Recorder->Frame();
+    }
+    QRect Outer = Inner.marginsAdded(Frame);
     // Kept maximised since the start, the window never had its normal placement framed.
     if (!IsNormal(Form))
         if (const TPlacementKeeper* Keeper = TPlacementKeeper::Of(Form); Keeper && Keeper->Pending())
@@ -354,6 +429,7 @@ void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, 
 {
     if (FKey.isEmpty() || !Form)
         return;
+    TNormalFrameRecorder::Attach(Form);
     const TValuePath Path = SplitValuePath(ValuePath);
     TRegistryKey Reg;
     if (OpenKey(Reg, FullKey(Path.KeyPart), false)) {
@@ -378,9 +454,6 @@ void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, 
             const QStringList Pieces = FBrkApart->StringList();
             if (Pieces.size() != 5)
                 return;
-            // Qt drops the maximised state when a window is resized, so the state is put
-            // back afterwards; leaving it first keeps the stored size from being replaced by
-            // the size the window had before it was maximised.
             const int Height = QelStrToInt(Pieces.at(0));
             const int Left = QelStrToInt(Pieces.at(1));
             const int Top = QelStrToInt(Pieces.at(2));

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 void PrintTo(const QString& Text, std::ostream* Out)
 {
     *Out << '"' << Text.toStdString() << '"';
@@ -36,6 +38,7 @@ struct TShownBox
     QString Caption, Application, Version, Copyright, Memory, PhysMem, OSInfo;
     QStringList Visible;
     QImage Icon;
+    QColor EmailColour, URLColour, Background;
 };
 
 void SendMouse(QWidget* Target, QEvent::Type Type)
@@ -77,6 +80,9 @@ protected:
             for (QWidget* Child : Box.findChildren<QWidget*>())
                 if (!Child->objectName().isEmpty() && Child->isVisibleTo(&Box)) Shown.Visible << Child->objectName();
             Shown.Icon = Box.ProgramIconImage->pixmap().toImage();
+            Shown.EmailColour = Box.EmailLabel->palette().color(QPalette::WindowText);
+            Shown.URLColour = Box.URLLabel->palette().color(QPalette::WindowText);
+            Shown.Background = Box.palette().color(QPalette::Window);
             return Result;
         };
         TQelAboutDialog::SetModulePath(Dir.filePath("tessaly"));
@@ -189,6 +195,32 @@ TEST_F(About, ExecuteWithVersionValues)
     Dialog.Execute();
     EXPECT_EQ(Shown.Caption, "About Tessaly");
     EXPECT_EQ(Shown.Version, "Version 1.2.3 - Build 0 (64-bit)");
+}
+
+// The links are navy on the usual light background; under a dark colour scheme navy would
+// vanish, so they take a light blue there.
+TEST_F(About, LinksStayReadableUnderADarkColourScheme)
+{
+    const QPalette Original = QApplication::palette();
+    struct
+    {
+        const char* Name;
+        QColor Window;
+        QColor Expected;
+    } Cases[] = {{"light", QColor(239, 239, 239), QColor(0, 0, 128)}, {"dark", QColor(49, 54, 59), QColor()}};
+    for (const auto& Case : Cases) {
+        QPalette Scheme = Original;
+        Scheme.setColor(QPalette::Window, Case.Window);
+        QApplication::setPalette(Scheme);
+        Dialog.Execute();
+        QApplication::setPalette(Original);
+        ASSERT_EQ(Shown.Background, Case.Window) << Case.Name;
+        EXPECT_EQ(Shown.URLColour, Shown.EmailColour) << Case.Name;
+        if (Case.Expected.isValid())
+            EXPECT_EQ(Shown.URLColour, Case.Expected) << Case.Name;
+        EXPECT_GE(std::abs(Shown.URLColour.lightness() - Case.Window.lightness()), 90) << Case.Name;
+        EXPECT_GT(Shown.URLColour.blue(), Shown.URLColour.red() + 60) << Case.Name; // still a blue link
+    }
 }
 
 TEST_F(About, ExecuteWithoutVersionValuesUsesTheProgramDate)

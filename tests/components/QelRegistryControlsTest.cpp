@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWindow>
 #include <QTemporaryDir>
@@ -238,6 +239,60 @@ TEST_F(FramedRestarts, MaximisedStartKeepsTheNormalPlacementForLater)
         QTest::qWait(100);
         EXPECT_TRUE(Screen.contains(Form.frameGeometry())) << Form.frameGeometry().x() << "," << Form.frameGeometry().y();
     });
+}
+
+// Window managers frame a maximised window without its borders: the normal placement is stored
+// with the frame the window had while normal, so restarts that leave the maximised state and
+// take it again give back the window the user had instead of shrinking or growing it each time.
+// Some report the normal frame only a moment after the window has become normal again.
+TEST_F(FramedRestarts, MaximisedExitStoresTheNormalPlacementWithTheNormalFrame)
+{
+    Frame = QMargins(1, 20, 1, 5);
+    const QMargins MaximisedFrame(0, 19, 0, 0);
+    const QRect Normal(60, 70, 500, 300);
+    const QRect Outer = Normal.marginsAdded(Frame);
+    const QString Expected =
+        QStringLiteral("%1, %2, %3, %4, wsMaximized").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width());
+    auto Maximise = [](QWidget& Form) {
+        QTest::qWait(250); // the normal window stays a moment before the user maximises it
+        Form.showMaximized();
+        QTest::qWaitFor([&] { return bool(Form.windowState() & Qt::WindowMaximized); }, 1000);
+        QTest::qWait(50);
+    };
+    for (const int FrameDelay : {0, 150}) {
+        SCOPED_TRACE(FrameDelay);
+        Store().DeleteKey(QStringLiteral("Software"));
+        bool WasMaximised = false;
+        QElapsedTimer SinceNormal;
+        QelSetFrameMarginsSource([&](const QWidget* Form) {
+            if (!Form->windowHandle())
+                return QMargins();
+            if (Form->windowState() & Qt::WindowMaximized) {
+                WasMaximised = true;
+                return MaximisedFrame;
+            }
+            if (WasMaximised) {
+                WasMaximised = false;
+                SinceNormal.start();
+            }
+            return SinceNormal.isValid() && SinceNormal.elapsed() < FrameDelay ? MaximisedFrame : Frame;
+        });
+        Run([&](QWidget& Form) {
+            Form.setGeometry(Normal);
+            Maximise(Form);
+        });
+        EXPECT_EQ(Stored(), Expected);
+        for (int Restart = 0; Restart < 5; ++Restart) {
+            Run([&](QWidget& Form) {
+                Form.showNormal();
+                QTest::qWait(FrameDelay);
+                QTest::qWaitFor([&] { return Form.geometry() == Normal; }, 1000);
+                EXPECT_EQ(Form.geometry(), Normal) << "restart " << Restart;
+                Maximise(Form);
+            });
+            EXPECT_EQ(Stored(), Expected) << "restart " << Restart;
+        }
+    }
 }
 
 TEST_F(FramedRestarts, OffScreenOrOversizedPlacementIsFittedAndThenKept)
