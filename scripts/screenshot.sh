@@ -3,8 +3,8 @@
 # matching and one wrong companion hash file, under Xvfb, as it comes (main-window.png), at
 # twice the size as on a high-density screen (main-window-200.png) and under a dark colour
 # scheme (main-window-dark.png). Also shoots the About box and the three pages of Advanced
-# Options at twice the size into build/screenshots/, to look for clipped text. Uses the Release build of
-# scripts/run.sh.
+# Options at twice the size into build/screenshots/, to look for clipped text; and the list window
+# of "Check All" over a SHA256SUMS (list-window.png). Uses the Release build of scripts/run.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh" xvfb xauth imagemagick xdotool
@@ -97,3 +97,31 @@ for page in 2 3; do
 done
 shoot "$root/build/screenshots/about-dark.png" 1280x800 KEYS=F1 DIALOG='^About ' \
       XDG_CONFIG_HOME="$work/dark" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+
+# The list window: a SHA256SUMS with two good files, a damaged one and a missing one, opened as
+# the argument; Select File comes up first, and Check All is the button before its list.
+mkdir -p "$work/list"
+for name in debian-12.8.0-amd64-netinst.iso debian-12.8.0-arm64-netinst.iso debian-12.8.0-i386-netinst.iso \
+            debian-edu-12.8.0-amd64-netinst.iso; do
+  head -c 3000000 /dev/urandom >"$work/list/$name"
+done
+(cd "$work/list" && sha256sum -- *.iso >SHA256SUMS)
+printf 'damaged' | dd of="$work/list/debian-12.8.0-arm64-netinst.iso" bs=1 seek=1000 conv=notrunc status=none
+rm "$work/list/debian-edu-12.8.0-amd64-netinst.iso"
+cat > "$work/shoot-list.sh" <<'SHOOT'
+set -euo pipefail
+"$TESSALY" "$WORK/list/SHA256SUMS" &
+pid=$!
+chooser=$(xdotool search --sync --onlyvisible --name '^Select File$' | head -n 1)
+sleep 2
+xdotool windowfocus --sync "$chooser" key shift+Tab space
+shot=$(xdotool search --sync --onlyvisible --name '^SHA256SUMS - Check All$' | head -n 1)
+sleep 3
+import -window "$shot" "$OUT"
+kill "$pid"
+SHOOT
+rm -rf "$work/store"
+env TESSALY="$build/app/tessaly" WORK="$work" OUT="$root/docs/list-window.png" \
+    TESSALY_REGISTRY_DIR="$work/store" XDG_CONFIG_HOME="$work/config" \
+    xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot-list.sh"
+echo "wrote docs/list-window.png"
