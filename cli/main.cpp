@@ -12,11 +12,11 @@
 #include "TerminalUi.h"
 #include "Workbench.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <clocale>
 #include <optional>
 #include <vector>
 
@@ -185,12 +185,15 @@ int Run(const TCliCommand& command)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tessaly-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
+    // No application object: nothing here needs an event loop, and building one (locale, codecs,
+    // event dispatcher) would take a third of a small run's time. The locale is still the user's.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     QString error;
-    const auto command = ParseCommandLine(app.arguments().mid(1), error);
+    const auto command = ParseCommandLine(arguments, error);
     if (!command) return Fail(QStringLiteral("tessaly-cli: %1\n").arg(error) + UsageText());
 
     switch (command->Kind) {

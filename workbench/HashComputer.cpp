@@ -3,6 +3,7 @@
 #include "FileReading.h"
 
 #include <new>
+#include <sys/stat.h>
 #include <stdexcept>
 
 using filereading::OpenForReading;
@@ -47,11 +48,13 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
         const TFileDescriptor file(OpenForReading(FileName));
         if (file.Get() < 0) return TOutcome::ReadFailed;
         const int fd = file.Get();
+        struct stat status {};
+        const std::int64_t size = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;
         const TOutcome outcome = fPipeline.Run(
             [fd](std::uint8_t* buffer, std::size_t capacity, const std::atomic<bool>& stop) {
                 return ReadSome(fd, buffer, capacity, stop);
             },
-            consumers, Progress);
+            consumers, Progress, size);
         if (outcome != TOutcome::Finished) return outcome;
 
         for (const THashTypeInfo& info : HashCatalogue()) {

@@ -20,12 +20,12 @@ struct TRunState {
     std::condition_variable Freed;    // every worker took a slot, or the run ends
     std::condition_variable Progressed;
 
-    std::int64_t Filled = 0;          // buffers the reader has filled
-    bool Ended = false;               // the reader reached the end (Filled is final)
+    std::int64_t Filled = 0; // buffers the reader has filled
+    bool Ended = false;      // the reader reached the end (Filled is final)
     bool Failed = false;
     std::atomic<bool> Stopping{false}; // cancelled or failed: everyone leaves at once
     int WorkersLeft = 0;
-    std::int64_t DoneBytes = 0;       // bytes every worker has taken
+    std::int64_t DoneBytes = 0; // bytes every worker has taken
 
     std::size_t Lengths[THashPipeline::SlotCount] = {};
     int Pending[THashPipeline::SlotCount] = {};
@@ -42,9 +42,10 @@ void StopAll(TRunState& State)
 } // namespace
 
 THashPipeline::THashPipeline(int Threads)
-    : fThreads(Threads > 0 ? Threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))),
-      // Left uninitialised: pages are touched only as far as the files read reach.
-      fRing(new std::uint8_t[SlotSize * SlotCount])
+    : fThreads(Threads > 0 ? Threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency())))
+    ,
+    // Left uninitialised: pages are touched only as far as the files read reach.
+    fRing(new std::uint8_t[SlotSize * SlotCount])
 {
 }
 
@@ -69,9 +70,10 @@ std::vector<std::vector<int>> THashPipeline::ShareOut(const std::vector<TConsume
 }
 
 THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<TConsumer>& Consumers,
-                                           const TProgress& Progress)
+                                           const TProgress& Progress, std::int64_t KnownSize)
 {
     if (Progress && !Progress(0)) return TOutcome::Cancelled;
+    if (KnownSize >= 0 && KnownSize <= static_cast<std::int64_t>(SlotSize)) return RunHere(Read, Consumers, Progress);
 
     const std::vector<std::vector<int>> groups = ShareOut(Consumers, fThreads);
     TRunState state;
@@ -122,7 +124,8 @@ THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<
             }
             const std::uint8_t* buffer = ring + static_cast<std::size_t>(slot) * SlotSize;
             try {
-                for (int index : group) Consumers[static_cast<std::size_t>(index)].Update(buffer, length);
+                for (int index : group)
+                    Consumers[static_cast<std::size_t>(index)].Update(buffer, length);
             } catch (const std::runtime_error&) {
                 std::lock_guard<std::mutex> lock(state.Lock);
                 state.Failed = true;
@@ -144,7 +147,8 @@ THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<
     threads.reserve(groups.size() + 1);
     try {
         threads.emplace_back(reader);
-        for (const std::vector<int>& group : groups) threads.emplace_back(worker, std::cref(group));
+        for (const std::vector<int>& group : groups)
+            threads.emplace_back(worker, std::cref(group));
     } catch (const std::system_error&) {
         // No thread to be had: stop the ones that started and report the run as failed.
         {
@@ -152,7 +156,8 @@ THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<
             state.Failed = true;
             StopAll(state);
         }
-        for (std::thread& thread : threads) thread.join();
+        for (std::thread& thread : threads)
+            thread.join();
         return TOutcome::ReadFailed;
     }
 
@@ -176,8 +181,31 @@ THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<
         // A failed read ends the workers early; wake a reader still waiting for a slot.
         StopAll(state);
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
 
     if (cancelled) return TOutcome::Cancelled;
     return state.Failed ? TOutcome::ReadFailed : TOutcome::Finished;
+}
+
+THashPipeline::TOutcome THashPipeline::RunHere(const TRead& Read, const std::vector<TConsumer>& Consumers,
+                                               const TProgress& Progress)
+{
+    const std::atomic<bool> never{false};
+    std::uint8_t* const buffer = fRing.get();
+    std::int64_t done = 0;
+    for (;;) {
+        const std::int64_t got = Read(buffer, SlotSize, never);
+        if (got < 0) return TOutcome::ReadFailed;
+        if (got == 0) return TOutcome::Finished;
+        try {
+            for (const TConsumer& consumer : Consumers)
+                consumer.Update(buffer, static_cast<std::size_t>(got));
+        } catch (const std::runtime_error&) {
+            return TOutcome::ReadFailed;
+        }
+        done += got;
+        // A file that grew past its size is still read to its end, and can still be cancelled.
+        if (Progress && done > static_cast<std::int64_t>(SlotSize) && !Progress(done)) return TOutcome::Cancelled;
+    }
 }

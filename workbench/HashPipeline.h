@@ -22,7 +22,8 @@ public:
 
     // Fills Buffer with up to Capacity bytes: the count read (0 at the end) or -1 on an error.
     // Runs on the reader thread; a read that may wait (a pipe) should give up once Stop is set.
-    using TRead = std::function<std::int64_t(std::uint8_t* Buffer, std::size_t Capacity, const std::atomic<bool>& Stop)>;
+    using TRead =
+        std::function<std::int64_t(std::uint8_t* Buffer, std::size_t Capacity, const std::atomic<bool>& Stop)>;
 
     // Called on the caller's thread while the run goes on, with the bytes every consumer has
     // taken so far; false cancels the run. It is called once before any byte is read.
@@ -43,12 +44,17 @@ public:
     // Reads the source to its end, feeding every consumer. After ReadFailed or Cancelled the
     // consumers have taken an unspecified prefix of the source. A consumer that throws fails the
     // run as a read error would.
-    TOutcome Run(const TRead& Read, const std::vector<TConsumer>& Consumers, const TProgress& Progress = {});
+    // KnownSize, when not negative, is the source's size: a source that fits one slot is read and
+    // fed on the caller's thread, where starting threads would cost more than the hashing.
+    TOutcome Run(const TRead& Read, const std::vector<TConsumer>& Consumers, const TProgress& Progress = {},
+                 std::int64_t KnownSize = -1);
 
     // Consumers grouped per worker: each group's total cost as even as a greedy share makes it.
     static std::vector<std::vector<int>> ShareOut(const std::vector<TConsumer>& Consumers, int Workers);
 
 private:
+    TOutcome RunHere(const TRead& Read, const std::vector<TConsumer>& Consumers, const TProgress& Progress);
+
     int fThreads;
     // Allocated once per pipeline, reused by every run.
     std::unique_ptr<std::uint8_t[]> fRing;

@@ -67,16 +67,47 @@ TEST(HashPipeline, EveryConsumerSeesEveryByteInOrder)
         {0, 4096, 2, 3},           {1, 4096, 2, 3},          {kSlot, kSlot, 1, 1},        {kSlot + 1, 1000, 3, 12},
         {kRing - 1, 65536, 2, 12}, {3 * kRing + 17, 7777, 4, 5}, {2 * kRing, kSlot * 2, 12, 2}, {kSlot * 3, 1, 2, 2},
     };
+    // Each source with its size unknown, and known: a source of one slot or less is then fed on
+    // the caller's thread.
     for (const Case& c : cases) {
-        THashPipeline pipeline(c.threads);
-        std::vector<TOrderCheck> checks(static_cast<std::size_t>(c.consumers));
-        TPatternSource source{c.length, c.step};
-        EXPECT_EQ(pipeline.Run(std::ref(source), Consumers(checks)), THashPipeline::TOutcome::Finished);
-        for (const TOrderCheck& check : checks) {
-            EXPECT_TRUE(check.InOrder) << c.length << " " << c.step;
-            EXPECT_EQ(check.Seen, c.length) << c.step << " " << c.threads;
+        for (const std::int64_t known : {std::int64_t{-1}, c.length}) {
+            THashPipeline pipeline(c.threads);
+            std::vector<TOrderCheck> checks(static_cast<std::size_t>(c.consumers));
+            TPatternSource source{c.length, c.step};
+            EXPECT_EQ(pipeline.Run(std::ref(source), Consumers(checks), {}, known), THashPipeline::TOutcome::Finished);
+            for (const TOrderCheck& check : checks) {
+                EXPECT_TRUE(check.InOrder) << c.length << " " << c.step << " " << known;
+                EXPECT_EQ(check.Seen, c.length) << c.step << " " << c.threads << " " << known;
+            }
         }
     }
+}
+
+TEST(HashPipeline, ASmallSourceThatGrowsIsReadToItsEndAndCanBeCancelled)
+{
+    THashPipeline pipeline(2);
+    std::vector<TOrderCheck> checks(2);
+    TPatternSource grown{3 * kSlot + 5, 65536};
+    std::vector<std::int64_t> reported;
+    const auto progress = [&](std::int64_t done) {
+        reported.push_back(done);
+        return true;
+    };
+    EXPECT_EQ(pipeline.Run(std::ref(grown), Consumers(checks), progress, 10), THashPipeline::TOutcome::Finished);
+    EXPECT_EQ(checks[0].Seen, 3 * kSlot + 5);
+    EXPECT_TRUE(checks[1].InOrder);
+    EXPECT_GT(reported.size(), 1u);
+
+    TPatternSource endless{-1, 65536};
+    EXPECT_EQ(pipeline.Run(std::ref(endless), Consumers(checks), [](std::int64_t done) { return done < 2 * kRing; }, 10),
+              THashPipeline::TOutcome::Cancelled);
+    // Read failures and a consumer that throws fail the run there too.
+    TPatternSource failing{-1, 100, 0, 300};
+    EXPECT_EQ(pipeline.Run(std::ref(failing), Consumers(checks), {}, 1000), THashPipeline::TOutcome::ReadFailed);
+    TPatternSource small{100, 100};
+    std::vector<THashPipeline::TConsumer> throwing{
+        {[](const std::uint8_t*, std::size_t) { throw std::runtime_error("engine failed"); }, 1.0}};
+    EXPECT_EQ(pipeline.Run(std::ref(small), throwing, {}, 100), THashPipeline::TOutcome::ReadFailed);
 }
 
 TEST(HashPipeline, FailuresEndTheRun)
