@@ -63,19 +63,6 @@ std::unique_ptr<THashConsumer> Consumer()
     return std::make_unique<TConsumer>();
 }
 
-// Nanoseconds per byte measured on a current x86-64 core; only the proportions matter.
-template <int Tenths>
-double Fixed()
-{
-    return Tenths / 10.0;
-}
-
-template <int TenthsWithShaNi, int Tenths>
-double WithShaNi()
-{
-    return (ActiveCpuFeatures().ShaNi() ? TenthsWithShaNi : Tenths) / 10.0;
-}
-
 bool IsValidType(THashType HashType) { return HashType >= 0 && HashType < HashTypeCount; }
 
 } // namespace
@@ -83,18 +70,18 @@ bool IsValidType(THashType HashType) { return HashType >= 0 && HashType < HashTy
 const std::array<THashTypeInfo, HashTypeCount>& HashCatalogue()
 {
     static const std::array<THashTypeInfo, HashTypeCount> catalogue = {{
-        {htCRC16, "CRC16", 4, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC16, std::uint16_t, 4>>, &Fixed<1>},
-        {htCRC32, "CRC32", 8, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC32, std::uint32_t, 8>>, &Fixed<1>},
-        {htHaval, "Haval", 64, &Make<TDigestHaval>, &Consumer<TDigestConsumer<TDigestHaval>>, &Fixed<16>},
-        {htMD4, "MD4", 32, &Make<TDigestMD4>, &Consumer<TDigestConsumer<TDigestMD4>>, &Fixed<8>},
-        {htMD5, "MD5", 32, &Make<TDigestMD5>, &Consumer<TDigestConsumer<TDigestMD5>>, &Fixed<14>},
-        {htRipeMD128, "RipeMD128", 32, &Make<TDigestRipeMD128>, &Consumer<TDigestConsumer<TDigestRipeMD128>>, &Fixed<11>},
-        {htRipeMD160, "RipeMD160", 40, &Make<TDigestRipeMD160>, &Consumer<TDigestConsumer<TDigestRipeMD160>>, &Fixed<18>},
-        {htSHA1, "SHA1", 40, &Make<TDigestSHA1>, &Consumer<TDigestConsumer<TDigestSHA1>>, &WithShaNi<6, 20>},
-        {htSHA256, "SHA256", 64, &Make<TDigestSHA256>, &Consumer<TDigestConsumer<TDigestSHA256>>, &WithShaNi<6, 55>},
-        {htSHA384, "SHA384", 96, &Make<TDigestSHA384>, &Consumer<TDigestConsumer<TDigestSHA384>>, &Fixed<12>},
-        {htSHA512, "SHA512", 128, &Make<TDigestSHA512>, &Consumer<TDigestConsumer<TDigestSHA512>>, &Fixed<12>},
-        {htTiger, "Tiger", 48, &Make<TDigestTiger>, &Consumer<TDigestConsumer<TDigestTiger>>, &Fixed<15>},
+        {htCRC16, "CRC16", 4, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC16, std::uint16_t, 4>>},
+        {htCRC32, "CRC32", 8, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC32, std::uint32_t, 8>>},
+        {htHaval, "Haval", 64, &Make<TDigestHaval>, &Consumer<TDigestConsumer<TDigestHaval>>},
+        {htMD4, "MD4", 32, &Make<TDigestMD4>, &Consumer<TDigestConsumer<TDigestMD4>>},
+        {htMD5, "MD5", 32, &Make<TDigestMD5>, &Consumer<TDigestConsumer<TDigestMD5>>},
+        {htRipeMD128, "RipeMD128", 32, &Make<TDigestRipeMD128>, &Consumer<TDigestConsumer<TDigestRipeMD128>>},
+        {htRipeMD160, "RipeMD160", 40, &Make<TDigestRipeMD160>, &Consumer<TDigestConsumer<TDigestRipeMD160>>},
+        {htSHA1, "SHA1", 40, &Make<TDigestSHA1>, &Consumer<TDigestConsumer<TDigestSHA1>>},
+        {htSHA256, "SHA256", 64, &Make<TDigestSHA256>, &Consumer<TDigestConsumer<TDigestSHA256>>},
+        {htSHA384, "SHA384", 96, &Make<TDigestSHA384>, &Consumer<TDigestConsumer<TDigestSHA384>>},
+        {htSHA512, "SHA512", 128, &Make<TDigestSHA512>, &Consumer<TDigestConsumer<TDigestSHA512>>},
+        {htTiger, "Tiger", 48, &Make<TDigestTiger>, &Consumer<TDigestConsumer<TDigestTiger>>},
     }};
     return catalogue;
 }

@@ -47,8 +47,6 @@ struct THashTypeInfo {
     // The block engine of a digest type; null for the two checksums.
     std::unique_ptr<TDigestEngine> (*CreateEngine)();
     std::unique_ptr<THashConsumer> (*CreateConsumer)();
-    // The relative time per byte on this processor, for sharing the types out over the cores.
-    double (*Cost)();
 };
 
 constexpr int HashTypeCount = htUndefined;

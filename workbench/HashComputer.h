@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -38,8 +39,13 @@ public:
     // The block engine of a digest type.
     TDigestEngine& Engine(THashType HashType);
 
-    // The relative time per byte of a type on this processor, for sharing types out over cores.
-    static double CostOf(THashType HashType);
+    // The time per byte of each type's consumer on this processor, measured once per process on
+    // first use (a few milliseconds), for sharing the types out over the cores.
+    static const std::array<double, HashTypeCount>& MeasuredCosts();
+
+    // Runs at least this long are worth measuring the costs for; shorter ones share the types out
+    // by count.
+    static constexpr std::int64_t MeasureCostsAbove = std::int64_t(64) << 20;
 
 private:
     // One long-lived consumer per type, indexed by THashType.

@@ -49,6 +49,8 @@ public:
     TOutcome Run(const TRead& Read, const std::vector<TConsumer>& Consumers, const TProgress& Progress = {},
                  std::int64_t KnownSize = -1);
 
+    int Threads() const { return fThreads; }
+
     // Consumers grouped per worker: each group's total cost as even as a greedy share makes it.
     static std::vector<std::vector<int>> ShareOut(const std::vector<TConsumer>& Consumers, int Workers);
 

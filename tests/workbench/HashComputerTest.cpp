@@ -164,6 +164,8 @@ TEST(HashComputer, UnreadableInputFails)
 
 #include <unistd.h>
 
+#include <cmath>
+
 namespace {
 
 // The digest of Zeros zero bytes followed by Tail, by OpenSSL.
@@ -205,6 +207,16 @@ TEST(HashComputer, FilesLargerThanFourGibibytesHaveTheRightDigests)
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].second, OpenSslDigest(EVP_md5(), zeros, tail));
     EXPECT_EQ(results[1].second, OpenSslDigest(EVP_sha1(), zeros, tail));
+}
+
+TEST(HashComputer, CostsAreMeasuredOnceForEveryType)
+{
+    const std::array<double, HashTypeCount>& costs = THashComputer::MeasuredCosts();
+    for (const THashTypeInfo& info : HashCatalogue()) {
+        EXPECT_GT(costs[info.Type], 0.0) << info.Name;
+        EXPECT_TRUE(std::isfinite(costs[info.Type])) << info.Name;
+    }
+    EXPECT_EQ(&THashComputer::MeasuredCosts(), &costs);
 }
 
 } // namespace
