@@ -10,7 +10,14 @@
 #include <numeric>
 #include <thread>
 
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+
 namespace {
+
+constexpr std::size_t RingAlignment = 2 * 1024 * 1024;
+static_assert((THashPipeline::SlotSize * THashPipeline::SlotCount) % RingAlignment == 0);
 
 // What the reader, the workers and the caller share during one run. Slot s of the ring holds
 // buffer number n when n % SlotCount == s; Pending counts the workers that still have to take it.
@@ -45,9 +52,12 @@ THashPipeline::THashPipeline(int Threads)
     : fThreads(Threads > 0 ? Threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency())))
     ,
     // Left uninitialised: pages are touched only as far as the files read reach.
-    fRing(new std::uint8_t[SlotSize * SlotCount])
+    fRing(static_cast<std::uint8_t*>(std::aligned_alloc(RingAlignment, SlotSize * SlotCount)))
 {
+    if (!fRing) throw std::bad_alloc();
 }
+
+void THashPipeline::TFreeRing::operator()(std::uint8_t* Ring) const { std::free(Ring); }
 
 THashPipeline::~THashPipeline() = default;
 
@@ -75,6 +85,11 @@ THashPipeline::TOutcome THashPipeline::Run(const TRead& Read, const std::vector<
     if (Progress && !Progress(0)) return TOutcome::Cancelled;
     if (KnownSize >= 0 && KnownSize <= static_cast<std::int64_t>(SlotSize)) return RunHere(Read, Consumers, Progress);
 
+    if (!fHugePagesAsked) {
+        // Only a run past one slot gets here, so small files never pay for a huge page.
+        fHugePagesAsked = true;
+        ::madvise(fRing.get(), SlotSize * SlotCount, MADV_HUGEPAGE);
+    }
     const std::vector<std::vector<int>> groups = ShareOut(Consumers, fThreads);
     TRunState state;
     state.WorkersLeft = static_cast<int>(groups.size());

@@ -58,6 +58,11 @@ private:
     TOutcome RunHere(const TRead& Read, const std::vector<TConsumer>& Consumers, const TProgress& Progress);
 
     int fThreads;
-    // Allocated once per pipeline, reused by every run.
-    std::unique_ptr<std::uint8_t[]> fRing;
+    struct TFreeRing {
+        void operator()(std::uint8_t* Ring) const;
+    };
+    // Allocated once per pipeline, reused by every run; aligned so that a long run can have it on
+    // huge pages (two page faults instead of a thousand).
+    std::unique_ptr<std::uint8_t, TFreeRing> fRing;
+    bool fHugePagesAsked = false;
 };
