@@ -139,7 +139,7 @@ private:
     TForm1& fForm;
 };
 
-TForm1::TForm1(QWidget* Parent)
+TForm1::TForm1(TRegistryStores& Stores, QWidget* Parent)
     : QWidget(Parent)
     , fSettings(std::make_unique<TLiveSettings>())
     , fUpdateDialogs(std::make_unique<TUpdateDialogs>(*this))
@@ -149,7 +149,7 @@ TForm1::TForm1(QWidget* Parent)
     fWorkbench = std::make_unique<TWorkbench>(*fSettings, *this, *fResults);
     fProgressBox = std::make_unique<TComputeProgressBox>(this);
 
-    QelRegistryEnhanced1 = new TQelRegistryEnhanced(this);
+    QelRegistryEnhanced1 = new TQelRegistryEnhanced(Stores, this);
     QelRegistryEnhanced1->setObjectName(QStringLiteral("QelRegistryEnhanced1"));
     TStoredSettings::OpenProgramKey(*QelRegistryEnhanced1);
     QelAppUpdate1 = new TQelAppUpdate(this);

@@ -27,11 +27,13 @@ class TQelFileDrag;
 class TQelFlatFile;
 class TQelListView;
 class TQelRegistryEnhanced;
+class TRegistryStores;
 
 class TForm1 : public QWidget, public IWorkbenchUi {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* Parent = nullptr);
+    // Settings are read from and written to Stores, which must outlive the form.
+    explicit TForm1(TRegistryStores& Stores, QWidget* Parent = nullptr);
     ~TForm1() override;
 
     // The options dialog holds the live settings; until it exists the workbench reads those of
