@@ -231,16 +231,7 @@ void TForm1::CreateControls()
     QelListView1->viewport()->installEventFilter(this);
     // The rows are sorted by the model with the view's comparison, in the view's direction.
     fResults->SetCompare([this](const QString& a, const QString& b) { return QelListView1->Compare(a, b); });
-    QelListView1->SortRows = [this](int column, bool ascending) {
-        fSorting = true;
-        fResults->Sort(column, ascending);
-        fSorting = false;
-    };
-    // The workbench sorts by type name after every compute run; the view takes that as its own
-    // last sort, with the arrow in the header.
-    connect(fResults, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!fSorting) QelListView1->Sort(TResultModel::colHashType, true);
-    });
+    QelListView1->SortRows = [this](int column, bool ascending) { fResults->Sort(column, ascending); };
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -736,6 +727,16 @@ void TForm1::EndProgress()
         // Once the workbench has finished with the run.
         QTimer::singleShot(0, this, [this] { close(); });
     }
+}
+
+void TForm1::SortResults(TResultModel& Results, int Column, bool Ascending)
+{
+    // Through the view: the one sort of the run, which the view keeps as its last, with the
+    // arrow in the header.
+    if (&Results == fResults)
+        QelListView1->Sort(Column, Ascending);
+    else
+        Results.Sort(Column, Ascending);
 }
 
 void TForm1::SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled)

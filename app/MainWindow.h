@@ -111,6 +111,7 @@ public:
     bool ShowProgress(qint64 Done, qint64 Total) override;
     void EndProgress() override;
     void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) override;
+    void SortResults(TResultModel& Results, int Column, bool Ascending) override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -131,7 +132,6 @@ private:
     std::unique_ptr<TWorkbench> fWorkbench;
     TForm2* fForm2 = nullptr;
     TForm3* fForm3 = nullptr;
-    bool fSorting = false;
     // Columns the user has sized by hand keep their width for the session.
     QSet<int> fUserSizedColumns;
     bool fFittingColumns = false;
