@@ -40,7 +40,6 @@ public:
     // a first run.
     void SetOptionsForm(TForm2* Form);
     void SetSelectFileForm(TForm3* Form);
-    TForm2* OptionsForm() const { return fForm2; }
 
     TWorkbench& Workbench() { return *fWorkbench; }
     TComputeProgressBox& ProgressBox() { return *fProgressBox; }
