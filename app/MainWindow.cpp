@@ -139,7 +139,7 @@ private:
     TForm1& fForm;
 };
 
-TForm1::TForm1(QWidget* Parent)
+TForm1::TForm1(TRegistryStores& Stores, QWidget* Parent)
     : QWidget(Parent)
     , fSettings(std::make_unique<TLiveSettings>())
     , fUpdateDialogs(std::make_unique<TUpdateDialogs>(*this))
@@ -149,7 +149,7 @@ TForm1::TForm1(QWidget* Parent)
     fWorkbench = std::make_unique<TWorkbench>(*fSettings, *this, *fResults);
     fProgressBox = std::make_unique<TComputeProgressBox>(this);
 
-    QelRegistryEnhanced1 = new TQelRegistryEnhanced(this);
+    QelRegistryEnhanced1 = new TQelRegistryEnhanced(Stores, this);
     QelRegistryEnhanced1->setObjectName(QStringLiteral("QelRegistryEnhanced1"));
     TStoredSettings::OpenProgramKey(*QelRegistryEnhanced1);
     QelAppUpdate1 = new TQelAppUpdate(this);
@@ -231,16 +231,7 @@ void TForm1::CreateControls()
     QelListView1->viewport()->installEventFilter(this);
     // The rows are sorted by the model with the view's comparison, in the view's direction.
     fResults->SetCompare([this](const QString& a, const QString& b) { return QelListView1->Compare(a, b); });
-    QelListView1->SortRows = [this](int column, bool ascending) {
-        fSorting = true;
-        fResults->Sort(column, ascending);
-        fSorting = false;
-    };
-    // The workbench sorts by type name after every compute run; the view takes that as its own
-    // last sort, with the arrow in the header.
-    connect(fResults, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!fSorting) QelListView1->Sort(TResultModel::colHashType, true);
-    });
+    QelListView1->SortRows = [this](int column, bool ascending) { fResults->Sort(column, ascending); };
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -736,6 +727,16 @@ void TForm1::EndProgress()
         // Once the workbench has finished with the run.
         QTimer::singleShot(0, this, [this] { close(); });
     }
+}
+
+void TForm1::SortResults(TResultModel& Results, int Column, bool Ascending)
+{
+    // Through the view: the one sort of the run, which the view keeps as its last, with the
+    // arrow in the header.
+    if (&Results == fResults)
+        QelListView1->Sort(Column, Ascending);
+    else
+        Results.Sort(Column, Ascending);
 }
 
 void TForm1::SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled)

@@ -27,18 +27,19 @@ class TQelFileDrag;
 class TQelFlatFile;
 class TQelListView;
 class TQelRegistryEnhanced;
+class TRegistryStores;
 
 class TForm1 : public QWidget, public IWorkbenchUi {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* Parent = nullptr);
+    // Settings are read from and written to Stores, which must outlive the form.
+    explicit TForm1(TRegistryStores& Stores, QWidget* Parent = nullptr);
     ~TForm1() override;
 
     // The options dialog holds the live settings; until it exists the workbench reads those of
     // a first run.
     void SetOptionsForm(TForm2* Form);
     void SetSelectFileForm(TForm3* Form);
-    TForm2* OptionsForm() const { return fForm2; }
 
     TWorkbench& Workbench() { return *fWorkbench; }
     TComputeProgressBox& ProgressBox() { return *fProgressBox; }
@@ -109,6 +110,7 @@ public:
     bool ShowProgress(qint64 Done, qint64 Total) override;
     void EndProgress() override;
     void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) override;
+    void SortResults(TResultModel& Results, int Column, bool Ascending) override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -129,7 +131,6 @@ private:
     std::unique_ptr<TWorkbench> fWorkbench;
     TForm2* fForm2 = nullptr;
     TForm3* fForm3 = nullptr;
-    bool fSorting = false;
     // Columns the user has sized by hand keep their width for the session.
     QSet<int> fUserSizedColumns;
     bool fFittingColumns = false;

@@ -5,6 +5,7 @@
 #include "AppImages.h"
 #include "MainWindow.h"
 #include "OptionsDialog.h"
+#include "RegistryStore.h"
 #include "SelectFileDialog.h"
 #include "StartArguments.h"
 
@@ -67,7 +68,11 @@ int main(int argc, char** argv)
     arguments.removeFirst();
     arguments += start.Files;
 
-    auto* form1 = new TForm1;
+    // The user's settings folder, opened once; TESSALY_REGISTRY_DIR puts it elsewhere.
+    const QString storeDirectory = qEnvironmentVariable("TESSALY_REGISTRY_DIR");
+    TRegistryStores stores(storeDirectory.isEmpty() ? TRegistryStores::DefaultDirectory() : storeDirectory);
+
+    auto* form1 = new TForm1(stores);
     auto* form2 = new TForm2(*form1);
     // Shown before the command line is resolved, so a long compute's progress box and any
     // message stand over the window rather than alone.

@@ -7,6 +7,7 @@
 #include "PrintableText.h"
 #include "QelTextFile.h"
 #include "QelRegistryEnhanced.h"
+#include "RegistryStore.h"
 #include "ResultTable.h"
 #include "StoredSettings.h"
 #include "TerminalUi.h"
@@ -102,9 +103,9 @@ int ListManifest(const TCliCommand& command)
 
 // Runs the command on command.Path; the result rows go to Rows (left empty, as no result at all,
 // when the command ended before a compute), errors to stderr.
-int RunFile(const TCliCommand& command, std::optional<std::vector<TResultRow>>& Rows)
+int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<std::vector<TResultRow>>& Rows)
 {
-    TQelRegistryEnhanced store;
+    TQelRegistryEnhanced store(stores);
     TStoredSettings::OpenProgramKey(store);
     const TStoredSettings stored(store);
     const TRunSettings settings(stored, command);
@@ -144,11 +145,11 @@ int RunFile(const TCliCommand& command, std::optional<std::vector<TResultRow>>& 
     return std::any_of(Rows->begin(), Rows->end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
 }
 
-int Run(const TCliCommand& command)
+int Run(const TCliCommand& command, TRegistryStores& stores)
 {
     if (command.Kind == TCliCommand::Verify || command.Operands.size() <= 1) {
         std::optional<std::vector<TResultRow>> rows;
-        const int code = RunFile(command, rows);
+        const int code = RunFile(command, stores, rows);
         if (rows) PrintText(stdout, FormatRows(*rows, command.Format));
         return code;
     }
@@ -160,7 +161,7 @@ int Run(const TCliCommand& command)
         TCliCommand one = command;
         one.Path = path;
         std::optional<std::vector<TResultRow>> result;
-        worst = std::max(worst, RunFile(one, result));
+        worst = std::max(worst, RunFile(one, stores, result));
         if (!result) continue; // said on stderr why there is no result
         const std::vector<TResultRow>& rows = *result;
         switch (command.Format) {
@@ -191,6 +192,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_MESSAGES, "");
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // The user's settings folder, opened once; TESSALY_REGISTRY_DIR puts it elsewhere.
+    const QString storeDirectory = qEnvironmentVariable("TESSALY_REGISTRY_DIR");
+    TRegistryStores stores(storeDirectory.isEmpty() ? TRegistryStores::DefaultDirectory() : storeDirectory);
 
     QString error;
     const auto command = ParseCommandLine(arguments, error);
@@ -208,6 +212,6 @@ int main(int argc, char** argv)
     case TCliCommand::Sums:
         return RunSums(*command);
     default:
-        return Run(*command);
+        return Run(*command, stores);
     }
 }

@@ -367,7 +367,7 @@ bool TQelRegistryEnhanced::ReplaceSubKey(const QString& SubKey, TRegistryKey& Re
     if (FKey.isEmpty() || NormalizeKey(SubKey).isEmpty())
         return false;
     if (CanWrite())
-        TRegistryStore::ForHive(Hive()).DeleteKey(FullKey(SubKey));
+        HiveStore().DeleteKey(FullKey(SubKey));
     return OpenKey(Reg, FullKey(SubKey), true);
 }
 
@@ -750,7 +750,7 @@ void TQelRegistryEnhanced::SaveKeyContentToFile(const QString& SubKey, const QSt
 {
     if (FKey.isEmpty() || FAccess == kWrite)
         return;
-    const std::optional<TRegistryKeyTree> Tree = TRegistryStore::ForHive(Hive()).ReadTree(FullKey(SubKey));
+    const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(FullKey(SubKey));
     if (!Tree)
         return;
     QString Text;
@@ -807,7 +807,7 @@ void TQelRegistryEnhanced::ExportKeyToRegFile(const QString& SubKey, const QStri
     if (FKey.isEmpty() || FAccess == kWrite)
         return;
     const QString Path = FullKey(SubKey);
-    const std::optional<TRegistryKeyTree> Tree = TRegistryStore::ForHive(Hive()).ReadTree(Path);
+    const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(Path);
     if (!Tree)
         return;
     QString Text = QStringLiteral("REGEDIT4\r\n");

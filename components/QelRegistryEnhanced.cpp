@@ -96,8 +96,9 @@ ERegistryEnhanced::ERegistryEnhanced(const QString& Message)
 {
 }
 
-TQelRegistryEnhanced::TQelRegistryEnhanced(QObject* AOwner)
+TQelRegistryEnhanced::TQelRegistryEnhanced(TRegistryStores& Stores, QObject* AOwner)
     : QObject(AOwner)
+    , FStores(Stores)
     , FBrkApart(new TQelBreakApart(this))
 {
     SetLangType(ltEnglish);
@@ -172,9 +173,14 @@ TRegistryHive TQelRegistryEnhanced::Hive() const
     return static_cast<TRegistryHive>(FRootKey);
 }
 
+TRegistryStore& TQelRegistryEnhanced::HiveStore() const
+{
+    return FStores.ForHive(Hive());
+}
+
 bool TQelRegistryEnhanced::OpenKey(TRegistryKey& Reg, const QString& Path, bool Create) const
 {
-    return Reg.Open(Hive(), Path, Create, static_cast<TRegistryAccess>(FAccess));
+    return Reg.Open(HiveStore(), Path, Create, static_cast<TRegistryAccess>(FAccess));
 }
 
 bool TQelRegistryEnhanced::CanWrite() const
@@ -493,7 +499,7 @@ int TQelRegistryEnhanced::CountSubKeys(const QString& SubKey)
 
 bool TQelRegistryEnhanced::KeyExists(const QString& SubKey)
 {
-    return TRegistryStore::ForHive(Hive()).KeyExists(FullKey(SubKey));
+    return HiveStore().KeyExists(FullKey(SubKey));
 }
 
 bool TQelRegistryEnhanced::ValueExists(const QString& ValuePath)
@@ -517,7 +523,7 @@ bool TQelRegistryEnhanced::DeleteKey(const QString& KeyName)
     if (NormalizeKey(KeyName).isEmpty())
         return false;
     const QString Target = KeyName.startsWith(QLatin1Char('\\')) ? NormalizeKey(KeyName) : FullKey(KeyName);
-    return TRegistryStore::ForHive(Hive()).DeleteKey(Target);
+    return HiveStore().DeleteKey(Target);
 }
 
 bool TQelRegistryEnhanced::DeleteValue(const QString& ValuePath)
@@ -533,7 +539,7 @@ bool TQelRegistryEnhanced::CopyKey(const QString& OldKeyName, const QString& New
 {
     if (FKey.isEmpty() || !CanWrite())
         return false;
-    TRegistryStore& Store = TRegistryStore::ForHive(Hive());
+    TRegistryStore& Store = HiveStore();
     if (Store.KeyExists(FullKey(NewKeyName)))
         return false;
     Store.CopyKey(FullKey(OldKeyName), FullKey(NewKeyName));
@@ -550,7 +556,7 @@ bool TQelRegistryEnhanced::RenameKey(const QString& OldKeyName, const QString& N
         return false;
     if (!CopyKey(OldKeyName, NewKeyName))
         return false;
-    TRegistryStore::ForHive(Hive()).DeleteKey(FullKey(OldKeyName));
+    HiveStore().DeleteKey(FullKey(OldKeyName));
     return KeyExists(NewKeyName);
 }
 
@@ -609,7 +615,7 @@ void TQelRegistryEnhanced::Search(const QString& SubKey, const QString& Text, TS
     if (FAccess == kWrite)
         return;
     const QString Start = FullKey(SubKey);
-    const std::optional<TRegistryKeyTree> Tree = TRegistryStore::ForHive(Hive()).ReadTree(Start);
+    const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(Start);
     if (Tree)
         SearchTree(Start, *Tree, AsciiLower(Text), Option, Recursive);
 }

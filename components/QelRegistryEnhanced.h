@@ -28,6 +28,8 @@ class QListWidget;
 class QTreeView;
 class QWidget;
 class TRegistryKey;
+class TRegistryStore;
+class TRegistryStores;
 struct TRegistryKeyTree;
 struct TRegistryValue;
 enum class TRegistryHive;
@@ -76,7 +78,8 @@ class TQelRegistryEnhanced : public QObject
     Q_OBJECT
 
 public:
-    explicit TQelRegistryEnhanced(QObject* AOwner = nullptr);
+    // Works on the hives of Stores, which must outlive it.
+    explicit TQelRegistryEnhanced(TRegistryStores& Stores, QObject* AOwner = nullptr);
     ~TQelRegistryEnhanced() override;
 
     TAccess Access() const { return FAccess; }
@@ -166,6 +169,7 @@ private:
     TValuePath SplitValuePath(const QString& ValuePath);
     QString FullKey(const QString& SubKey) const;
     TRegistryHive Hive() const;
+    TRegistryStore& HiveStore() const;
     bool OpenKey(TRegistryKey& Reg, const QString& Path, bool Create) const;
     bool CanWrite() const;
     void RaiseUnknownDataType() const;
@@ -176,6 +180,7 @@ private:
                     bool Recursive);
     bool ReplaceSubKey(const QString& SubKey, TRegistryKey& Reg);
 
+    TRegistryStores& FStores;
     TAccess FAccess = kAllAccess;
     QString FBaseKey;
     TBinaryType FBinaryType = btNone;

@@ -49,7 +49,6 @@ inline void StartQt()
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TESSALY_REGISTRY_DIR", Folder().filePath(QStringLiteral("registry")).toLocal8Bit());
     static QGuiApplication app(argc, argv);
 }
 

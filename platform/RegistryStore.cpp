@@ -883,27 +883,27 @@ private:
 
 } // namespace
 
-QString TRegistryStore::DefaultDirectory()
+TRegistryStores::TRegistryStores(const QString& Directory)
+    : FDirectory(QDir::cleanPath(QDir(Directory).absolutePath()))
 {
-    const QString Override = qEnvironmentVariable("TESSALY_REGISTRY_DIR");
-    if (!Override.isEmpty())
-        return Override;
+}
+
+TRegistryStores::~TRegistryStores() = default;
+
+QString TRegistryStores::DefaultDirectory()
+{
     QString Config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (Config.isEmpty() || !QDir::isAbsolutePath(Config))
         Config = QDir::homePath() + QLatin1String("/.config");
     return Config + QLatin1String("/qel-registry");
 }
 
-TRegistryStore& TRegistryStore::ForHive(TRegistryHive Hive, const QString& Directory)
+TRegistryStore& TRegistryStores::ForHive(TRegistryHive Hive)
 {
-    static QMutex Mutex;
-    static std::map<QString, std::unique_ptr<TRegistryStore>> Stores;
-    const QString Dir = QDir::cleanPath(QDir(Directory.isEmpty() ? DefaultDirectory() : Directory).absolutePath());
-    const QString Key = Dir + QLatin1Char('/') + RegistryHiveName(Hive);
-    QMutexLocker Guard(&Mutex);
-    auto& Slot = Stores[Key];
+    QMutexLocker Guard(&FMutex);
+    auto& Slot = FStores[Hive];
     if (!Slot)
-        Slot = std::make_unique<TRegistryStore>(Dir, Hive);
+        Slot = std::make_unique<TRegistryStore>(FDirectory, Hive);
     return *Slot;
 }
 
@@ -1093,10 +1093,9 @@ std::optional<TRegistryKeyTree> TRegistryStore::ReadTree(const QString& Path)
 // ---------------------------------------------------------------------------------------
 // TRegistryKey
 
-bool TRegistryKey::Open(TRegistryHive Hive, const QString& Path, bool Create, TRegistryAccess Access)
+bool TRegistryKey::Open(TRegistryStore& Store, const QString& Path, bool Create, TRegistryAccess Access)
 {
     Close();
-    TRegistryStore& Store = TRegistryStore::ForHive(Hive);
     if (!(Create ? Store.CreateKey(Path) : Store.KeyExists(Path)))
         return false;
     FStore = &Store;

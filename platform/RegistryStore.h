@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -90,11 +91,6 @@ public:
     // A store file larger than this is treated as unparseable rather than read into memory.
     static constexpr qint64 MaxFileSize = qint64(16) * 1024 * 1024;
 
-    // $TESSALY_REGISTRY_DIR, else $XDG_CONFIG_HOME/qel-registry, else ~/.config/qel-registry.
-    static QString DefaultDirectory();
-    // The process-wide store of a hive in DefaultDirectory() (or in Directory when given).
-    static TRegistryStore& ForHive(TRegistryHive Hive, const QString& Directory = {});
-
     TRegistryStore(const QString& Directory, TRegistryHive Hive);
     ~TRegistryStore();
     TRegistryStore(const TRegistryStore&) = delete;
@@ -137,6 +133,30 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// One settings folder with the store of each hive in it, each opened on first use. The
+// program's main() makes one for the user and hands it down, so every part of the program
+// works on the same in-memory copy of a hive; a test makes one per case over a temporary folder.
+class TRegistryStores
+{
+public:
+    explicit TRegistryStores(const QString& Directory);
+    ~TRegistryStores();
+    TRegistryStores(const TRegistryStores&) = delete;
+    TRegistryStores& operator=(const TRegistryStores&) = delete;
+
+    // $XDG_CONFIG_HOME/qel-registry, else ~/.config/qel-registry.
+    static QString DefaultDirectory();
+
+    // The folder as an absolute, cleaned path.
+    QString Directory() const { return FDirectory; }
+    TRegistryStore& ForHive(TRegistryHive Hive);
+
+private:
+    QString FDirectory;
+    QMutex FMutex;
+    std::map<TRegistryHive, std::unique_ptr<TRegistryStore>> FStores;
+};
+
 // An open key in the manner of the registry API: open by absolute path (optionally creating
 // it) with an access mask, work, close. The key holds no lock between calls.
 enum class TRegistryAccess { AllAccess, Execute, Read, Write };
@@ -147,7 +167,8 @@ public:
     TRegistryKey() = default;
     ~TRegistryKey() { Close(); }
 
-    bool Open(TRegistryHive Hive, const QString& Path, bool Create, TRegistryAccess Access = TRegistryAccess::AllAccess);
+    bool Open(TRegistryStore& Store, const QString& Path, bool Create,
+              TRegistryAccess Access = TRegistryAccess::AllAccess);
     void Close();
     bool IsOpen() const { return FStore != nullptr; }
     QString Path() const { return FPath; }

@@ -94,40 +94,6 @@ QString FileDigest(const QString& FileName, QCryptographicHash::Algorithm Algori
     return QString::fromLatin1(Hash.result().toHex());
 }
 
-// What the download command has put on disk, removed on every way out except a started setup.
-struct TDownloadTarget
-{
-    QString FileName;
-    QString PrivateFolder;
-    bool Created = false;
-    bool Keep = false;
-
-    ~TDownloadTarget()
-    {
-        if (Keep)
-            return;
-        if (Created)
-            QFile::remove(FileName);
-        if (!PrivateFolder.isEmpty())
-            QDir().rmdir(PrivateFolder);
-    }
-
-    // The target, created anew for our use only.
-    std::unique_ptr<QFile> Create()
-    {
-        if (QFileInfo(FileName).isFile())
-            QFile::remove(FileName);
-        auto File = std::make_unique<QFile>(FileName);
-        if (!File->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw EQelAppUpdate(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File->errorString()));
-        Created = true;
-        File->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return File;
-    }
-};
-
-TDownloadTarget* GTarget = nullptr; // the running download's target, for the UNC copy
-
 // Small requests (descriptor, readme, size) have a limit in all; a download has none, only a
 // speed it must keep up.
 void PrepareSmallRequest(TQelHttpCli* Client, const TUpdateLimits& Limits)
@@ -251,22 +217,57 @@ int TQelAppUpdateNotifyBox::QuerySourceSize(TQelHttpCli* Client)
     return int(std::min<qint64>(Length, std::numeric_limits<int>::max()));
 }
 
+// What the download command has put on disk, removed on every way out except a started setup.
+struct TQelAppUpdateNotifyBox::TDownloadTarget
+{
+    QString FileName;
+    QString PrivateFolder;
+    bool Created = false;
+    bool Keep = false;
+
+    ~TDownloadTarget()
+    {
+        if (Keep)
+            return;
+        if (Created)
+            QFile::remove(FileName);
+        if (!PrivateFolder.isEmpty())
+            QDir().rmdir(PrivateFolder);
+    }
+
+    // The target, created anew for our use only.
+    std::unique_ptr<QFile> Create()
+    {
+        if (QFileInfo(FileName).isFile())
+            QFile::remove(FileName);
+        auto File = std::make_unique<QFile>(FileName);
+        if (!File->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw EQelAppUpdate(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File->errorString()));
+        Created = true;
+        File->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return File;
+    }
+};
+
 bool TQelAppUpdateNotifyBox::CopySourceFileWithProgress(const QString& Source, const QString& Target)
 {
+    // A direct call cleans up after itself: a partial copy goes, a complete one stays.
+    TDownloadTarget Local;
+    Local.FileName = Target;
+    Local.Keep = true;
+    return CopySourceFileWithProgress(Source, Local, true);
+}
+
+bool TQelAppUpdateNotifyBox::CopySourceFileWithProgress(const QString& Source, TDownloadTarget& Tracked, bool Direct)
+{
     TQelAppUpdateDownloadBox* Box = QelAppUpdateDownloadBox;
+    const QString& Target = Tracked.FileName;
     const QString SourcePath = UncLocalPath(Source);
     QFile In(SourcePath);
     if (QFileInfo(SourcePath).isDir() || !In.open(QIODevice::ReadOnly))
         return false;
 
-    // The download command's target carries the clean-up; a direct call cleans up itself.
-    TDownloadTarget Local;
-    TDownloadTarget* Tracked = GTarget && GTarget->FileName == Target ? GTarget : &Local;
-    if (Tracked == &Local) {
-        Local.FileName = Target;
-        Local.Keep = true;
-    }
-    std::unique_ptr<QFile> Out = Tracked->Create();
+    std::unique_ptr<QFile> Out = Tracked.Create();
 
     auto Cancelled = [Box] { return Box && !Box->CancelButton->isEnabled(); };
     std::vector<char> Buffer(CopyBlockSize);
@@ -298,10 +299,10 @@ bool TQelAppUpdateNotifyBox::CopySourceFileWithProgress(const QString& Source, c
     if (Last < 0)
         Result = false; // a read or write error is no complete copy
     Out->close();
-    if (Cancelled() || (!Result && Tracked == &Local)) {
+    if (Cancelled() || (!Result && Direct)) {
         QFile::remove(Target);
-        if (Tracked != &Local)
-            Tracked->Created = false;
+        if (!Direct)
+            Tracked.Created = false;
     }
     return Result;
 }
@@ -415,11 +416,6 @@ void TQelAppUpdateNotifyBox::RunDownload()
         Folder = Target.PrivateFolder;
     }
     Target.FileName = Folder + QLatin1Char('/') + Name;
-    GTarget = &Target;
-    struct TClearTarget
-    {
-        ~TClearTarget() { GTarget = nullptr; }
-    } ClearTarget;
 
     Box->FileLabel->setText(SourceFileName(DownloadFileURL));
     Box->SetPosition(0);
@@ -487,7 +483,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
         Body->close();
     } else {
         Box->ShowTransfer(Box->Position());
-        Success = CopySourceFileWithProgress(DownloadFileURL, Target.FileName);
+        Success = CopySourceFileWithProgress(DownloadFileURL, Target, false);
         if (!Success)
             Failure = QStringLiteral("\"%1\" could not be read.").arg(DownloadFileURL);
     }

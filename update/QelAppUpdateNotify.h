@@ -81,6 +81,11 @@ protected:
     void reject() override;
 
 private:
+    // What the download command has put on disk.
+    struct TDownloadTarget;
+    // Copies into Target, which carries the clean-up: Direct for a call of its own, else the
+    // download command's target, whose clean-up the command finishes.
+    bool CopySourceFileWithProgress(const QString& Source, TDownloadTarget& Target, bool Direct);
     void RunDownload();
     // One message with the reason a download failed, before its boxes close.
     void ShowDownloadFailure(const QString& Reason);

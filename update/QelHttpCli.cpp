@@ -242,11 +242,6 @@ void TQelHttpCli::SetDefaultTimeout(int Seconds)
     GDefaultTimeout = Seconds;
 }
 
-int TQelHttpCli::DefaultTimeout()
-{
-    return GDefaultTimeout;
-}
-
 void TQelHttpCli::SetExtraTrustedCaFile(const QString& FileName)
 {
     QMutexLocker Lock(&GExtraCaMutex);

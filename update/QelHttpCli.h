@@ -77,7 +77,6 @@ public:
 
     // Time-out given to clients created from now on; 30 seconds unless changed.
     static void SetDefaultTimeout(int Seconds);
-    static int DefaultTimeout();
     // For tests only: a PEM file of an extra certificate authority that TLS connections trust
     // besides the system's roots. Empty (the default) trusts the system's roots alone.
     static void SetExtraTrustedCaFile(const QString& FileName);

@@ -134,7 +134,7 @@ void TWorkbench::ComputeButtonClick()
         fUi.NothingDone(TNothingDone::SizeDeclined, path);
     }
 
-    fResults.Sort(TResultModel::colHashType, true);
+    fUi.SortResults(fResults, TResultModel::colHashType, true);
     UpdateCommandStates();
 }
 

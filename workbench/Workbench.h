@@ -77,7 +77,6 @@ public:
     void UpdateCommandStates();
 
     TResultModel& Results() { return fResults; }
-    THashComputer& Computer() { return fComputer; }
 
     static QString CannotOpenMessage(const QString& Path);
     // "Cannot read/write" + the quoted path + "." + CR + the system's reason.

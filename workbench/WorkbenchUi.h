@@ -3,6 +3,8 @@
 // program, the terminal and the tests each implement it.
 #pragma once
 
+#include "ResultModel.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <QStringList>
@@ -72,4 +74,7 @@ public:
         (void)Subject;
     }
     virtual void SetCommandStates(bool ComputeEnabled, bool GenerateEnabled, bool ClearEnabled) = 0;
+    // Puts the rows of a compute run in their order. A list that shows its sort in its header
+    // sorts them itself, so they are sorted once and the header says by what.
+    virtual void SortResults(TResultModel& Results, int Column, bool Ascending) { Results.Sort(Column, Ascending); }
 };

@@ -1,4 +1,4 @@
-// The three forms over a temporary folder and an emptied settings store, with every modal
+// The three forms over a temporary folder and a settings store of their own, with every modal
 // dialog answered by a script instead of a user.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "SelectFileDialog.h"
 
 #include "QelRegistryEnhanced.h"
+#include "RegistryStore.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,15 @@ protected:
         QGuiApplication::clipboard()->clear();
     }
 
-    static void ClearStore()
+    void ClearStore()
     {
-        TQelRegistryEnhanced store;
-        store.SetKey(QStringLiteral("Software\\Norvane"));
-        store.DeleteKey(QStringLiteral("Tessaly"));
+        TQelRegistryEnhanced parent(stores);
+        parent.SetKey(QStringLiteral("Software\\Norvane"));
+        parent.DeleteKey(QStringLiteral("Tessaly"));
     }
 
-    static TQelRegistryEnhanced& Store()
+    TQelRegistryEnhanced& Store()
     {
-        static TQelRegistryEnhanced store;
         store.SetKey(QStringLiteral("Software\\Norvane\\Tessaly"));
         return store;
     }
@@ -64,7 +64,7 @@ protected:
     // Creates the three forms in the program's order, as main() does.
     void Start(const QStringList& Arguments = {})
     {
-        form1 = std::make_unique<TForm1>();
+        form1 = std::make_unique<TForm1>(stores);
         form2 = std::make_unique<TForm2>(*form1);
         form3 = std::make_unique<TForm3>(*form1, Arguments);
     }
@@ -126,6 +126,10 @@ protected:
 
     int RowOf(const QString& caption) const { return form1->Results().FindListItem(caption, 0); }
 
+    // Each case on its own settings folder, shared by the forms and the case, as main() shares the user's.
+    QTemporaryDir settingsDir;
+    TRegistryStores stores{settingsDir.path()};
+    TQelRegistryEnhanced store{stores};
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;

@@ -82,6 +82,25 @@ TEST_F(FormsTest, ComputeComparesWithCompanionFilesAndMarksTheMismatchRed)
     EXPECT_FALSE(form1->ClearButton->isEnabled());
 }
 
+TEST_F(FormsTest, ComputeSortsItsRowsOnceByTypeNameAndTheHeaderShowsIt)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->FileButtonedEdit->setText(data);
+    TQelListView& view = *form1->QelListView1;
+    // The user's own sort before the run: by the computed hash, descending.
+    view.Sort(TResultModel::colComputed, false);
+    int sorts = 0;
+    QObject::connect(&form1->Results(), &QAbstractItemModel::layoutChanged, [&sorts] { ++sorts; });
+    QTest::mouseClick(form1->ComputeButton, Qt::LeftButton);
+    EXPECT_EQ(Captions(), (QStringList{"CRC32", "MD5", "SHA1"}));
+    EXPECT_EQ(sorts, 1);
+    EXPECT_EQ(view.LastSortIndex(), TResultModel::colHashType);
+    EXPECT_TRUE(view.LastSortAscending());
+    EXPECT_EQ(view.HeaderImageIndex(TResultModel::colHashType), view.IndexUp());
+    EXPECT_EQ(view.HeaderImageIndex(TResultModel::colComputed), -1);
+}
+
 TEST_F(FormsTest, ComputeOfAMissingFileSaysSoAndEmptiesTheList)
 {
     const QString data = Write(QStringLiteral("data.bin"), kData);

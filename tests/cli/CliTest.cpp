@@ -15,9 +15,15 @@ struct Result {
     QString err;
 };
 
-Result RunCli(const QStringList& args)
+// SettingsDir, when given, is the settings folder the program is pointed at.
+Result RunCli(const QStringList& args, const QString& SettingsDir = {})
 {
     QProcess process;
+    if (!SettingsDir.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESSALY_REGISTRY_DIR"), SettingsDir);
+        process.setProcessEnvironment(env);
+    }
     process.start(QStringLiteral(TESSALY_CLI), args);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
@@ -216,27 +222,30 @@ TEST_F(CliWorkbench, GenerateWritesHashFilesByteExact)
 } // namespace
 
 #include "QelRegistryEnhanced.h"
+#include "RegistryStore.h"
 #include "StoredSettings.h"
 
 namespace {
 
 TEST_F(CliWorkbench, SavedOptionsAreTheDefaults)
 {
+    const QTemporaryDir settingsDir;
+    TRegistryStores stores(settingsDir.path());
     {
-        TQelRegistryEnhanced store;
+        TQelRegistryEnhanced store(stores);
         TStoredSettings::OpenProgramKey(store);
         TStoredSettings settings(store);
         for (auto& [name, checked] : settings.TypeChecked) checked = name == QLatin1String("Tiger");
         settings.CaseIndex = 0;
         settings.Save();
     }
-    const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), path});
+    const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), path}, settingsDir.path());
     EXPECT_EQ(r.out, QStringLiteral("Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n"));
     const Result overridden = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), QStringLiteral("--case=upper"),
-                                      QStringLiteral("--types=CRC16"), path});
+                                      QStringLiteral("--types=CRC16"), path}, settingsDir.path());
     EXPECT_EQ(overridden.out, QStringLiteral("CRC16\t9738\t\tN/A\n"));
 
-    TQelRegistryEnhanced store;
+    TQelRegistryEnhanced store(stores);
     TStoredSettings::OpenProgramKey(store);
     store.DeleteKey(QStringLiteral("HashTypes"));
     store.DeleteValue(QStringLiteral("Options\\HashCase"));

@@ -1,5 +1,6 @@
-// Test main for suites that need Qt: an offscreen QApplication, and settings and the
-// registry store redirected to a private temporary folder so no test touches the user's files.
+// Test main for suites that need Qt: an offscreen QApplication, and the configuration and data
+// folders redirected to a private temporary folder so no test, and no program a test starts,
+// touches the user's files. Tests hand the settings store its folder themselves.
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,7 +12,6 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("TESSALY_REGISTRY_DIR", home.filePath("registry").toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -30,17 +30,6 @@ namespace {
 
 const QString Base = QStringLiteral("\\Software\\Norvane\\Tessaly");
 
-TRegistryStore& Store()
-{
-    return TRegistryStore::ForHive(TRegistryHive::CurrentUser);
-}
-
-QString StoredString(const QString& Key, const QString& Name)
-{
-    const auto Value = Store().ReadValue(Key, Name);
-    return Value ? Value->AsString() : QStringLiteral("<missing>");
-}
-
 QByteArray ReadAll(const QString& FileName)
 {
     QFile File(FileName);
@@ -56,7 +45,19 @@ protected:
         Reg.SetKey(QStringLiteral("Software\\Norvane\\Tessaly"));
         Reg.WarningBox = [this](QWidget*, const QString& Text) { Warnings << Text; };
     }
-    TQelRegistryEnhanced Reg;
+
+    TRegistryStore& Store() { return Stores.ForHive(TRegistryHive::CurrentUser); }
+
+    QString StoredString(const QString& Key, const QString& Name)
+    {
+        const auto Value = Store().ReadValue(Key, Name);
+        return Value ? Value->AsString() : QStringLiteral("<missing>");
+    }
+
+    // Each case on its own settings folder, apart from the files the case writes.
+    QTemporaryDir SettingsDir;
+    TRegistryStores Stores{SettingsDir.path()};
+    TQelRegistryEnhanced Reg{Stores};
     QStringList Warnings;
     QTemporaryDir Dir;
 };
@@ -183,7 +184,7 @@ protected:
         Form.close();
         Reg.SetFormInfo(QStringLiteral("FormInfo\\F"), &Form);
     }
-    QString Stored() const { return StoredString(Base + "\\FormInfo", "F"); }
+    QString Stored() { return StoredString(Base + "\\FormInfo", "F"); }
 
     QMargins Frame;
     QRect Shown;

@@ -16,22 +16,6 @@ namespace {
 
 const QString Base = QStringLiteral("\\Software\\Norvane\\Tessaly");
 
-TRegistryStore& Store()
-{
-    return TRegistryStore::ForHive(TRegistryHive::CurrentUser);
-}
-
-std::optional<TRegistryValue> Stored(const QString& Key, const QString& Name)
-{
-    return Store().ReadValue(Key, Name);
-}
-
-void Put(const QString& Key, const TRegistryValue& Value)
-{
-    ASSERT_TRUE(Store().CreateKey(Key));
-    ASSERT_TRUE(Store().WriteValue(Key, Value));
-}
-
 TRegistryValue Typed(const QString& Name, quint32 Type, const QByteArray& Data)
 {
     TRegistryValue V;
@@ -41,6 +25,7 @@ TRegistryValue Typed(const QString& Name, quint32 Type, const QByteArray& Data)
     return V;
 }
 
+// Each case on its own settings folder.
 class RegistryEnhanced : public ::testing::Test
 {
 protected:
@@ -49,7 +34,23 @@ protected:
         Store().DeleteKey(QStringLiteral("Software"));
         Reg.SetKey(QStringLiteral("Software\\Norvane\\Tessaly"));
     }
-    TQelRegistryEnhanced Reg;
+
+    TRegistryStore& Store() { return Stores.ForHive(TRegistryHive::CurrentUser); }
+
+    std::optional<TRegistryValue> Stored(const QString& Key, const QString& Name)
+    {
+        return Store().ReadValue(Key, Name);
+    }
+
+    void Put(const QString& Key, const TRegistryValue& Value)
+    {
+        ASSERT_TRUE(Store().CreateKey(Key));
+        ASSERT_TRUE(Store().WriteValue(Key, Value));
+    }
+
+    QTemporaryDir Dir;
+    TRegistryStores Stores{Dir.path()};
+    TQelRegistryEnhanced Reg{Stores};
 };
 
 TEST(RegistryEnhancedPaths, NormalizeKey)
@@ -66,7 +67,7 @@ TEST_F(RegistryEnhanced, SpellingsOfTheKeyAddressTheSameKey)
 {
     Reg.SetKey(QStringLiteral("Software\\Norvane\\Tessaly\\"));
     Reg.SetValue(QStringLiteral("Version"), QStringLiteral("1.0"));
-    TQelRegistryEnhanced Other;
+    TQelRegistryEnhanced Other(Stores);
     Other.SetKey(QStringLiteral("\\Software\\Norvane\\Tessaly"));
     EXPECT_EQ(Other.GetValue(QStringLiteral("Version")), QVariant(QStringLiteral("1.0")));
 }
@@ -415,7 +416,7 @@ TEST_F(RegistryEnhanced, SearchFindsEntries)
 
 TEST_F(RegistryEnhanced, MessagesAreSharedByAllInstances)
 {
-    TQelRegistryEnhanced Other;
+    TQelRegistryEnhanced Other(Stores);
     Other.SetKey(Reg.Key());
     Other.SetRaiseExceptions(true);
     Reg.SetLangType(ltFrench);
@@ -426,7 +427,7 @@ TEST_F(RegistryEnhanced, MessagesAreSharedByAllInstances)
     } catch (const ERegistryEnhanced& E) {
         EXPECT_EQ(E.Message(), QStringLiteral("Type de donnée inconnu."));
     }
-    TQelRegistryEnhanced Third; // every new instance starts the texts in English again
+    TQelRegistryEnhanced Third(Stores); // every new instance starts the texts in English again
     EXPECT_EQ(TQelRegistryEnhanced::UnknownDataTypeMessage(), QStringLiteral("Unknown data type."));
     EXPECT_EQ(TQelRegistryEnhanced::CantOpenFileMessage(), QStringLiteral("Can't open file."));
 }
@@ -449,7 +450,7 @@ TEST_F(RegistryEnhanced, SettingsSurviveAFreshStore)
     Reg.SetValue(QStringLiteral("Options\\ProxyAddress"), QStringLiteral("proxy \"corp\"\\x"));
     Reg.SetValue(QStringLiteral("LastOpenedFile"), QStringLiteral("/home/u/setup.exe"));
     // A second store on the same folder reads the file afresh, as a new process would.
-    TRegistryStore Fresh(TRegistryStore::DefaultDirectory(), TRegistryHive::CurrentUser);
+    TRegistryStore Fresh(Dir.path(), TRegistryHive::CurrentUser);
     EXPECT_EQ(Fresh.ReadValue(Base + "\\Options", "ProxyAddress")->AsString(), QStringLiteral("proxy \"corp\"\\x"));
     EXPECT_EQ(Fresh.ReadValue(Base + "\\Options", "RememberLastOpenedFile")->AsDWord(), 1u);
     EXPECT_EQ(Fresh.ReadValue(Base, "LastOpenedFile")->AsString(), QStringLiteral("/home/u/setup.exe"));
@@ -459,9 +460,9 @@ TEST_F(RegistryEnhanced, OtherRootKeysAreOtherFiles)
 {
     Reg.SetRootKey(hkLocalMachine);
     Reg.SetValue(QStringLiteral("V"), 1);
-    EXPECT_TRUE(TRegistryStore::ForHive(TRegistryHive::LocalMachine).KeyExists(Base));
+    EXPECT_TRUE(Stores.ForHive(TRegistryHive::LocalMachine).KeyExists(Base));
     EXPECT_FALSE(Store().KeyExists(Base));
-    TRegistryStore::ForHive(TRegistryHive::LocalMachine).DeleteKey(QStringLiteral("Software"));
+    Stores.ForHive(TRegistryHive::LocalMachine).DeleteKey(QStringLiteral("Software"));
 }
 
 } // namespace

@@ -401,10 +401,10 @@ TEST_F(RegistryStoreTest, SecondInstanceSeesChangesAndLosesNoWrite)
 
 TEST_F(RegistryStoreTest, KeyHandleHonoursAccessAndTypes)
 {
-    qputenv("TESSALY_REGISTRY_DIR", Dir.path().toLocal8Bit());
+    TRegistryStores Stores(Dir.path());
     TRegistryKey Key;
-    EXPECT_FALSE(Key.Open(Hive, QStringLiteral("Software\\Handle"), false));
-    ASSERT_TRUE(Key.Open(Hive, QStringLiteral("Software\\Handle"), true));
+    EXPECT_FALSE(Key.Open(Stores.ForHive(Hive), QStringLiteral("Software\\Handle"), false));
+    ASSERT_TRUE(Key.Open(Stores.ForHive(Hive), QStringLiteral("Software\\Handle"), true));
     EXPECT_TRUE(Key.WriteString(QStringLiteral("s"), QStringLiteral("text")));
     EXPECT_TRUE(Key.WriteInteger(QStringLiteral("i"), -5));
     EXPECT_EQ(Key.ReadString(QStringLiteral("s")), QStringLiteral("text"));
@@ -415,14 +415,49 @@ TEST_F(RegistryStoreTest, KeyHandleHonoursAccessAndTypes)
     EXPECT_THROW(Key.ReadString(QStringLiteral("i")), ERegistryStore);
 
     TRegistryKey ReadOnly;
-    ASSERT_TRUE(ReadOnly.Open(Hive, QStringLiteral("Software\\Handle"), false, TRegistryAccess::Read));
+    ASSERT_TRUE(ReadOnly.Open(Stores.ForHive(Hive), QStringLiteral("Software\\Handle"), false, TRegistryAccess::Read));
     EXPECT_FALSE(ReadOnly.WriteInteger(QStringLiteral("i"), 1));
     EXPECT_EQ(ReadOnly.ReadInteger(QStringLiteral("i")), -5);
     EXPECT_FALSE(ReadOnly.DeleteValue(QStringLiteral("i")));
     TRegistryKey WriteOnly;
-    ASSERT_TRUE(WriteOnly.Open(Hive, QStringLiteral("Software\\Handle"), false, TRegistryAccess::Write));
+    ASSERT_TRUE(WriteOnly.Open(Stores.ForHive(Hive), QStringLiteral("Software\\Handle"), false, TRegistryAccess::Write));
     EXPECT_FALSE(WriteOnly.ValueExists(QStringLiteral("i")));
-    EXPECT_EQ(TRegistryStore::ForHive(Hive).FileName(), File());
+    EXPECT_EQ(Stores.ForHive(Hive).FileName(), File());
+}
+
+TEST_F(RegistryStoreTest, StoresGiveOneSharedStorePerHiveInTheirFolder)
+{
+    TRegistryStores Stores(Dir.path() + QStringLiteral("/sub/../"));
+    EXPECT_EQ(Stores.Directory(), Dir.path());
+    TRegistryStore& User = Stores.ForHive(Hive);
+    EXPECT_EQ(&Stores.ForHive(Hive), &User); // everything handed these stores sees one copy
+    EXPECT_EQ(User.FileName(), File());
+    TRegistryStore& Machine = Stores.ForHive(TRegistryHive::LocalMachine);
+    EXPECT_NE(&Machine, &User);
+    EXPECT_EQ(Machine.FileName(), Dir.filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
+    ASSERT_TRUE(User.CreateKey(QStringLiteral("Software")));
+    EXPECT_FALSE(Machine.KeyExists(QStringLiteral("Software")));
+
+    // Two stores objects on one folder are two copies that see each other's saves, as two processes do.
+    TRegistryStores Again(Dir.path());
+    EXPECT_NE(&Again.ForHive(Hive), &User);
+    EXPECT_TRUE(Again.ForHive(Hive).KeyExists(QStringLiteral("Software")));
+}
+
+TEST(RegistryStores, DefaultDirectoryFollowsXdgConfigHome)
+{
+    const QByteArray Saved = qgetenv("XDG_CONFIG_HOME");
+    const QString Home = QDir::homePath();
+    const std::pair<QByteArray, QString> Cases[] = {
+        {"/x/config", QStringLiteral("/x/config/qel-registry")},
+        {"relative/config", Home + QStringLiteral("/.config/qel-registry")},
+        {"", Home + QStringLiteral("/.config/qel-registry")},
+    };
+    for (const auto& [Config, Expected] : Cases) {
+        qputenv("XDG_CONFIG_HOME", Config);
+        EXPECT_EQ(TRegistryStores::DefaultDirectory(), Expected) << Config.constData();
+    }
+    qputenv("XDG_CONFIG_HOME", Saved);
 }
 
 // ---------------------------------------------------------------------------------------

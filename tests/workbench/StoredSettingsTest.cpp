@@ -1,5 +1,6 @@
 // The settings as stored: defaults and the first-run rule, and a round trip through the store.
 #include "QelRegistryEnhanced.h"
+#include "RegistryStore.h"
 #include "StoredSettings.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,10 @@ namespace {
 
 class StoredSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        qputenv("TESSALY_REGISTRY_DIR", dir.path().toLocal8Bit());
-        TStoredSettings::OpenProgramKey(store);
-    }
+    void SetUp() override { TStoredSettings::OpenProgramKey(store); }
     QTemporaryDir dir;
-    TQelRegistryEnhanced store;
+    TRegistryStores stores{dir.path()};
+    TQelRegistryEnhanced store{stores};
 };
 
 TEST_F(StoredSettingsTest, FirstRunDefaults)
@@ -59,7 +57,7 @@ TEST_F(StoredSettingsTest, SavedSettingsComeBackAndAStoredListDecidesWhichTypesE
         store.SetValue(QStringLiteral("LastOpenedFile"), QStringLiteral("/tmp/x.iso"));
     }
     store.DeleteValue(QStringLiteral("HashTypes\\Haval"));
-    TQelRegistryEnhanced again;
+    TQelRegistryEnhanced again(stores);
     TStoredSettings::OpenProgramKey(again);
     TStoredSettings settings(again);
     EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("Tiger")), true);
