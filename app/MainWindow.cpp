@@ -4,7 +4,6 @@
 #include "ListCheckWindow.h"
 #include "AppVersion.h"
 #include "ComputeProgress.h"
-#include "ModalHook.h"
 #include "OptionsDialog.h"
 #include "QelCommonUnit.h"
 #include "QelInternetUnit.h"
@@ -111,38 +110,10 @@ private:
     TFixedSettings fFirstRun;
 };
 
-// The update checker's message boxes, shown like every other box of the program.
-class TForm1::TUpdateDialogs : public TQelUpdateDialogs {
-public:
-    explicit TUpdateDialogs(TForm1& Form) : fForm(Form) {}
-
-    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons) override
-    {
-        QMessageBox::Icon icon = QMessageBox::Information;
-        QString title = QStringLiteral("Information");
-        if (DlgType == TQelMsgDlgType::mtError) {
-            icon = QMessageBox::Critical;
-            title = QStringLiteral("Error");
-        } else if (DlgType == TQelMsgDlgType::mtConfirmation) {
-            icon = QMessageBox::Question;
-            title = QStringLiteral("Confirm");
-        }
-        if (Buttons == TQelMsgDlgButtons::mbYesNo)
-            return fForm.MessageBox(icon, title, Msg, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                       ? TQelModalResult::mrYes
-                       : TQelModalResult::mrNo;
-        fForm.MessageBox(icon, title, Msg, QMessageBox::Ok);
-        return TQelModalResult::mrOK;
-    }
-
-private:
-    TForm1& fForm;
-};
-
-TForm1::TForm1(TRegistryStores& Stores, QWidget* Parent)
+TForm1::TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, QWidget* Parent)
     : QWidget(Parent)
     , fSettings(std::make_unique<TLiveSettings>())
-    , fUpdateDialogs(std::make_unique<TUpdateDialogs>(*this))
+    , fPrompts(Prompts)
 {
     setObjectName(QStringLiteral("Form1"));
     fResults = new TResultModel(this);
@@ -155,8 +126,10 @@ TForm1::TForm1(TRegistryStores& Stores, QWidget* Parent)
     QelAppUpdate1 = new TQelAppUpdate(this);
     QelAppUpdate1->setObjectName(QStringLiteral("QelAppUpdate1"));
     QelAppUpdate1->ConfigureForMainWindow();
+    // Every box of the program sits over this window.
+    fPrompts.SetDialogParent(this);
     TQelAppUpdateServices updateServices;
-    updateServices.Dialogs = fUpdateDialogs.get();
+    updateServices.Prompts = &fPrompts;
     QelAppUpdate1->SetServices(updateServices);
     HashTypesQelFlatFile = new TQelFlatFile(this);
     HashTypesQelFlatFile->setObjectName(QStringLiteral("HashTypesQelFlatFile"));
@@ -174,7 +147,7 @@ TForm1::TForm1(TRegistryStores& Stores, QWidget* Parent)
     QelAboutDialog1->SetCopyright(appversion::Copyright());
     QelAboutDialog1->SetEmail(QStringLiteral(TESSALY_CONTACT_EMAIL));
     QelAboutDialog1->SetURL(QStringLiteral(TESSALY_WEB_PAGE));
-    QelAboutDialog1->Services.RunModal = [](QDialog& box) { return ExecModal(box); };
+    QelAboutDialog1->Services.Prompts = &fPrompts;
 
     CreateControls();
     FormCreate();
@@ -456,7 +429,7 @@ void TForm1::FileButtonedEditRightButtonClick()
     connect(&OpenDialog1, &QFileDialog::filterSelected, &OpenDialog1, everyName, Qt::QueuedConnection);
     everyName(filters.last());
 
-    if (ExecModal(OpenDialog1) != QDialog::Accepted) return;
+    if (fPrompts.RunModal(OpenDialog1) != QDialog::Accepted) return;
     const QStringList chosen = OpenDialog1.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return;
     const QString file = chosen.first();
@@ -608,7 +581,7 @@ void TForm1::AdvancedOptionsSpeedButtonClick()
     const QString states = fForm2->HashTypeCheckStates();
     const int caseIndex = fForm2->HashCaseItemIndex();
 
-    if (ExecModal(*fForm2) != QDialog::Accepted) {
+    if (fPrompts.RunModal(*fForm2) != QDialog::Accepted) {
         fForm2->LoadOptionsFromRegistry();
         fForm2->ActivateOptions();
         return;
@@ -646,34 +619,9 @@ void TForm1::AboutSpeedButtonClick() { QelAboutDialog1->Execute(); }
 // ---------------------------------------------------------------------------------------
 // The workbench's user interface
 
-int TForm1::MessageBox(int Icon, const QString& Title, const QString& Text, int Buttons)
+TQelModalResult TForm1::MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons)
 {
-    QString shown = Text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(static_cast<QMessageBox::Icon>(Icon), Title, shown,
-                    static_cast<QMessageBox::StandardButtons>(Buttons), isVisible() ? this : nullptr);
-    // The wait cursor would hide that the box waits for an answer.
-    const bool waiting = fWaitCursor;
-    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int result = ExecModal(box);
-    if (waiting) QApplication::restoreOverrideCursor();
-    return result;
-}
-
-void TForm1::ShowError(const QString& Text)
-{
-    MessageBox(QMessageBox::Critical, QStringLiteral("Error"), Text, QMessageBox::Ok);
-}
-
-void TForm1::ShowInformation(const QString& Text)
-{
-    MessageBox(QMessageBox::Information, QStringLiteral("Information"), Text, QMessageBox::Ok);
-}
-
-bool TForm1::AskQuestion(const QString& Text)
-{
-    return MessageBox(QMessageBox::Question, QStringLiteral("Confirm"), Text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    return fPrompts.MessageDlg(Msg, DlgType, Buttons);
 }
 
 std::optional<QString> TForm1::ChooseFile(const QStringList& Names)
@@ -698,13 +646,9 @@ void TForm1::ShowListCheck(const QString& ListFile)
     window->show();
 }
 
-std::optional<QString> TForm1::ClipboardText()
-{
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!data || !data->hasText()) return std::nullopt;
-    return data->text();
-}
+std::optional<QString> TForm1::ClipboardText() { return fPrompts.ClipboardText(); }
+
+void TForm1::OpenDocument(const QString& UrlOrPath) { fPrompts.OpenDocument(UrlOrPath); }
 
 void TForm1::SetWaitCursor(bool Waiting)
 {

@@ -7,6 +7,7 @@
 #include "Workbench.h"
 #include "WorkbenchSettings.h"
 #include "WorkbenchUi.h"
+#include "QelWidgetPrompts.h"
 
 #include <QSet>
 #include <QWidget>
@@ -33,7 +34,8 @@ class TForm1 : public QWidget, public IWorkbenchUi {
     Q_OBJECT
 public:
     // Settings are read from and written to Stores, which must outlive the form.
-    explicit TForm1(TRegistryStores& Stores, QWidget* Parent = nullptr);
+    // Stores: the user's settings; Prompts: how the program shows boxes and dialogs.
+    TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, QWidget* Parent = nullptr);
     ~TForm1() override;
 
     // The options dialog holds the live settings; until it exists the workbench reads those of
@@ -42,6 +44,7 @@ public:
     void SetSelectFileForm(TForm3* Form);
 
     TWorkbench& Workbench() { return *fWorkbench; }
+    IQelWidgetPrompts& Prompts() { return fPrompts; }
     TComputeProgressBox& ProgressBox() { return *fProgressBox; }
     TResultModel& Results() { return *fResults; }
 
@@ -97,9 +100,8 @@ public:
     void AboutSpeedButtonClick();
 
     // The workbench's ways of reaching the user.
-    void ShowError(const QString& Text) override;
-    void ShowInformation(const QString& Text) override;
-    bool AskQuestion(const QString& Text) override;
+    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons) override;
+    void OpenDocument(const QString& UrlOrPath) override;
     std::optional<QString> ChooseFile(const QStringList& Names) override;
     bool OffersListEntries() const override { return true; }
     TListChoice ChooseListEntry(const QStringList& Names) override;
@@ -118,15 +120,13 @@ protected:
 
 private:
     class TLiveSettings;
-    class TUpdateDialogs;
 
     void CreateControls();
     void FormCreate();
     void FormDestroy();
-    int MessageBox(int Icon, const QString& Title, const QString& Text, int Buttons);
 
     std::unique_ptr<TLiveSettings> fSettings;
-    std::unique_ptr<TUpdateDialogs> fUpdateDialogs;
+    IQelWidgetPrompts& fPrompts;
     TResultModel* fResults = nullptr;
     std::unique_ptr<TWorkbench> fWorkbench;
     TForm2* fForm2 = nullptr;

@@ -1,7 +1,6 @@
 #include "SelectFileDialog.h"
 
 #include "MainWindow.h"
-#include "ModalHook.h"
 #include "PrintableText.h"
 #include "QelCommonUnit.h"
 
@@ -116,7 +115,7 @@ std::pair<int, std::optional<QString>> TForm3::Offer(const QStringList& Names, b
     // screen, which the main window is not yet while the command line is resolved at start-up.
     adjustSize();
     move(fMainForm.frameGeometry().center() - rect().center());
-    const int result = ExecModal(*this);
+    const int result = fMainForm.Prompts().RunModal(*this);
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     if (selected.isEmpty()) return {result, std::nullopt};
     return {result, selected.first()->data(Qt::UserRole).toString()};

@@ -4,6 +4,7 @@
 // window is shown just before that.
 #include "AppImages.h"
 #include "MainWindow.h"
+#include "QelWidgetPrompts.h"
 #include "OptionsDialog.h"
 #include "RegistryStore.h"
 #include "SelectFileDialog.h"
@@ -72,7 +73,8 @@ int main(int argc, char** argv)
     const QString storeDirectory = qEnvironmentVariable("TESSALY_REGISTRY_DIR");
     TRegistryStores stores(storeDirectory.isEmpty() ? TRegistryStores::DefaultDirectory() : storeDirectory);
 
-    auto* form1 = new TForm1(stores);
+    TQelWidgetPrompts prompts;
+    auto* form1 = new TForm1(stores, prompts);
     auto* form2 = new TForm2(*form1);
     // Shown before the command line is resolved, so a long compute's progress box and any
     // message stand over the window rather than alone.

@@ -40,22 +40,17 @@ QString ReadAnswer()
 
 } // namespace
 
-void TTerminalUi::ShowError(const QString& Text)
+TQelModalResult TTerminalUi::MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons)
 {
-    ErrorShown = true;
-    SayOnStderr(Text);
-}
-
-void TTerminalUi::ShowInformation(const QString& Text)
-{
-    SayOnStderr(Text);
-}
-
-bool TTerminalUi::AskQuestion(const QString& Text)
-{
-    if (!Interactive()) return true;
-    PrintText(stderr, Text + QStringLiteral(" [y/n] "));
-    return ReadAnswer().startsWith(QLatin1Char('y'), Qt::CaseInsensitive);
+    if (Buttons == TQelMsgDlgButtons::mbYesNo) {
+        if (!Interactive()) return TQelModalResult::mrYes;
+        PrintText(stderr, Msg + QStringLiteral(" [y/n] "));
+        return ReadAnswer().startsWith(QLatin1Char('y'), Qt::CaseInsensitive) ? TQelModalResult::mrYes
+                                                                               : TQelModalResult::mrNo;
+    }
+    if (DlgType == TQelMsgDlgType::mtError) ErrorShown = true;
+    SayOnStderr(Msg);
+    return TQelModalResult::mrOK;
 }
 
 std::optional<QString> TTerminalUi::ChooseFile(const QStringList& Names)

@@ -15,10 +15,9 @@
 
 class TTerminalUi : public IWorkbenchUi {
 public:
-    void ShowError(const QString& Text) override;
-    void ShowInformation(const QString& Text) override;
-    // Asked on the terminal; without one, Yes, since the command line already asked for the work.
-    bool AskQuestion(const QString& Text) override;
+    // Messages on stderr (an error remembered in ErrorShown); a question asked on the terminal,
+    // and without one answered Yes, since the command line already asked for the work.
+    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons) override;
     // The preset choice when one was given (matched exactly, else ignoring case); otherwise a
     // numbered prompt on a terminal, or nothing.
     std::optional<QString> ChooseFile(const QStringList& Names) override;

@@ -198,8 +198,8 @@ void TQelAboutBox::FormCreate()
     if (FServices.PhysicalMemory) {
         if (FServices.PhysicalMemory(TotalBytes, ErrorText))
             PhysMem->setText(MemoryText(TotalBytes, T.Kilobyte));
-        else if (FServices.MessageBox)
-            FServices.MessageBox(this, ErrorText);
+        else
+            FServices.PromptsOrDefault().MessageDlg(ErrorText, TQelMsgDlgType::mtPlain, TQelMsgDlgButtons::mbOK);
     }
 
     const QFileInfo Readme(ReadmePath());
@@ -231,26 +231,26 @@ void TQelAboutBox::keyPressEvent(QKeyEvent* Event)
 
 void TQelAboutBox::URLLabelClick()
 {
-    if (FServices.ShellOpen) FServices.ShellOpen(URLLabel->text());
+    FServices.PromptsOrDefault().OpenDocument(URLLabel->text());
 }
 
 void TQelAboutBox::EmailLabelClick()
 {
-    if (FServices.ShellOpen) FServices.ShellOpen(QStringLiteral("mailto:") + EmailLabel->text());
+    FServices.PromptsOrDefault().OpenDocument(QStringLiteral("mailto:") + EmailLabel->text());
 }
 
 void TQelAboutBox::ProgramIconImageDblClick()
 {
     const QFileInfo Readme(ReadmePath());
-    if (Readme.exists() && !Readme.isDir() && FServices.ShellOpen) FServices.ShellOpen(Readme.absoluteFilePath());
+    if (Readme.exists() && !Readme.isDir()) FServices.PromptsOrDefault().OpenDocument(Readme.absoluteFilePath());
 }
 
 void TQelAboutBox::ToolLogoImageDblClick()
 {
-    if (FServices.ShellOpen) FServices.ShellOpen(ToolWebPage);
+    FServices.PromptsOrDefault().OpenDocument(ToolWebPage);
 }
 
 void TQelAboutBox::WindowsLogoImageDblClick()
 {
-    if (FServices.ShellOpen) FServices.ShellOpen(SystemWebPage);
+    FServices.PromptsOrDefault().OpenDocument(SystemWebPage);
 }

@@ -64,16 +64,12 @@ TQelAboutServices TQelAboutServices::Defaults()
         TotalBytes = static_cast<quint64>(Info.totalram) * Info.mem_unit;
         return true;
     };
-    Services.ShellOpen = [](const QString& Target) {
-        const QUrl Url = QFileInfo::exists(Target) ? QUrl::fromLocalFile(Target) : QUrl::fromUserInput(Target);
-        QDesktopServices::openUrl(Url);
-    };
-    Services.MessageBox = [](QWidget* Parent, const QString& Text) {
-        QMessageBox Box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok, Parent);
-        Box.exec();
-    };
-    Services.RunModal = [](QDialog& Box) { return Box.exec(); };
     return Services;
+}
+
+IQelWidgetPrompts& TQelAboutServices::PromptsOrDefault() const
+{
+    return Prompts ? *Prompts : TQelWidgetPrompts::Default();
 }
 
 TQelAboutDialog::TQelAboutDialog(QObject* AOwner)
@@ -235,6 +231,6 @@ bool TQelAboutDialog::Execute()
     const QIcon Shown = FIcon.isNull() ? QApplication::windowIcon() : FIcon;
     Box.ProgramIconImage->setPixmap(Shown.pixmap(40, 40));
 
-    const int Result = Services.RunModal ? Services.RunModal(Box) : Box.exec();
+    const int Result = Services.PromptsOrDefault().RunModal(Box);
     return Result == QDialog::Accepted;
 }

@@ -5,6 +5,8 @@
 // the component knows nothing of how the program is built.
 #pragma once
 
+#include "QelWidgetPrompts.h"
+
 #include "QelLangType.h"
 
 #include <QColor>
@@ -79,13 +81,10 @@ struct TQelAboutServices
 {
     // Total physical memory in bytes; false with the system's error text when it cannot be read.
     std::function<bool(quint64& TotalBytes, QString& ErrorText)> PhysicalMemory;
-    // Opens a web address, a "mailto:" address or a local file with the desktop's default program.
-    std::function<void(const QString& Target)> ShellOpen;
-    // A plain message box with an OK button.
-    std::function<void(QWidget* Parent, const QString& Text)> MessageBox;
-    // Shows the box modally and returns its result.
-    std::function<int(QDialog& Box)> RunModal;
+    // The box's messages, its links opened and the box shown modally; null for the default.
+    IQelWidgetPrompts* Prompts = nullptr;
 
+    IQelWidgetPrompts& PromptsOrDefault() const;
     static TQelAboutServices Defaults();
 };
 

@@ -176,7 +176,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
                 Problem = QStringLiteral("Its signature does not match it.");
             if (!Problem.isEmpty()) {
                 Checking.Finish();
-                FServices.DialogsOrDefault().MessageDlg(
+                FServices.PromptsOrDefault().MessageDlg(
                     QStringLiteral("The update information is not signed by the maker and is not used.\r") + Problem,
                     TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
                 return false;
@@ -214,7 +214,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     }
 
     if (!NoMessageDlg) {
-        TQelUpdateDialogs& Dialogs = FServices.DialogsOrDefault();
+        IQelPrompts& Dialogs = FServices.PromptsOrDefault();
         if (!Box->Version.isEmpty() || Box->UpdatePageURL.isEmpty()) {
             Dialogs.MessageDlg(QStringLiteral("There are no new versions available."), TQelMsgDlgType::mtInformation,
                                TQelMsgDlgButtons::mbOK);
@@ -222,7 +222,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
                                                      "Do you want to open the update web page?"),
                                       TQelMsgDlgType::mtConfirmation, TQelMsgDlgButtons::mbYesNo)
                    == TQelModalResult::mrYes) {
-            FServices.ShellOrDefault().OpenDocument(Box->UpdatePageURL);
+            FServices.PromptsOrDefault().OpenDocument(Box->UpdatePageURL);
         }
     }
     return false;

@@ -173,7 +173,7 @@ void TQelAppUpdateDownloadBox::CancelButtonClick()
 {
     if (!CancelButton->isEnabled())
         return;
-    auto& Dialogs = FServices.DialogsOrDefault();
+    auto& Dialogs = FServices.PromptsOrDefault();
     if (Dialogs.MessageDlg(QStringLiteral("Do you want to cancel the download?"), TQelMsgDlgType::mtConfirmation,
                            TQelMsgDlgButtons::mbYesNo)
         != TQelModalResult::mrYes)

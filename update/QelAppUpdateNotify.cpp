@@ -191,7 +191,7 @@ QString TQelAppUpdateNotifyBox::FormatFileSize(qint64 Bytes) const
 QString TQelAppUpdateNotifyBox::SourceFileName(const QString& Source)
 {
     if (!IsUrlSource(Source) && !IsUncSource(Source)) {
-        FServices.DialogsOrDefault().MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError,
+        FServices.PromptsOrDefault().MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError,
                                                 TQelMsgDlgButtons::mbOK);
         return QString();
     }
@@ -333,7 +333,7 @@ bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& T
     }
     if (IsUncSource(Source))
         return CopySourceFile(Source, Target);
-    FServices.DialogsOrDefault().MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError,
+    FServices.PromptsOrDefault().MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError,
                                             TQelMsgDlgButtons::mbOK);
     return false;
 }
@@ -361,13 +361,13 @@ void TQelAppUpdateNotifyBox::LoadReadme(const QString& FileName)
 
 void TQelAppUpdateNotifyBox::ShowDownloadFailure(const QString& Reason)
 {
-    FServices.DialogsOrDefault().MessageDlg(QStringLiteral("The update could not be downloaded.\r") + Reason,
+    FServices.PromptsOrDefault().MessageDlg(QStringLiteral("The update could not be downloaded.\r") + Reason,
                                             TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
 }
 
 void TQelAppUpdateNotifyBox::OpenWebPageButtonClick()
 {
-    FServices.ShellOrDefault().OpenDocument(UpdatePageURL);
+    FServices.PromptsOrDefault().OpenDocument(UpdatePageURL);
 }
 
 void TQelAppUpdateNotifyBox::reject()
@@ -388,9 +388,9 @@ void TQelAppUpdateNotifyBox::DownloadButtonClick()
     try {
         RunDownload();
     } catch (const EQelAppUpdate& E) {
-        FServices.DialogsOrDefault().MessageDlg(E.Message(), TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
+        FServices.PromptsOrDefault().MessageDlg(E.Message(), TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
     } catch (const std::exception& E) {
-        FServices.DialogsOrDefault().MessageDlg(QString::fromLocal8Bit(E.what()), TQelMsgDlgType::mtError,
+        FServices.PromptsOrDefault().MessageDlg(QString::fromLocal8Bit(E.what()), TQelMsgDlgType::mtError,
                                                 TQelMsgDlgButtons::mbOK);
     }
     FDownloading = false;
@@ -444,7 +444,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
         Box->StatusLabel->setText(QStringLiteral("Downloading file"));
     } else {
         Box->SetMaximum(0);
-        FServices.DialogsOrDefault().MessageDlg(InvalidSourceMessage(DownloadFileURL), TQelMsgDlgType::mtError,
+        FServices.PromptsOrDefault().MessageDlg(InvalidSourceMessage(DownloadFileURL), TQelMsgDlgType::mtError,
                                                 TQelMsgDlgButtons::mbOK);
     }
 
@@ -523,7 +523,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
         }
         // An empty advertised digest never passes: nothing unverified is started.
         if (Advertised.isEmpty() || AsciiLower(Computed) != AsciiLower(Advertised)) {
-            FServices.DialogsOrDefault().MessageDlg(QStringLiteral("The downloaded file is corrupted."),
+            FServices.PromptsOrDefault().MessageDlg(QStringLiteral("The downloaded file is corrupted."),
                                                     TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
             Success = false;
         }
@@ -533,7 +533,7 @@ void TQelAppUpdateNotifyBox::RunDownload()
         Target.Keep = true;
         FClosingForUpdate = true;
         try {
-            FServices.DialogsOrDefault().MessageDlg(QStringLiteral("The application will close to start the update."),
+            FServices.PromptsOrDefault().MessageDlg(QStringLiteral("The application will close to start the update."),
                                                     TQelMsgDlgType::mtInformation, TQelMsgDlgButtons::mbOK);
             Box->close();
             TQelUpdateLauncher& Launcher = FServices.LauncherOrDefault();

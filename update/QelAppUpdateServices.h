@@ -1,29 +1,10 @@
-// The update checker's ways of reaching the user and the system, behind small interfaces so
-// that the desktop program supplies Qt's and tests supply recorders.
+// The update checker's ways of reaching the user (the program's prompts) and of ending the
+// program for a setup file, so that the desktop program supplies its own and tests recorders.
 #pragma once
 
+#include "QelPrompts.h"
+
 #include <QString>
-
-enum class TQelMsgDlgType { mtError, mtInformation, mtConfirmation };
-enum class TQelMsgDlgButtons { mbOK, mbYesNo };
-enum class TQelModalResult { mrOK, mrYes, mrNo };
-
-// Modal message boxes. Texts arrive exactly as the program words them; a CR inside one
-// separates lines.
-class TQelUpdateDialogs
-{
-public:
-    virtual ~TQelUpdateDialogs() = default;
-    virtual TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons) = 0;
-};
-
-// The shell's "open" verb in a normal window (web pages).
-class TQelUpdateShell
-{
-public:
-    virtual ~TQelUpdateShell() = default;
-    virtual void OpenDocument(const QString& UrlOrPath) = 0;
-};
 
 // Ends the program and starts a verified setup file, in that order: the download calls
 // CloseMainWindow, runs the pending messages, calls Terminate and then StartSetup.
@@ -36,14 +17,13 @@ public:
     virtual void StartSetup(const QString& FileName) = 0;
 };
 
-// The three together; a null member stands for the Qt default of that service.
+// The two together; a null member stands for the desktop's default.
 struct TQelAppUpdateServices
 {
-    TQelUpdateDialogs* Dialogs = nullptr;
-    TQelUpdateShell* Shell = nullptr;
+    // The boxes' messages and questions, and the update web page opened.
+    IQelPrompts* Prompts = nullptr;
     TQelUpdateLauncher* Launcher = nullptr;
 
-    TQelUpdateDialogs& DialogsOrDefault() const;
-    TQelUpdateShell& ShellOrDefault() const;
+    IQelPrompts& PromptsOrDefault() const;
     TQelUpdateLauncher& LauncherOrDefault() const;
 };

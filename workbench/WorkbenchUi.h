@@ -5,6 +5,8 @@
 
 #include "ResultModel.h"
 
+#include "QelPrompts.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <QStringList>
@@ -28,18 +30,12 @@ struct TListChoice {
     QString Name; // the entry's name, for Entry
 };
 
-class IWorkbenchUi {
+class IWorkbenchUi : public IQelPrompts {
 public:
-    virtual ~IWorkbenchUi() = default;
-
-    virtual void ShowError(const QString& Text) = 0;
-    virtual void ShowInformation(const QString& Text) = 0;
-    // A question with Yes and No: true for Yes.
-    virtual bool AskQuestion(const QString& Text) = 0;
-
-    // The Select File dialog: offers Names (shown sorted), OK disabled until a choice; the chosen
-    // name, or nothing when it was cancelled or closed without a selection.
-    virtual std::optional<QString> ChooseFile(const QStringList& Names) = 0;
+    // Messages, questions, the Select File dialog (ChooseFile: Names shown sorted, OK disabled
+    // until a choice; nothing when it was cancelled or closed without a selection), the clipboard
+    // and a compute run's progress (called on the workbench's thread once at the start and then
+    // about ten times a second) come from the program's prompts; the rest is the window's own.
 
     // Whether a checksum list handed over offers its entries (ChooseListEntry) instead of being
     // computed as any other file.
@@ -53,21 +49,8 @@ public:
     // Checks every entry of a list where the user can follow it (the list window).
     virtual void ShowListCheck(const QString& ListFile) { (void)ListFile; }
 
-    // The clipboard's text; nothing when it holds no text.
-    virtual std::optional<QString> ClipboardText() = 0;
-
     virtual void SetWaitCursor(bool Waiting) = 0;
 
-    // A compute run's progress: Done of Total bytes (Total is -1 when the size is unknown).
-    // Called on the workbench's thread once at the start and then about ten times a second;
-    // false cancels the run. EndProgress follows every run, however it ended.
-    virtual bool ShowProgress(qint64 Done, qint64 Total)
-    {
-        (void)Done;
-        (void)Total;
-        return true;
-    }
-    virtual void EndProgress() {}
     virtual void NothingDone(TNothingDone Why, const QString& Subject)
     {
         (void)Why;

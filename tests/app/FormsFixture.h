@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 
 #include "MainWindow.h"
-#include "ModalHook.h"
+#include "QelWidgetPrompts.h"
 #include "OptionsDialog.h"
 #include "SelectFileDialog.h"
 
@@ -31,6 +31,16 @@
 #include <functional>
 #include <memory>
 
+// The program's own prompts, with every modal dialog handed to the test instead of a user.
+class TScriptedPrompts : public TQelWidgetPrompts {
+public:
+    explicit TScriptedPrompts(std::function<int(QDialog&)> Answer) : fAnswer(std::move(Answer)) {}
+    int RunModal(QDialog& Dialog) override { return fAnswer(Dialog); }
+
+private:
+    std::function<int(QDialog&)> fAnswer;
+};
+
 class FormsTest : public ::testing::Test {
 protected:
     using TStep = std::function<int(QDialog&)>;
@@ -38,13 +48,11 @@ protected:
     FormsTest()
     {
         ClearStore();
-        SetModalHook([this](QDialog& dialog) { return Answer(dialog); });
     }
 
     ~FormsTest() override
     {
         Stop();
-        SetModalHook({});
         QGuiApplication::clipboard()->clear();
     }
 
@@ -64,7 +72,7 @@ protected:
     // Creates the three forms in the program's order, as main() does.
     void Start(const QStringList& Arguments = {})
     {
-        form1 = std::make_unique<TForm1>(stores);
+        form1 = std::make_unique<TForm1>(stores, prompts);
         form2 = std::make_unique<TForm2>(*form1);
         form3 = std::make_unique<TForm3>(*form1, Arguments);
     }
@@ -131,6 +139,7 @@ protected:
     TRegistryStores stores{settingsDir.path()};
     TQelRegistryEnhanced store{stores};
     QTemporaryDir dir;
+    TScriptedPrompts prompts{[this](QDialog& dialog) { return Answer(dialog); }};
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;

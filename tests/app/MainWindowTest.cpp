@@ -393,7 +393,7 @@ TEST_F(FormsTest, FilePickedInTheOpenDialogIsComputedAndCancelChangesNothing)
 
 namespace {
 
-class TRecordingUpdateDialogs : public TQelUpdateDialogs {
+class TRecordingUpdateDialogs : public IQelPrompts {
 public:
     TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType, TQelMsgDlgButtons) override
     {
@@ -425,7 +425,7 @@ TEST_F(FormsTest, AboutAndCheckForUpdatesUseTheProgramsVersion)
     // number and reports the failed request through its own message box.
     TRecordingUpdateDialogs dialogs;
     TQelAppUpdateServices services;
-    services.Dialogs = &dialogs;
+    services.Prompts = &dialogs;
     form1->QelAppUpdate1->SetServices(services);
     form1->QelAppUpdate1->SetUpdateFileURL(QStringLiteral("http://127.0.0.1:9/updates.txt"));
     form1->CheckForUpdatesSpeedButtonClick();

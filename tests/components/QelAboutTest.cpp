@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 
 void PrintTo(const QString& Text, std::ostream* Out)
@@ -32,7 +34,7 @@ const TQelAboutDialogOptions MainWindowOptions = {
 
 const TQelVersionInfo Tessaly{"Tessaly", "1.0.22.0", "Copyright (C) 2026", "Norvane"};
 
-// What a shown About box held, read inside the modal hook.
+// What a shown About box held, read when it is shown.
 struct TShownBox
 {
     QString Caption, Application, Version, Copyright, Memory, PhysMem, OSInfo;
@@ -46,6 +48,23 @@ void SendMouse(QWidget* Target, QEvent::Type Type)
     QMouseEvent Event(Type, QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Target, &Event);
 }
+
+// Records what the About box tells and opens, and reads a shown box instead of waiting for a user.
+struct TRecordingPrompts : IQelWidgetPrompts
+{
+    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType, TQelMsgDlgButtons) override
+    {
+        *Messages << Msg;
+        return TQelModalResult::mrOK;
+    }
+    void OpenDocument(const QString& Target) override { *Opened << Target; }
+    int RunModal(QDialog& Dialog) override { return Run(Dialog); }
+    void SetDialogParent(QWidget*) override {}
+
+    QStringList* Messages = nullptr;
+    QStringList* Opened = nullptr;
+    std::function<int(QDialog&)> Run;
+};
 
 class About : public ::testing::Test
 {
@@ -65,9 +84,10 @@ protected:
             Error = "Memory query refused";
             return MemoryBytes != 0;
         };
-        Dialog.Services.MessageBox = [this](QWidget*, const QString& Text) { Messages << Text; };
-        Dialog.Services.ShellOpen = [this](const QString& Target) { Opened << Target; };
-        Dialog.Services.RunModal = [this](QDialog& Dialog) {
+        Prompts.Messages = &Messages;
+        Prompts.Opened = &Opened;
+        Dialog.Services.Prompts = &Prompts;
+        Prompts.Run = [this](QDialog& Dialog) {
             auto& Box = static_cast<TQelAboutBox&>(Dialog);
             Shown = {};
             Shown.Caption = Box.windowTitle();
@@ -93,6 +113,7 @@ protected:
         Dialog.SetLangType(ltEnglish);
     }
 
+    TRecordingPrompts Prompts;
     TQelAboutDialog Dialog;
     QTemporaryDir Dir;
     quint64 MemoryBytes = 17058000896ULL;

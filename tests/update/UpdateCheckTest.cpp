@@ -36,7 +36,7 @@ using namespace QelAppUpdate;
 
 namespace {
 
-struct TRecorder : TQelUpdateDialogs, TQelUpdateShell, TQelUpdateLauncher
+struct TRecorder : IQelPrompts, TQelUpdateLauncher
 {
     QStringList Texts;          // every message, in order
     QList<TQelMsgDlgType> Kinds;
@@ -72,7 +72,7 @@ struct TRecorder : TQelUpdateDialogs, TQelUpdateShell, TQelUpdateLauncher
         if (stat(QFile::encodeName(QFileInfo(FileName).path()).constData(), &Info) == 0)
             StartedFolderMode = Info.st_mode & 07777;
     }
-    TQelAppUpdateServices Services() { return {this, this, this}; }
+    TQelAppUpdateServices Services() { return {this, this}; }
 };
 
 QByteArray Pattern(qsizetype Size, int Seed)

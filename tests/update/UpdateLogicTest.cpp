@@ -230,7 +230,7 @@ TEST(UpdateSourceRules, KindsAndFileNames)
 
 TEST(UpdateSourceRules, SourceFileNameShowsTheInvalidSourceMessage)
 {
-    struct TRecorder : TQelUpdateDialogs
+    struct TRecorder : IQelPrompts
     {
         QStringList Texts;
         TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType, TQelMsgDlgButtons) override
@@ -239,7 +239,7 @@ TEST(UpdateSourceRules, SourceFileNameShowsTheInvalidSourceMessage)
             return TQelModalResult::mrOK;
         }
     } Recorder;
-    TQelAppUpdateNotifyBox Box({&Recorder, nullptr, nullptr});
+    TQelAppUpdateNotifyBox Box({&Recorder, nullptr});
     EXPECT_EQ(Box.SourceFileName("D:\\Setup.exe"), "");
     EXPECT_EQ(Box.SourceFileName("https://h.example/x/Setup.exe"), "Setup.exe");
     EXPECT_EQ(Recorder.Texts, QStringList{"\"D:\\Setup.exe\" is an invalid source."});

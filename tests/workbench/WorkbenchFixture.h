@@ -22,12 +22,14 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 class TRecordingUi : public IWorkbenchUi {
 public:
-    void ShowError(const QString& Text) override { Messages << QStringLiteral("error: ") + Text; }
-    void ShowInformation(const QString& Text) override { Messages << QStringLiteral("info: ") + Text; }
-    bool AskQuestion(const QString& Text) override
+    TQelModalResult MessageDlg(const QString& Text, TQelMsgDlgType Type, TQelMsgDlgButtons Buttons) override
     {
-        Messages << QStringLiteral("question: ") + Text;
-        return AnswerYes;
+        if (Buttons == TQelMsgDlgButtons::mbYesNo) {
+            Messages << QStringLiteral("question: ") + Text;
+            return AnswerYes ? TQelModalResult::mrYes : TQelModalResult::mrNo;
+        }
+        Messages << (Type == TQelMsgDlgType::mtError ? QStringLiteral("error: ") : QStringLiteral("info: ")) + Text;
+        return TQelModalResult::mrOK;
     }
     std::optional<QString> ChooseFile(const QStringList& Names) override
     {

@@ -1,0 +1,61 @@
+#include "QelWidgetPrompts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+
+TQelModalResult TQelWidgetPrompts::MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons)
+{
+    QMessageBox::Icon Icon = QMessageBox::Information;
+    QString Title = QStringLiteral("Information");
+    if (DlgType == TQelMsgDlgType::mtError) {
+        Icon = QMessageBox::Critical;
+        Title = QStringLiteral("Error");
+    } else if (DlgType == TQelMsgDlgType::mtConfirmation) {
+        Icon = QMessageBox::Question;
+        Title = QStringLiteral("Confirm");
+    } else if (DlgType == TQelMsgDlgType::mtPlain) {
+        Icon = QMessageBox::NoIcon;
+        Title = QGuiApplication::applicationDisplayName();
+    }
+    // A CR separates lines in the program's texts; the label wants LF.
+    QString Shown = Msg;
+    Shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const bool YesNo = Buttons == TQelMsgDlgButtons::mbYesNo;
+    QMessageBox Box(Icon, Title, Shown, YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    FParent && FParent->isVisible() ? FParent.data() : nullptr);
+    // A wait cursor would hide that the box waits for an answer.
+    const bool Waiting = QApplication::overrideCursor() != nullptr;
+    if (Waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int Result = RunModal(Box);
+    if (Waiting) QApplication::restoreOverrideCursor();
+    if (!YesNo) return TQelModalResult::mrOK;
+    return Result == QMessageBox::Yes ? TQelModalResult::mrYes : TQelModalResult::mrNo;
+}
+
+std::optional<QString> TQelWidgetPrompts::ClipboardText()
+{
+    const QClipboard* Clipboard = QGuiApplication::clipboard();
+    const QMimeData* Data = Clipboard ? Clipboard->mimeData() : nullptr;
+    if (!Data || !Data->hasText()) return std::nullopt;
+    return Data->text();
+}
+
+void TQelWidgetPrompts::OpenDocument(const QString& UrlOrPath)
+{
+    const QUrl Url = QFileInfo::exists(UrlOrPath) ? QUrl::fromLocalFile(UrlOrPath) : QUrl::fromUserInput(UrlOrPath);
+    if (Url.isValid()) QDesktopServices::openUrl(Url);
+}
+
+int TQelWidgetPrompts::RunModal(QDialog& Dialog) { return Dialog.exec(); }
+
+TQelWidgetPrompts& TQelWidgetPrompts::Default()
+{
+    static TQelWidgetPrompts Prompts;
+    return Prompts;
+}
