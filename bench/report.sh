@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The whole speed picture in one run, on this machine: for each of the twelve types, our
+# whole-process throughput on a page-cached file beside the fastest peer that has the type
+# (coreutils, rhash, OpenSSL); the start-up time on a 3-byte file against sha256sum; then the
+# twelve-type run against rhash's nine and the machine's limit, with peak memory
+# (compute-bench.sh), and the list checks (list-bench.sh). SIZE_MIB (default 1024) and RUNS
+# (default 3) apply to all.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+size_mib=${SIZE_MIB:-1024}
+runs=${RUNS:-3}
+export SIZE_MIB=$size_mib RUNS=$runs
+
+"$root/scripts/install-deps.sh" rhash time openssl
+build="$root/build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target tessaly-cli >/dev/null
+cli="$build/cli/tessaly-cli"
+
+file="${TMPDIR:-/tmp}/tessaly-bench-${size_mib}m.bin"
+if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ne $((size_mib * 1048576)) ]; then
+  head -c $((size_mib * 1048576)) /dev/urandom >"$file"
+fi
+cat "$file" >/dev/null # into the page cache
+TESSALY_REGISTRY_DIR=$(mktemp -d)
+export TESSALY_REGISTRY_DIR
+trap 'rm -rf "$TESSALY_REGISTRY_DIR"' EXIT
+
+# best COMMAND...: the smallest wall time in seconds over $runs runs; empty when it fails.
+best() {
+  local best="" t timing
+  timing=$(mktemp)
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -o "$timing" -f "%e" "$@" >/dev/null 2>&1 || { rm -f "$timing"; return 0; }
+    t=$(tail -1 "$timing")
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+  done
+  rm -f "$timing"
+  echo "$best"
+}
+
+# The peers of each type, as "name|command" with the file last.
+peers() {
+  case $1 in
+    CRC32) echo "rhash|rhash --crc32" ;;
+    MD4) echo "rhash|rhash --md4"; echo "openssl|openssl dgst -provider default -provider legacy -md4" ;;
+    MD5) echo "md5sum|md5sum"; echo "rhash|rhash --md5"; echo "openssl|openssl dgst -md5" ;;
+    RipeMD160) echo "rhash|rhash --ripemd160"; echo "openssl|openssl dgst -ripemd160" ;;
+    SHA1) echo "sha1sum|sha1sum"; echo "rhash|rhash --sha1"; echo "openssl|openssl dgst -sha1" ;;
+    SHA256) echo "sha256sum|sha256sum"; echo "rhash|rhash --sha256"; echo "openssl|openssl dgst -sha256" ;;
+    SHA384) echo "sha384sum|sha384sum"; echo "rhash|rhash --sha384"; echo "openssl|openssl dgst -sha384" ;;
+    SHA512) echo "sha512sum|sha512sum"; echo "rhash|rhash --sha512"; echo "openssl|openssl dgst -sha512" ;;
+    Tiger) echo "rhash|rhash --tiger" ;;
+  esac
+}
+
+mbs() { awk "BEGIN{printf \"%.0f\", $size_mib * 1.048576 / $1}"; }
+
+printf '%s MiB page-cached file, %s processor(s), best of %s runs, whole processes\n\n' "$size_mib" "$(nproc)" "$runs"
+printf '%-10s %10s  %-10s %10s  %s\n' type "ours MB/s" "best peer" "its MB/s" "ours / peer (1.00 or more: we are faster)"
+for type in CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger; do
+  ours=$(best "$cli" compute --types "$type" -- "$file")
+  peer_name=- peer_time=""
+  while IFS='|' read -r name command; do
+    [ -n "$name" ] || continue
+    # shellcheck disable=SC2086 # the command's words are meant to split
+    t=$(best $command "$file")
+    [ -n "$t" ] || continue
+    if [ -z "$peer_time" ] || awk "BEGIN{exit !($t < $peer_time)}"; then peer_name=$name peer_time=$t; fi
+  done < <(peers "$type")
+  if [ -n "$peer_time" ]; then
+    printf '%-10s %10s  %-10s %10s  %.2f\n' "$type" "$(mbs "$ours")" "$peer_name" "$(mbs "$peer_time")" \
+      "$(awk "BEGIN{print $peer_time / $ours}")"
+  else
+    printf '%-10s %10s  %-10s %10s  %s\n' "$type" "$(mbs "$ours")" - - "no peer has it"
+  fi
+done
+
+# Start-up: many runs on a 3-byte file, the mean per run, beside sha256sum.
+tiny=$(mktemp)
+printf abc >"$tiny"
+per_run() {
+  local n=100 start end
+  start=$EPOCHREALTIME
+  for _ in $(seq $n); do "$@" >/dev/null; done
+  end=$EPOCHREALTIME
+  awk "BEGIN{printf \"%.2f\", ($end - $start) * 1000 / $n}"
+}
+per_run "$cli" compute "$tiny" >/dev/null # warm
+ours_ms=$(per_run "$cli" compute "$tiny")
+sum_ms=$(per_run sha256sum "$tiny")
+rm -f "$tiny"
+printf '\nstart-up on a 3-byte file: tessaly-cli compute %s ms, sha256sum %s ms, ratio %.2f (3 at most is the goal)\n\n' \
+  "$ours_ms" "$sum_ms" "$(awk "BEGIN{print $ours_ms / $sum_ms}")"
+
+"$root/bench/compute-bench.sh" | sed -n '/^File:/,$p'
+echo
+"$root/bench/list-bench.sh" | tail -3
