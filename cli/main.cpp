@@ -142,7 +142,8 @@ int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<s
     Rows = results.Rows();
     if (ui.Unverified) SayOnStderr(NothingDoneText(command, ui));
     if (ui.ErrorShown || ui.Unverified) return 2;
-    return std::any_of(Rows->begin(), Rows->end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
+    const auto mismatch = [](const TResultRow& r) { return r.Verdict == TVerdict::Mismatch; };
+    return std::any_of(Rows->begin(), Rows->end(), mismatch) ? 1 : 0;
 }
 
 int Run(const TCliCommand& command, TRegistryStores& stores)

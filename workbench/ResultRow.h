@@ -7,25 +7,44 @@ struct TResultRow {
     QString Caption;  // the type's name
     QString Computed; // sub-item 0
     QString Filed;    // sub-item 1, empty when there is no hash file
-    QString Mismatch; // sub-item 2: "Yes", "No" or "N/A"
-    int ImageIndex = 2;
+    enum class TVerdict { Match, Mismatch, NotAvailable };
+    TVerdict Verdict = TVerdict::NotAvailable; // sub-item 2, shown through VerdictText
     QString FiledFrom; // the hash file or checksum list the filed hash was read from
 };
+
+using TVerdict = TResultRow::TVerdict;
 
 // Verdict images, in the order of the shared image list.
 enum TVerdictImage { viMatch = 0, viMismatch = 1, viNotAvailable = 2 };
 
-// "Yes" (the hashes differ) or "No" when both hashes are present, "N/A" otherwise.
+// The "Mismatch" column's text: the list, the terminal table, tsv and json all show this one.
+inline QString VerdictText(TVerdict Verdict)
+{
+    switch (Verdict) {
+    case TVerdict::Match: return QStringLiteral("No");
+    case TVerdict::Mismatch: return QStringLiteral("Yes");
+    case TVerdict::NotAvailable: break;
+    }
+    return QStringLiteral("N/A");
+}
+
+inline int VerdictImage(TVerdict Verdict)
+{
+    switch (Verdict) {
+    case TVerdict::Match: return viMatch;
+    case TVerdict::Mismatch: return viMismatch;
+    case TVerdict::NotAvailable: break;
+    }
+    return viNotAvailable;
+}
+
+// A mismatch when both hashes are present and differ, a match when they are equal, else not available.
 inline void UpdateHashState(TResultRow& Row)
 {
-    if (!Row.Computed.isEmpty() && !Row.Filed.isEmpty()) {
-        const bool differ = Row.Computed != Row.Filed;
-        Row.Mismatch = differ ? QStringLiteral("Yes") : QStringLiteral("No");
-        Row.ImageIndex = differ ? viMismatch : viMatch;
-    } else {
-        Row.Mismatch = QStringLiteral("N/A");
-        Row.ImageIndex = viNotAvailable;
-    }
+    if (!Row.Computed.isEmpty() && !Row.Filed.isEmpty())
+        Row.Verdict = Row.Computed != Row.Filed ? TVerdict::Mismatch : TVerdict::Match;
+    else
+        Row.Verdict = TVerdict::NotAvailable;
 }
 
 // The configured hash case: index 0 is lower case, any other upper case.

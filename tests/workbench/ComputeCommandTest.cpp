@@ -136,7 +136,7 @@ TEST_F(WorkbenchTest, CompanionHashFilesFillTheFiledColumn)
             EXPECT_EQ(Rows().first(), QString::fromLatin1(c.expected)) << c.content.constData();
         } else {
             EXPECT_EQ(results.Row(0).Filed, QString::fromLatin1(upper + "\tDATA.BIN"));
-            EXPECT_EQ(results.Row(0).Mismatch, QStringLiteral("Yes"));
+            EXPECT_EQ(VerdictText(results.Row(0).Verdict), QStringLiteral("Yes"));
         }
         EXPECT_EQ(results.Row(0).Computed, c.caseIndex == 0 ? kAbcMd5.toLower() : kAbcMd5);
     }
