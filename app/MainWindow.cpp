@@ -93,7 +93,7 @@ private:
 class TForm1::TLiveSettings : public IWorkbenchSettings {
 public:
     std::optional<bool> HashTypeChecked(const QString& Name) const override { return Live().HashTypeChecked(Name); }
-    int HashCaseIndex() const override { return Live().HashCaseIndex(); }
+    THashCase HashCase() const override { return Live().HashCase(); }
     int FileSizeWarningThreshold() const override { return Live().FileSizeWarningThreshold(); }
     bool IncludeFileNameInHashFile() const override { return Live().IncludeFileNameInHashFile(); }
     bool IgnoreBinaryModeInHashFile() const override { return Live().IgnoreBinaryModeInHashFile(); }

@@ -35,7 +35,7 @@ public:
         if (type == htUndefined) return std::nullopt;
         return fCommand.Types->test(type);
     }
-    int HashCaseIndex() const override { return fCommand.UpperCase ? (*fCommand.UpperCase ? 1 : 0) : fStored.HashCaseIndex(); }
+    THashCase HashCase() const override { return fCommand.Case.value_or(fStored.HashCase()); }
     int FileSizeWarningThreshold() const override { return fStored.FileSizeWarningThreshold(); }
     bool IncludeFileNameInHashFile() const override { return fStored.IncludeFileNameInHashFile(); }
     bool IgnoreBinaryModeInHashFile() const override { return fStored.IgnoreBinaryModeInHashFile(); }

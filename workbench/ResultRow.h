@@ -47,8 +47,14 @@ inline void UpdateHashState(TResultRow& Row)
         Row.Verdict = TVerdict::NotAvailable;
 }
 
-// The configured hash case: index 0 is lower case, any other upper case.
-inline QString HashCase(const QString& HashString, int HashCaseIndex)
+// The letter case hashes are shown and filed in.
+enum class THashCase { Lower, Upper };
+
+// The stored setting and the options dialog keep the case as an item index: 0 is lower case,
+// any other upper case, so a value that names no item still means upper.
+inline THashCase HashCaseFromIndex(int Index) { return Index != 0 ? THashCase::Upper : THashCase::Lower; }
+
+inline QString HashCase(const QString& HashString, THashCase Case)
 {
-    return HashCaseIndex != 0 ? HashString.toUpper() : HashString.toLower();
+    return Case == THashCase::Upper ? HashString.toUpper() : HashString.toLower();
 }

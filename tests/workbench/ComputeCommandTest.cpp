@@ -127,7 +127,7 @@ TEST_F(WorkbenchTest, CompanionHashFilesFillTheFiledColumn)
         ASSERT_TRUE(h.open(QIODevice::WriteOnly));
         h.write(c.content);
         h.close();
-        settings.CaseIndex = c.caseIndex;
+        settings.Case = HashCaseFromIndex(c.caseIndex);
         Select({htMD5});
         bench.SetFileName(data);
         bench.ComputeButtonClick();

@@ -70,7 +70,7 @@ TEST(ResultRow, VerdictAndCase)
             EXPECT_EQ(VerdictImage(row.Verdict), c.image);
         }
     }
-    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), 0), QStringLiteral("abc1"));
-    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), 1), QStringLiteral("ABC1"));
-    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), 7), QStringLiteral("ABC1"));
+    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), HashCaseFromIndex(0)), QStringLiteral("abc1"));
+    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), HashCaseFromIndex(1)), QStringLiteral("ABC1"));
+    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), HashCaseFromIndex(7)), QStringLiteral("ABC1"));
 }

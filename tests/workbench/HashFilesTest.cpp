@@ -51,7 +51,7 @@ TEST_F(WorkbenchTest, ReadingAcceptsEveryFormAndEncoding)
     }
     EXPECT_EQ(bench.ReadHashFromHashFile(Path(QStringLiteral("none.md5"))), QString());
     EXPECT_EQ(bench.ReadFileFromHashFile(Path(QStringLiteral("none.md5"))), QString());
-    settings.CaseIndex = 0;
+    settings.Case = THashCase::Lower;
     Write(QStringLiteral("y.md5"), "MD5 (setup.exe) = " + kAbcMd5.toLatin1());
     EXPECT_EQ(bench.ReadHashFromHashFile(Path(QStringLiteral("y.md5"))), kAbcMd5.toLower());
 }
