@@ -40,11 +40,11 @@ public:
     // The hash type list: its item names in list order, each with its check state.
     QStringList TypeNames;
     std::map<QString, bool> TypeChecked;
-    int CaseIndex = 1; // as stored: the options dialog's item index
-    int Threshold = 10;
-    bool IncludeFileName = true;
-    bool IgnoreBinaryMode = true;
-    bool RememberLastFile = false;
+    int CaseIndex = optiondefaults::CaseIndex; // as stored: the options dialog's item index
+    int Threshold = optiondefaults::FileSizeWarningThreshold;
+    bool IncludeFileName = optiondefaults::IncludeFileNameInHashFile;
+    bool IgnoreBinaryMode = optiondefaults::IgnoreBinaryModeInHashFile;
+    bool RememberLastFile = optiondefaults::RememberLastOpenedFile;
     QString LastFile;
 
 private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HashCatalogue.h"
+#include "OptionDefaults.h"
 #include "ResultRow.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ public:
     TFixedSettings()
     {
         Checked.fill(false);
-        Checked[htCRC32] = Checked[htMD5] = Checked[htSHA1] = true;
+        for (const THashType type : optiondefaults::SelectedTypes) Checked[type] = true;
     }
 
     std::optional<bool> HashTypeChecked(const QString& Name) const override
@@ -48,10 +49,10 @@ public:
     QString LastOpenedFile() const override { return LastFile; }
 
     std::array<bool, HashTypeCount> Checked;
-    THashCase Case = THashCase::Upper;
-    int Threshold = 10;
-    bool IncludeFileName = true;
-    bool IgnoreBinaryMode = true;
-    bool RememberLastFile = false;
+    THashCase Case = optiondefaults::Case;
+    int Threshold = optiondefaults::FileSizeWarningThreshold;
+    bool IncludeFileName = optiondefaults::IncludeFileNameInHashFile;
+    bool IgnoreBinaryMode = optiondefaults::IgnoreBinaryModeInHashFile;
+    bool RememberLastFile = optiondefaults::RememberLastOpenedFile;
     QString LastFile;
 };
