@@ -92,7 +92,7 @@ private:
 class TForm1::TLiveSettings : public IWorkbenchSettings {
 public:
     std::optional<bool> HashTypeChecked(const QString& Name) const override { return Live().HashTypeChecked(Name); }
-    int HashCaseIndex() const override { return Live().HashCaseIndex(); }
+    THashCase HashCase() const override { return Live().HashCase(); }
     int FileSizeWarningThreshold() const override { return Live().FileSizeWarningThreshold(); }
     bool IncludeFileNameInHashFile() const override { return Live().IncludeFileNameInHashFile(); }
     bool IgnoreBinaryModeInHashFile() const override { return Live().IgnoreBinaryModeInHashFile(); }
@@ -514,11 +514,8 @@ void TForm1::GenerateHashFiledfromClipboard1Click() { fWorkbench->GenerateHashFi
 QColor TForm1::QelListView1AdvancedCustomDrawItem(int Row) const
 {
     if (Row < 0 || Row >= fResults->Count()) return palette().color(QPalette::Text);
-    const QString& verdict = fResults->Row(Row).Mismatch;
-    const int image = verdict == QLatin1String("Yes")   ? appimages::siMismatch
-                      : verdict == QLatin1String("N/A") ? appimages::siNotAvailable
-                                                        : appimages::siMatch;
-    return appimages::VerdictColour(image, palette());
+    // The verdict images share their order with the shared image list.
+    return appimages::VerdictColour(VerdictImage(fResults->Row(Row).Verdict), palette());
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event)

@@ -6,6 +6,7 @@
 #include "QelInternetUnit.h"
 
 #include "HashCatalogue.h"
+#include "OptionDefaults.h"
 #include "QelAppUpdate.h"
 #include "QelFlatFile.h"
 #include "QelRegistryEnhanced.h"
@@ -61,8 +62,8 @@ void TForm2::CreateControls()
     RememberLastOpenedFileCheckBox->setObjectName(QStringLiteral("RememberLastOpenedFileCheckBox"));
     FileSizeWarningThresoldUpDown = new QSpinBox;
     FileSizeWarningThresoldUpDown->setObjectName(QStringLiteral("FileSizeWarningThresoldUpDown"));
-    FileSizeWarningThresoldUpDown->setRange(0, 1000000);
-    FileSizeWarningThresoldUpDown->setValue(10);
+    FileSizeWarningThresoldUpDown->setRange(0, optiondefaults::FileSizeWarningThresholdMax);
+    FileSizeWarningThresoldUpDown->setValue(optiondefaults::FileSizeWarningThreshold);
     FileSizeWarningThresoldUpDown->setGroupSeparatorShown(false);
     FileSizeWarningThresoldEdit = FileSizeWarningThresoldUpDown->findChild<QLineEdit*>();
     if (FileSizeWarningThresoldEdit) FileSizeWarningThresoldEdit->setObjectName(QStringLiteral("FileSizeWarningThresoldEdit"));
@@ -113,13 +114,13 @@ void TForm2::CreateControls()
         HashCaseButtons->addButton(radio, index++);
         caseLayout->addWidget(radio);
     }
-    SetHashCaseItemIndex(0);
+    SetHashCaseItemIndex(optiondefaults::DefaultButtonCaseIndex);
     IncludeFileNameInHashFileCheckBox = new QCheckBox(QStringLiteral("Include file name in hash file"));
     IncludeFileNameInHashFileCheckBox->setObjectName(QStringLiteral("IncludeFileNameInHashFileCheckBox"));
-    IncludeFileNameInHashFileCheckBox->setChecked(true);
+    IncludeFileNameInHashFileCheckBox->setChecked(optiondefaults::IncludeFileNameInHashFile);
     IgnoreBinaryModeInHashFileCheckBox = new QCheckBox(QStringLiteral("Ignore binary mode in hash file"));
     IgnoreBinaryModeInHashFileCheckBox->setObjectName(QStringLiteral("IgnoreBinaryModeInHashFileCheckBox"));
-    IgnoreBinaryModeInHashFileCheckBox->setChecked(true);
+    IgnoreBinaryModeInHashFileCheckBox->setChecked(optiondefaults::IgnoreBinaryModeInHashFile);
     HashDefaultButton = new QPushButton(QStringLiteral("Default"));
     HashDefaultButton->setObjectName(QStringLiteral("HashDefaultButton"));
     HashDefaultButton->setAutoDefault(false);
@@ -146,7 +147,7 @@ void TForm2::CreateControls()
     ProxyAddressEdit = new QLineEdit;
     ProxyAddressEdit->setObjectName(QStringLiteral("ProxyAddressEdit"));
     ProxyAddressEdit->setEnabled(false);
-    ProxyPortEdit = new QLineEdit(QStringLiteral("80"));
+    ProxyPortEdit = new QLineEdit(QString::number(optiondefaults::ProxyPort));
     ProxyPortEdit->setObjectName(QStringLiteral("ProxyPortEdit"));
     ProxyPortEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ProxyPortEdit));
     ProxyPortEdit->setEnabled(false);
@@ -245,9 +246,9 @@ void TForm2::LoadOptionsFromRegistry()
     IncludeFileNameInHashFileCheckBox->setChecked(stored.IncludeFileName);
     IgnoreBinaryModeInHashFileCheckBox->setChecked(stored.IgnoreBinaryMode);
 
-    bool useProxy = false;
+    bool useProxy = optiondefaults::UseProxyServer;
     QString address;
-    int port = 80;
+    int port = optiondefaults::ProxyPort;
     GetBrowserProxy(QStringLiteral("http"), useProxy, address, port);
     UseProxyServerCheckBox->setChecked(store.GetValueDefault(QStringLiteral("Options\\UseProxyServer"), useProxy).toBool());
     ProxyAddressEdit->setText(store.GetValueDefault(QStringLiteral("Options\\ProxyAddress"), address).toString());
@@ -284,7 +285,7 @@ void TForm2::ActivateOptions()
         update.SetProxyPort(ProxyPortEdit->text());
     } else {
         update.SetProxyAddress(QString());
-        update.SetProxyPort(QStringLiteral("80"));
+        update.SetProxyPort(QString::number(optiondefaults::ProxyPort));
     }
 }
 
@@ -370,9 +371,9 @@ void TForm2::HashTypesUncheckAllClick()
 void TForm2::HashDefaultButtonClick()
 {
     HashTypesCheckAllClick();
-    SetHashCaseItemIndex(0);
-    IncludeFileNameInHashFileCheckBox->setChecked(true);
-    IgnoreBinaryModeInHashFileCheckBox->setChecked(true);
+    SetHashCaseItemIndex(optiondefaults::DefaultButtonCaseIndex);
+    IncludeFileNameInHashFileCheckBox->setChecked(optiondefaults::IncludeFileNameInHashFile);
+    IgnoreBinaryModeInHashFileCheckBox->setChecked(optiondefaults::IgnoreBinaryModeInHashFile);
 }
 
 void TForm2::UseProxyServerCheckBoxClick()
@@ -384,9 +385,9 @@ void TForm2::UseProxyServerCheckBoxClick()
 
 void TForm2::UpdateIEButtonClick()
 {
-    bool useProxy = false;
+    bool useProxy = optiondefaults::UseProxyServer;
     QString address;
-    int port = 80;
+    int port = optiondefaults::ProxyPort;
     GetBrowserProxy(QStringLiteral("http"), useProxy, address, port);
     UseProxyServerCheckBox->setChecked(useProxy);
     ProxyAddressEdit->setText(address);
@@ -396,8 +397,8 @@ void TForm2::UpdateIEButtonClick()
 
 void TForm2::UpdateDefaultButtonClick()
 {
-    UseProxyServerCheckBox->setChecked(false);
+    UseProxyServerCheckBox->setChecked(optiondefaults::UseProxyServer);
     ProxyAddressEdit->clear();
-    ProxyPortEdit->setText(QStringLiteral("80"));
+    ProxyPortEdit->setText(QString::number(optiondefaults::ProxyPort));
     UseProxyServerCheckBoxClick();
 }

@@ -75,7 +75,7 @@ public:
 
     // The live settings.
     std::optional<bool> HashTypeChecked(const QString& Name) const override;
-    int HashCaseIndex() const override { return HashCaseItemIndex(); }
+    THashCase HashCase() const override { return HashCaseFromIndex(HashCaseItemIndex()); }
     int FileSizeWarningThreshold() const override;
     bool IncludeFileNameInHashFile() const override;
     bool IgnoreBinaryModeInHashFile() const override;

@@ -1,16 +1,8 @@
-// Throughput of every engine at 16 KiB updates, with OpenSSL measured in the same run for the
-// seven algorithms it also has, and the ratio ours / OpenSSL.
+// Throughput of every engine of the hash type catalogue at 16 KiB updates, with OpenSSL measured
+// in the same run for the seven algorithms it also has, and the ratio ours / OpenSSL.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "ChecksumCRC.h"
-#include "DigestHaval.h"
-#include "DigestMD4.h"
-#include "DigestMD5.h"
-#include "DigestRipeMD128.h"
-#include "DigestRipeMD160.h"
-#include "DigestSHA1.h"
-#include "DigestSHA256.h"
-#include "DigestSHA512.h"
-#include "DigestTiger.h"
+#include "HashCatalogue.h"
 #include "Stream.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +13,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,15 +31,14 @@ const std::vector<std::uint8_t>& Input()
     return data;
 }
 
-template <class TEngine>
-void Ours(benchmark::State& state)
+void Ours(benchmark::State& state, std::unique_ptr<TDigestEngine> (*createEngine)())
 {
-    TEngine engine;
-    engine.Init();
+    const std::unique_ptr<TDigestEngine> engine = createEngine();
+    engine->Init();
     const auto& data = Input();
-    for (auto _ : state) engine.Update(data.data(), kBlock);
+    for (auto _ : state) engine->Update(data.data(), kBlock);
     std::uint8_t digest[64];
-    engine.Final(digest);
+    engine->Final(digest);
     benchmark::DoNotOptimize(digest);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
 }
@@ -75,25 +67,35 @@ void OpenSsl(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
 }
 
-BENCHMARK(Ours<TDigestMD4>)->Name("MD4/ours");
-BENCHMARK(OpenSsl<MD4_CTX, MD4_Init, MD4_Update, MD4_Final>)->Name("MD4/openssl");
-BENCHMARK(Ours<TDigestMD5>)->Name("MD5/ours");
-BENCHMARK(OpenSsl<MD5_CTX, MD5_Init, MD5_Update, MD5_Final>)->Name("MD5/openssl");
-BENCHMARK(Ours<TDigestSHA1>)->Name("SHA1/ours");
-BENCHMARK(OpenSsl<SHA_CTX, SHA1_Init, SHA1_Update, SHA1_Final>)->Name("SHA1/openssl");
-BENCHMARK(Ours<TDigestSHA256>)->Name("SHA256/ours");
-BENCHMARK(OpenSsl<SHA256_CTX, SHA256_Init, SHA256_Update, SHA256_Final>)->Name("SHA256/openssl");
-BENCHMARK(Ours<TDigestSHA384>)->Name("SHA384/ours");
-BENCHMARK(OpenSsl<SHA512_CTX, SHA384_Init, SHA384_Update, SHA384_Final>)->Name("SHA384/openssl");
-BENCHMARK(Ours<TDigestSHA512>)->Name("SHA512/ours");
-BENCHMARK(OpenSsl<SHA512_CTX, SHA512_Init, SHA512_Update, SHA512_Final>)->Name("SHA512/openssl");
-BENCHMARK(Ours<TDigestRipeMD160>)->Name("RipeMD160/ours");
-BENCHMARK(OpenSsl<RIPEMD160_CTX, RIPEMD160_Init, RIPEMD160_Update, RIPEMD160_Final>)->Name("RipeMD160/openssl");
-BENCHMARK(Ours<TDigestRipeMD128>)->Name("RipeMD128/ours");
-BENCHMARK(Ours<TDigestHaval>)->Name("Haval/ours");
-BENCHMARK(Ours<TDigestTiger>)->Name("Tiger/ours");
-BENCHMARK(OursChecksum<TChecksumCRC16>)->Name("CRC16/ours");
-BENCHMARK(OursChecksum<TChecksumCRC32>)->Name("CRC32/ours");
+// The reference for each catalogue name OpenSSL also has.
+const std::map<std::string, void (*)(benchmark::State&)>& OpenSslPairs()
+{
+    static const std::map<std::string, void (*)(benchmark::State&)> pairs = {
+        {"MD4", &OpenSsl<MD4_CTX, MD4_Init, MD4_Update, MD4_Final>},
+        {"MD5", &OpenSsl<MD5_CTX, MD5_Init, MD5_Update, MD5_Final>},
+        {"SHA1", &OpenSsl<SHA_CTX, SHA1_Init, SHA1_Update, SHA1_Final>},
+        {"SHA256", &OpenSsl<SHA256_CTX, SHA256_Init, SHA256_Update, SHA256_Final>},
+        {"SHA384", &OpenSsl<SHA512_CTX, SHA384_Init, SHA384_Update, SHA384_Final>},
+        {"SHA512", &OpenSsl<SHA512_CTX, SHA512_Init, SHA512_Update, SHA512_Final>},
+        {"RipeMD160", &OpenSsl<RIPEMD160_CTX, RIPEMD160_Init, RIPEMD160_Update, RIPEMD160_Final>},
+    };
+    return pairs;
+}
+
+// Each digest row of the catalogue, next to its OpenSSL counterpart when there is one; then the
+// two checksums, which have no block engine in the catalogue.
+void RegisterAll()
+{
+    for (const THashTypeInfo& row : HashCatalogue()) {
+        if (!row.CreateEngine) continue;
+        const std::string name = row.Name;
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), Ours, row.CreateEngine);
+        const auto pair = OpenSslPairs().find(name);
+        if (pair != OpenSslPairs().end()) benchmark::RegisterBenchmark((name + "/openssl").c_str(), pair->second);
+    }
+    benchmark::RegisterBenchmark("CRC16/ours", OursChecksum<TChecksumCRC16>);
+    benchmark::RegisterBenchmark("CRC32/ours", OursChecksum<TChecksumCRC32>);
+}
 
 // Prints the usual table, then one line per algorithm with the ratio to OpenSSL.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -135,6 +137,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    RegisterAll();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -75,7 +75,7 @@ bool ApplyOption(TCliCommand& command, const QString& name, const QString& value
             Error = QStringLiteral("--case takes lower or upper, not \"%1\"").arg(value);
             return false;
         }
-        command.UpperCase = value == QLatin1String("upper");
+        command.Case = value == QLatin1String("upper") ? THashCase::Upper : THashCase::Lower;
     } else if (name == QLatin1String("--format")) {
         const bool check = command.Kind == TCliCommand::Check;
         const QLatin1String first = check ? QLatin1String("gnu") : QLatin1String("table");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HashCatalogue.h"
+#include "ResultRow.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,7 @@ struct TCliCommand {
     enum TKind { Compute, Generate, Verify, Check, Sums, Help, Version } Kind = Help;
     // Overrides of the stored settings for this run.
     std::optional<std::bitset<HashTypeCount>> Types;
-    std::optional<bool> UpperCase;
+    std::optional<THashCase> Case;
     TOutputFormat Format = TOutputFormat::Table;
     QString Path;
     std::optional<QString> FromHash; // generate: the hash to file instead of the computed one

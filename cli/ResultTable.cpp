@@ -15,7 +15,8 @@ namespace {
 // they can neither split a field nor reach the terminal as a control sequence.
 std::array<QString, 4> Cells(const TResultRow& row)
 {
-    return {PrintableText(row.Caption), PrintableText(row.Computed), PrintableText(row.Filed), PrintableText(row.Mismatch)};
+    return {PrintableText(row.Caption), PrintableText(row.Computed), PrintableText(row.Filed),
+            PrintableText(VerdictText(row.Verdict))};
 }
 
 QString Table(const std::vector<TResultRow>& rows)
@@ -58,7 +59,7 @@ QJsonArray RowsJson(const std::vector<TResultRow>& Rows)
         array.append(QJsonObject{{QStringLiteral("type"), row.Caption},
                                  {QStringLiteral("computed"), row.Computed},
                                  {QStringLiteral("filed"), row.Filed},
-                                 {QStringLiteral("mismatch"), row.Mismatch},
+                                 {QStringLiteral("mismatch"), VerdictText(row.Verdict)},
                                  {QStringLiteral("filedFrom"), row.FiledFrom}});
     return array;
 }

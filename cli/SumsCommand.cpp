@@ -92,7 +92,7 @@ int RunSums(const TCliCommand& Command)
         }
         const QString name = Command.Output ? base.relativeFilePath(hashfile::AbsolutePath(file)) : QDir::cleanPath(file);
         for (const auto& [type, hex] : hashes) {
-            const QString hash = Command.UpperCase.value_or(false) ? hex.toUpper() : hex.toLower();
+            const QString hash = HashCase(hex, Command.Case.value_or(THashCase::Lower));
             text += Command.Tag ? checksumlist::TaggedLine(type, hash, name) : checksumlist::GnuLine(hash, name);
         }
     }

@@ -35,7 +35,7 @@ public:
         if (type == htUndefined) return std::nullopt;
         return fCommand.Types->test(type);
     }
-    int HashCaseIndex() const override { return fCommand.UpperCase ? (*fCommand.UpperCase ? 1 : 0) : fStored.HashCaseIndex(); }
+    THashCase HashCase() const override { return fCommand.Case.value_or(fStored.HashCase()); }
     int FileSizeWarningThreshold() const override { return fStored.FileSizeWarningThreshold(); }
     bool IncludeFileNameInHashFile() const override { return fStored.IncludeFileNameInHashFile(); }
     bool IgnoreBinaryModeInHashFile() const override { return fStored.IgnoreBinaryModeInHashFile(); }
@@ -142,7 +142,8 @@ int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<s
     Rows = results.Rows();
     if (ui.Unverified) SayOnStderr(NothingDoneText(command, ui));
     if (ui.ErrorShown || ui.Unverified) return 2;
-    return std::any_of(Rows->begin(), Rows->end(), [](const TResultRow& r) { return r.Mismatch == QLatin1String("Yes"); }) ? 1 : 0;
+    const auto mismatch = [](const TResultRow& r) { return r.Verdict == TVerdict::Mismatch; };
+    return std::any_of(Rows->begin(), Rows->end(), mismatch) ? 1 : 0;
 }
 
 int Run(const TCliCommand& command, TRegistryStores& stores)

@@ -3,7 +3,7 @@
 #include <limits>
 
 EQelConvertError::EQelConvertError(const QString& Message)
-    : std::runtime_error(Message.toStdString())
+    : ETessalyError(Message.toStdString())
     , FMessage(Message)
 {
 }

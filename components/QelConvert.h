@@ -3,9 +3,9 @@
 
 #include <QString>
 
-#include <stdexcept>
+#include "TessalyError.h"
 
-class EQelConvertError : public std::runtime_error
+class EQelConvertError : public ETessalyError
 {
 public:
     explicit EQelConvertError(const QString& Message);

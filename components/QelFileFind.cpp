@@ -236,7 +236,8 @@ protected:
         try {
             Walk.Run(FStartDir, FFilePattern);
         } catch (...) {
-            // An error ends the search; the owner still hears of the end and keeps what was found.
+            // Nothing may leave a thread's run(): an error ends the search, and the owner still
+            // hears of the end and keeps what was found.
         }
     }
 
@@ -274,7 +275,7 @@ quint16 FileTypeMask(const TFileType& FileType)
 }
 
 EQelFileFind::EQelFileFind(const QString& Message)
-    : std::runtime_error(Message.toStdString())
+    : ETessalyError(Message.toStdString())
     , FMessage(Message)
 {
 }

@@ -19,7 +19,7 @@
 
 #include <functional>
 #include <set>
-#include <stdexcept>
+#include "TessalyError.h"
 
 class TQelBreakApart;
 class TQelMatch;
@@ -32,7 +32,7 @@ using TFileType = std::set<TFileAttr>;
 // directory 16, archive 32; ftNormal adds nothing.
 quint16 FileTypeMask(const TFileType& FileType);
 
-class EQelFileFind : public std::runtime_error
+class EQelFileFind : public ETessalyError
 {
 public:
     explicit EQelFileFind(const QString& Message);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <pcre2.h>
@@ -87,7 +88,7 @@ private:
 } // namespace
 
 ERegularExpressionError::ERegularExpressionError(const QString& Message, qsizetype Offset)
-    : std::runtime_error(Message.toStdString())
+    : ETessalyError(Message.toStdString())
     , FMessage(Message)
     , FOffset(Offset)
 {
@@ -118,20 +119,19 @@ void TQelFlatFile::Initialize()
     Clear();
     // Only a regular file counts: a folder or a FIFO at FileName is as good as no file.
     if (QFileInfo(FFileName).isFile()) {
-        try {
-            TQelTextLineReader Reader(FFileName, QelBytesForCharacters(MaxTextLength));
-            QString Line;
-            qsizetype Total = 0;
-            while (Total < MaxTextLength && Reader.ReadLine(Line)) {
-                Total += Line.size() + 1;
-                ParseLine(Line.left(MaxTextLength));
-            }
-        } catch (...) {
-            // No half-loaded table: Count and the entries stay in step.
+        // No half-loaded table when reading or parsing throws: Count and the entries stay in step.
+        auto Undo = qScopeGuard([this] {
             Clear();
             FCount = 0;
-            throw;
+        });
+        TQelTextLineReader Reader(FFileName, QelBytesForCharacters(MaxTextLength));
+        QString Line;
+        qsizetype Total = 0;
+        while (Total < MaxTextLength && Reader.ReadLine(Line)) {
+            Total += Line.size() + 1;
+            ParseLine(Line.left(MaxTextLength));
         }
+        Undo.dismiss();
     }
     FCount = static_cast<int>(FList.size());
 }

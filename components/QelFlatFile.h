@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "TessalyError.h"
 #include <vector>
 
 class TQelBreakApart;
@@ -24,7 +24,7 @@ public:
 };
 
 // A regular expression that PCRE2 rejected, or a match that PCRE2 could not finish.
-class ERegularExpressionError : public std::runtime_error
+class ERegularExpressionError : public ETessalyError
 {
 public:
     ERegularExpressionError(const QString& Message, qsizetype Offset);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <cstring>
@@ -91,7 +92,7 @@ QString SearchText(const TRegistryValue& Value)
 } // namespace
 
 ERegistryEnhanced::ERegistryEnhanced(const QString& Message)
-    : std::runtime_error(Message.toStdString())
+    : ETessalyError(Message.toStdString())
     , FMessage(Message)
 {
 }
@@ -303,13 +304,9 @@ void TQelRegistryEnhanced::WriteOtherKind(TRegistryKey& Reg, const QString& Name
 void TQelRegistryEnhanced::SetTypedValue(const QString& ValuePath, const QVariant& Value, TBinaryType Type)
 {
     FBinaryType = Type;
-    try {
-        SetValue(ValuePath, Value);
-    } catch (...) {
-        FBinaryType = btNone;
-        throw;
-    }
-    FBinaryType = btNone;
+    // Back to no binary type whichever way the call ends.
+    const auto Reset = qScopeGuard([this] { FBinaryType = btNone; });
+    SetValue(ValuePath, Value);
 }
 
 // Copies a binary value into the read buffer, never past its end; returns the bytes copied.
@@ -364,15 +361,8 @@ QVariant TQelRegistryEnhanced::GetValue(const QString& ValuePath)
 QVariant TQelRegistryEnhanced::GetTypedValue(const QString& ValuePath, TBinaryType Type)
 {
     FBinaryType = Type;
-    QVariant Result;
-    try {
-        Result = GetValue(ValuePath);
-    } catch (...) {
-        FBinaryType = btNone;
-        throw;
-    }
-    FBinaryType = btNone;
-    return Result;
+    const auto Reset = qScopeGuard([this] { FBinaryType = btNone; });
+    return GetValue(ValuePath);
 }
 
 QVariant TQelRegistryEnhanced::GetValueDefault(const QString& ValuePath, const QVariant& Default)
@@ -410,15 +400,8 @@ QVariant TQelRegistryEnhanced::GetValueDefault(const QString& ValuePath, const Q
 QVariant TQelRegistryEnhanced::GetTypedValueDefault(const QString& ValuePath, const QVariant& Default, TBinaryType Type)
 {
     FBinaryType = Type;
-    QVariant Result;
-    try {
-        Result = GetValueDefault(ValuePath, Default);
-    } catch (...) {
-        FBinaryType = btNone;
-        throw;
-    }
-    FBinaryType = btNone;
-    return Result;
+    const auto Reset = qScopeGuard([this] { FBinaryType = btNone; });
+    return GetValueDefault(ValuePath, Default);
 }
 
 // ---------------------------------------------------------------------------------------

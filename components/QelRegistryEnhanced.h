@@ -19,7 +19,7 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <stdexcept>
+#include "TessalyError.h"
 
 class QAction;
 class QComboBox;
@@ -47,7 +47,7 @@ struct TQelCurrency
 };
 Q_DECLARE_METATYPE(TQelCurrency)
 
-class ERegistryEnhanced : public std::runtime_error
+class ERegistryEnhanced : public ETessalyError
 {
 public:
     explicit ERegistryEnhanced(const QString& Message);

@@ -429,7 +429,7 @@ void WriteLinkInfo(TWriter& Out, const QString& Target)
 } // namespace
 
 EQelShellLink::EQelShellLink(const QString& Message)
-    : std::runtime_error(Message.toStdString())
+    : ETessalyError(Message.toStdString())
     , FMessage(Message)
 {
 }

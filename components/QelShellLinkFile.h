@@ -17,9 +17,9 @@
 
 #include <QString>
 
-#include <stdexcept>
+#include "TessalyError.h"
 
-class EQelShellLink : public std::runtime_error
+class EQelShellLink : public ETessalyError
 {
 public:
     explicit EQelShellLink(const QString& Message);

@@ -63,7 +63,7 @@ private:
 } // namespace
 
 EQelFileError::EQelFileError(const QString& Message, const QString& FileName, const QString& Reason)
-    : std::runtime_error(Message.toStdString())
+    : ETessalyError(Message.toStdString())
     , FMessage(Message)
     , FFileName(FileName)
     , FReason(Reason)

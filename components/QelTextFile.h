@@ -11,10 +11,10 @@
 #include <QStringList>
 
 #include <memory>
-#include <stdexcept>
+#include "TessalyError.h"
 
 // The platform's file error: a file that exists could not be opened, read or written.
-class EQelFileError : public std::runtime_error
+class EQelFileError : public ETessalyError
 {
 public:
     EQelFileError(const QString& Message, const QString& FileName, const QString& Reason = QString());

@@ -10,6 +10,7 @@ void TDigestEngine::UpdateStream(TStream& Stream, std::uint32_t Size)
         try {
             got = Stream.Read(buffer, want);
         } catch (...) {
+            // The stream is the caller's, its exceptions unknown here: any counts as a failed read.
             got = 0;
         }
         Update(buffer, got > 0 ? static_cast<std::uint32_t>(got) : 0);

@@ -7,15 +7,15 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include "TessalyError.h"
 #include <string>
 #include <string_view>
 
 class TStream;
 
-class EDigestEngine : public std::runtime_error {
+class EDigestEngine : public ETessalyError {
 public:
-    using std::runtime_error::runtime_error;
+    using ETessalyError::ETessalyError;
 };
 
 class TDigestEngine {

@@ -237,7 +237,7 @@ bool TRegistryKeyTree::operator==(const TRegistryKeyTree& Other) const
 }
 
 ERegistryStore::ERegistryStore(const QString& Message)
-    : std::runtime_error(Message.toStdString())
+    : ETessalyError(Message.toStdString())
     , FMessage(Message)
 {
 }

@@ -17,7 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include "TessalyError.h"
 
 // The registry hives, in the order of the component's root-key enumeration.
 enum class TRegistryHive { ClassesRoot, CurrentConfig, CurrentUser, DynData, LocalMachine, PerformanceData, Users };
@@ -73,7 +73,7 @@ struct TRegistryKeyTree
 };
 
 // The platform's registry error: a value read as the wrong type, a missing value, ...
-class ERegistryStore : public std::runtime_error
+class ERegistryStore : public ETessalyError
 {
 public:
     explicit ERegistryStore(const QString& Message);

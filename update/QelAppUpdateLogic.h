@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "TessalyError.h"
 
 enum class TQelAppUpdateFileSizeUnit { Auto, Bytes, KiloBytes, MegaBytes, GigaBytes };
 
@@ -30,11 +30,11 @@ struct TUpdateLimits
 
 // Errors that the update checker does not handle itself (a temporary file or a target that
 // cannot be created); they end the command and go to the host's error report.
-class EQelAppUpdate : public std::runtime_error
+class EQelAppUpdate : public ETessalyError
 {
 public:
     explicit EQelAppUpdate(const QString& Message)
-        : std::runtime_error(Message.toStdString())
+        : ETessalyError(Message.toStdString())
         , FMessage(Message)
     {
     }

@@ -354,7 +354,7 @@ void TQelAppUpdateNotifyBox::LoadReadme(const QString& FileName)
         // A readme keeps its own line breaks.
         ReadmeMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
         ReadmeMemo->setPlainText(Text);
-    } catch (...) {
+    } catch (const EQelFileError&) {
         // A readme that cannot be read leaves the memo as it was.
     }
 }
@@ -542,7 +542,8 @@ void TQelAppUpdateNotifyBox::RunDownload()
             Launcher.Terminate();
             Launcher.StartSetup(Target.FileName);
         } catch (...) {
-            // Ending the program and starting the setup are best effort.
+            // Ending the program and starting the setup are best effort, and the host's launcher
+            // may throw anything: nothing may escape this slot.
         }
     }
 }

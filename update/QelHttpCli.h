@@ -8,17 +8,17 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include "TessalyError.h"
 
 class QIODevice;
 
 // A request that failed: connection or transfer failure, abort, time-out, or an answer
 // with a status of 400 or more other than 401 and 407. StatusCode and ReasonPhrase of the
 // client describe it.
-class EHttpRequestError : public std::runtime_error
+class EHttpRequestError : public ETessalyError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using ETessalyError::ETessalyError;
 };
 
 class TQelHttpCli : public QObject

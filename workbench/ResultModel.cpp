@@ -19,7 +19,7 @@ QString TResultModel::Cell(const TResultRow& Row, int Column)
     case colHashType: return Row.Caption;
     case colComputed: return Row.Computed;
     case colFiled: return Row.Filed;
-    case colMismatch: return Row.Mismatch;
+    case colMismatch: return VerdictText(Row.Verdict);
     default: return {};
     }
 }
@@ -39,7 +39,7 @@ QVariant TResultModel::data(const QModelIndex& Index, int Role) const
             return QVariant(PrintableText(text) + QStringLiteral("\nfrom ") + PrintableText(row.FiledFrom));
         return QVariant(PrintableText(text));
     }
-    if (Role == ImageIndexRole) return row.ImageIndex;
+    if (Role == ImageIndexRole) return VerdictImage(row.Verdict);
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "StoredSettings.h"
+#include "OptionDefaults.h"
 #include "QelRegistryEnhanced.h"
 
 #include <algorithm>
@@ -24,8 +25,9 @@ void TStoredSettings::Load()
         return ok ? value : fallback;
     };
 
-    RememberLastFile = boolean("Options\\RememberLastOpenedFile", false);
-    Threshold = std::clamp(integer("Options\\FileSizeWarningThresold", 10), 0, 1000000);
+    RememberLastFile = boolean("Options\\RememberLastOpenedFile", optiondefaults::RememberLastOpenedFile);
+    Threshold = std::clamp(integer("Options\\FileSizeWarningThresold", optiondefaults::FileSizeWarningThreshold), 0,
+                           optiondefaults::FileSizeWarningThresholdMax);
 
     TypeNames.clear();
     TypeChecked.clear();
@@ -41,16 +43,17 @@ void TStoredSettings::Load()
             TypeNames << QString::fromLatin1(info.Name);
             TypeChecked[TypeNames.last()] = false;
         }
-        for (const char* name : {"CRC32", "MD5", "SHA1"}) {
-            const QString old = QStringLiteral("Options\\") + QLatin1String(name);
-            TypeChecked[QLatin1String(name)] = fStore.GetValueDefault(old, true).toBool();
+        for (const THashType type : optiondefaults::SelectedTypes) {
+            const QString name = GetHashNameFromHashType(type);
+            const QString old = QStringLiteral("Options\\") + name;
+            TypeChecked[name] = fStore.GetValueDefault(old, true).toBool();
             fStore.DeleteValue(old);
         }
     }
 
-    CaseIndex = integer("Options\\HashCase", 1);
-    IncludeFileName = boolean("Options\\IncludeFileNameInHashFile", true);
-    IgnoreBinaryMode = boolean("Options\\IgnoreBinaryModeInHashFile", true);
+    CaseIndex = integer("Options\\HashCase", optiondefaults::CaseIndex);
+    IncludeFileName = boolean("Options\\IncludeFileNameInHashFile", optiondefaults::IncludeFileNameInHashFile);
+    IgnoreBinaryMode = boolean("Options\\IgnoreBinaryModeInHashFile", optiondefaults::IgnoreBinaryModeInHashFile);
     LastFile = fStore.GetValueDefault(QStringLiteral("LastOpenedFile"), QString()).toString();
 }
 

@@ -30,7 +30,7 @@ public:
     void Save();
 
     std::optional<bool> HashTypeChecked(const QString& Name) const override;
-    int HashCaseIndex() const override { return CaseIndex; }
+    THashCase HashCase() const override { return HashCaseFromIndex(CaseIndex); }
     int FileSizeWarningThreshold() const override { return Threshold; }
     bool IncludeFileNameInHashFile() const override { return IncludeFileName; }
     bool IgnoreBinaryModeInHashFile() const override { return IgnoreBinaryMode; }
@@ -40,11 +40,11 @@ public:
     // The hash type list: its item names in list order, each with its check state.
     QStringList TypeNames;
     std::map<QString, bool> TypeChecked;
-    int CaseIndex = 1;
-    int Threshold = 10;
-    bool IncludeFileName = true;
-    bool IgnoreBinaryMode = true;
-    bool RememberLastFile = false;
+    int CaseIndex = optiondefaults::CaseIndex; // as stored: the options dialog's item index
+    int Threshold = optiondefaults::FileSizeWarningThreshold;
+    bool IncludeFileName = optiondefaults::IncludeFileNameInHashFile;
+    bool IgnoreBinaryMode = optiondefaults::IgnoreBinaryModeInHashFile;
+    bool RememberLastFile = optiondefaults::RememberLastOpenedFile;
     QString LastFile;
 
 private:

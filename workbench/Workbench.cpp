@@ -83,7 +83,7 @@ bool TWorkbench::IsHashTypeSelected(THashType HashType)
 
 QString TWorkbench::HashCase(const QString& HashString) const
 {
-    return ::HashCase(HashString, fSettings.HashCaseIndex());
+    return ::HashCase(HashString, fSettings.HashCase());
 }
 
 void TWorkbench::ComputeButtonClick()

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "HashCatalogue.h"
+#include "OptionDefaults.h"
+#include "ResultRow.h"
 
 #include <QString>
 
@@ -14,8 +16,7 @@ public:
 
     // The checked state of the hash type list's item carrying Name; nothing when no item does.
     virtual std::optional<bool> HashTypeChecked(const QString& Name) const = 0;
-    // Item index of the hash case choice: 0 lower case, anything else upper case.
-    virtual int HashCaseIndex() const = 0;
+    virtual THashCase HashCase() const = 0;
     // Decimal megabytes above which a run asks first.
     virtual int FileSizeWarningThreshold() const = 0;
     virtual bool IncludeFileNameInHashFile() const = 0;
@@ -31,7 +32,7 @@ public:
     TFixedSettings()
     {
         Checked.fill(false);
-        Checked[htCRC32] = Checked[htMD5] = Checked[htSHA1] = true;
+        for (const THashType type : optiondefaults::SelectedTypes) Checked[type] = true;
     }
 
     std::optional<bool> HashTypeChecked(const QString& Name) const override
@@ -40,7 +41,7 @@ public:
         if (type == htUndefined) return std::nullopt;
         return Checked[type];
     }
-    int HashCaseIndex() const override { return CaseIndex; }
+    THashCase HashCase() const override { return Case; }
     int FileSizeWarningThreshold() const override { return Threshold; }
     bool IncludeFileNameInHashFile() const override { return IncludeFileName; }
     bool IgnoreBinaryModeInHashFile() const override { return IgnoreBinaryMode; }
@@ -48,10 +49,10 @@ public:
     QString LastOpenedFile() const override { return LastFile; }
 
     std::array<bool, HashTypeCount> Checked;
-    int CaseIndex = 1;
-    int Threshold = 10;
-    bool IncludeFileName = true;
-    bool IgnoreBinaryMode = true;
-    bool RememberLastFile = false;
+    THashCase Case = optiondefaults::Case;
+    int Threshold = optiondefaults::FileSizeWarningThreshold;
+    bool IncludeFileName = optiondefaults::IncludeFileNameInHashFile;
+    bool IgnoreBinaryMode = optiondefaults::IgnoreBinaryModeInHashFile;
+    bool RememberLastFile = optiondefaults::RememberLastOpenedFile;
     QString LastFile;
 };

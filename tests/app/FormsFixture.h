@@ -120,7 +120,7 @@ protected:
         const TResultModel& model = form1->Results();
         for (int i = 0; i < model.Count(); ++i) {
             const TResultRow& row = model.Row(i);
-            rows << QStringList{row.Caption, row.Computed, row.Filed, row.Mismatch}.join(QLatin1Char(' '));
+            rows << QStringList{row.Caption, row.Computed, row.Filed, VerdictText(row.Verdict)}.join(QLatin1Char(' '));
         }
         return rows;
     }

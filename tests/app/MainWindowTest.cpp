@@ -53,11 +53,11 @@ TEST_F(FormsTest, ComputeComparesWithCompanionFilesAndMarksTheMismatchRed)
     const TResultModel& rows = form1->Results();
     EXPECT_EQ(rows.Row(RowOf("MD5")).Computed, md5);
     EXPECT_EQ(rows.Row(RowOf("MD5")).Filed, md5);
-    EXPECT_EQ(rows.Row(RowOf("MD5")).Mismatch, "No");
+    EXPECT_EQ(VerdictText(rows.Row(RowOf("MD5")).Verdict), "No");
     EXPECT_EQ(rows.Row(RowOf("SHA1")).Computed, sha1);
-    EXPECT_EQ(rows.Row(RowOf("SHA1")).Mismatch, "Yes");
+    EXPECT_EQ(VerdictText(rows.Row(RowOf("SHA1")).Verdict), "Yes");
     EXPECT_EQ(rows.Row(RowOf("CRC32")).Computed, "414FA339");
-    EXPECT_EQ(rows.Row(RowOf("CRC32")).Mismatch, "N/A");
+    EXPECT_EQ(VerdictText(rows.Row(RowOf("CRC32")).Verdict), "N/A");
     EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("SHA1")), QColor(Qt::red));
     EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("CRC32")), QColor(Qt::gray));
     EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("MD5")), QColor(Qt::black));
@@ -71,7 +71,7 @@ TEST_F(FormsTest, ComputeComparesWithCompanionFilesAndMarksTheMismatchRed)
     QTest::mouseClick(form1->GenerateButton, Qt::LeftButton);
     EXPECT_EQ(Read(Path("dl/data.bin.sha1")), sha1.toLatin1() + "  data.bin\n");
     EXPECT_EQ(Read(Path("dl/data.bin.~md5")), md5.toLower().toLatin1() + " *data.bin\r\n");
-    for (const TResultRow& row : rows.Rows()) EXPECT_EQ(row.Mismatch, "No") << row.Caption.toStdString();
+    for (const TResultRow& row : rows.Rows()) EXPECT_EQ(VerdictText(row.Verdict), "No") << row.Caption.toStdString();
 
     // Clear empties the list and the file box and leaves all three commands disabled.
     QTest::mouseClick(form1->ClearButton, Qt::LeftButton);
@@ -193,7 +193,7 @@ TEST_F(FormsTest, PopupCommandsFollowTheSelectionAndTheClipboard)
     form1->GenerateHashFiledfromClipboard1->trigger();
     EXPECT_EQ(Read(data + ".sha1"), sha1.toLatin1() + "  data.bin\n");
     EXPECT_EQ(form1->Results().Row(RowOf("SHA1")).Filed, sha1);
-    EXPECT_EQ(form1->Results().Row(RowOf("SHA1")).Mismatch, "No");
+    EXPECT_EQ(VerdictText(form1->Results().Row(RowOf("SHA1")).Verdict), "No");
 
     clipboard->setText(QStringLiteral("ABCDEF"));
     form1->GenerateHashFiledfromClipboard1Click();
@@ -204,7 +204,7 @@ TEST_F(FormsTest, PopupCommandsFollowTheSelectionAndTheClipboard)
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form1->GenerateHashFiledFromHashComputed1->trigger();
     EXPECT_EQ(Read(data + ".crc32"), "414FA339  data.bin\n");
-    EXPECT_EQ(form1->Results().Row(RowOf("CRC32")).Mismatch, "No");
+    EXPECT_EQ(VerdictText(form1->Results().Row(RowOf("CRC32")).Verdict), "No");
 }
 
 // Sends a real drop of Files on the window.
@@ -271,7 +271,7 @@ TEST_F(FormsTest, DroppedHashFileComputesItsDataFileWithItsTypeOnly)
     Drop(form1.get(), {hashFile});
     EXPECT_EQ(form1->FileButtonedEdit->text(), msi);
     EXPECT_EQ(Captions(), QStringList{"MD5"});
-    EXPECT_EQ(form1->Results().Row(0).Mismatch, "Yes");
+    EXPECT_EQ(VerdictText(form1->Results().Row(0).Verdict), "Yes");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
@@ -803,7 +803,7 @@ TEST_F(FormsTest, AwkwardNamesAreComputedAndGeneratedFromTheWindow)
         ASSERT_EQ(Captions(), (QStringList{"CRC32", "MD5", "SHA1"})) << name.toStdString();
         EXPECT_EQ(form1->Results().Row(RowOf("MD5")).Computed, md5);
         form1->GenerateButton->click();
-        EXPECT_EQ(form1->Results().Row(RowOf("MD5")).Mismatch, "No") << name.toStdString();
+        EXPECT_EQ(VerdictText(form1->Results().Row(RowOf("MD5")).Verdict), "No") << name.toStdString();
         EXPECT_TRUE(Read(data + ".md5").startsWith(md5.toLatin1())) << name.toStdString();
         EXPECT_EQ(Read(data), kData);
     }

@@ -111,7 +111,7 @@ TEST_F(FormsTest, CancelRestoresTheStoredOptionsAndOkSavesThemAndRecomputes)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, mismatchHeader);
     ASSERT_EQ(form1->QelListView1->LastSortIndex(), 3);
     ASSERT_FALSE(form1->QelListView1->LastSortAscending());
-    ASSERT_EQ(form1->Results().Row(0).Mismatch, "No");
+    ASSERT_EQ(VerdictText(form1->Results().Row(0).Verdict), "No");
     const QStringList order = Captions();
     QFile::remove(data);
     Then([&](QDialog&) {
@@ -124,7 +124,7 @@ TEST_F(FormsTest, CancelRestoresTheStoredOptionsAndOkSavesThemAndRecomputes)
     const TResultRow& md5 = form1->Results().Row(RowOf("MD5"));
     EXPECT_EQ(md5.Computed, "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(md5.Filed, "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(md5.Mismatch, "No");
+    EXPECT_EQ(VerdictText(md5.Verdict), "No");
 }
 
 TEST_F(FormsTest, OkWithEveryTypeUncheckedRecomputesToAnEmptyList)

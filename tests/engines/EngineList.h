@@ -1,4 +1,4 @@
-// The ten digest engines, for tests that run the same checks over each of them.
+// The digest engines of the catalogue, for tests that run the same checks over each of them.
 #pragma once
 
 #include "DigestEngine.h"
@@ -11,11 +11,14 @@
 #include "DigestSHA256.h"
 #include "DigestSHA512.h"
 #include "DigestTiger.h"
+#include "HashCatalogue.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,21 +29,45 @@ struct EngineInfo {
     std::function<bool()> selfTest;
 };
 
+// What the catalogue does not give of an engine: the block size and the self-test of its class.
+struct EngineClassFacts {
+    unsigned blockSize;
+    bool (*selfTest)();
+};
+
 template <class T>
-EngineInfo MakeInfo(const std::string& name)
+EngineClassFacts FactsOf()
 {
-    return {name, T::BlockBytes, [] { return std::make_unique<T>(); }, [] { return T::SelfTest(); }};
+    return {T::BlockBytes, &T::SelfTest};
 }
 
+inline const std::map<std::string, EngineClassFacts>& EngineClassFactsByName()
+{
+    static const std::map<std::string, EngineClassFacts> facts = {
+        {"Haval", FactsOf<TDigestHaval>()},         {"MD4", FactsOf<TDigestMD4>()},
+        {"MD5", FactsOf<TDigestMD5>()},             {"RipeMD128", FactsOf<TDigestRipeMD128>()},
+        {"RipeMD160", FactsOf<TDigestRipeMD160>()}, {"SHA1", FactsOf<TDigestSHA1>()},
+        {"SHA256", FactsOf<TDigestSHA256>()},       {"SHA384", FactsOf<TDigestSHA384>()},
+        {"SHA512", FactsOf<TDigestSHA512>()},       {"Tiger", FactsOf<TDigestTiger>()},
+    };
+    return facts;
+}
+
+// Every catalogue row with a block engine, in catalogue order. A digest type added to the
+// catalogue without its facts above stops the test program at once instead of going untested.
 inline const std::vector<EngineInfo>& AllEngines()
 {
-    static const std::vector<EngineInfo> engines = {
-        MakeInfo<TDigestHaval>("Haval"),         MakeInfo<TDigestMD4>("MD4"),
-        MakeInfo<TDigestMD5>("MD5"),             MakeInfo<TDigestRipeMD128>("RipeMD128"),
-        MakeInfo<TDigestRipeMD160>("RipeMD160"), MakeInfo<TDigestSHA1>("SHA1"),
-        MakeInfo<TDigestSHA256>("SHA256"),       MakeInfo<TDigestSHA384>("SHA384"),
-        MakeInfo<TDigestSHA512>("SHA512"),       MakeInfo<TDigestTiger>("Tiger"),
-    };
+    static const std::vector<EngineInfo> engines = [] {
+        std::vector<EngineInfo> list;
+        for (const THashTypeInfo& row : HashCatalogue()) {
+            if (!row.CreateEngine) continue;
+            const auto facts = EngineClassFactsByName().find(row.Name);
+            if (facts == EngineClassFactsByName().end())
+                throw std::logic_error(std::string("no block size or self-test for ") + row.Name);
+            list.push_back({row.Name, facts->second.blockSize, row.CreateEngine, facts->second.selfTest});
+        }
+        return list;
+    }();
     return engines;
 }
 

@@ -127,7 +127,7 @@ TEST_F(WorkbenchTest, CompanionHashFilesFillTheFiledColumn)
         ASSERT_TRUE(h.open(QIODevice::WriteOnly));
         h.write(c.content);
         h.close();
-        settings.CaseIndex = c.caseIndex;
+        settings.Case = HashCaseFromIndex(c.caseIndex);
         Select({htMD5});
         bench.SetFileName(data);
         bench.ComputeButtonClick();
@@ -136,7 +136,7 @@ TEST_F(WorkbenchTest, CompanionHashFilesFillTheFiledColumn)
             EXPECT_EQ(Rows().first(), QString::fromLatin1(c.expected)) << c.content.constData();
         } else {
             EXPECT_EQ(results.Row(0).Filed, QString::fromLatin1(upper + "\tDATA.BIN"));
-            EXPECT_EQ(results.Row(0).Mismatch, QStringLiteral("Yes"));
+            EXPECT_EQ(VerdictText(results.Row(0).Verdict), QStringLiteral("Yes"));
         }
         EXPECT_EQ(results.Row(0).Computed, c.caseIndex == 0 ? kAbcMd5.toLower() : kAbcMd5);
     }

@@ -151,7 +151,7 @@ TEST_F(WriteFailure, ATargetThatCannotBeWrittenIsReportedAndChangesNothing)
         EXPECT_GT(ui.Messages[0].size(), prefix.size() + 1) << "no reason given";
         EXPECT_TRUE(ui.Messages[0].contains(c.reasonPart)) << ui.Messages[0].toStdString();
         EXPECT_EQ(results.Row(0).Filed, rowBefore.Filed);
-        EXPECT_EQ(results.Row(0).Mismatch, rowBefore.Mismatch);
+        EXPECT_EQ(VerdictText(results.Row(0).Verdict), VerdictText(rowBefore.Verdict));
         EXPECT_EQ(contentOf(), before);
         EXPECT_EQ(FilesBelow(dir.path()), filesBefore) << "a file was left behind or removed";
     }

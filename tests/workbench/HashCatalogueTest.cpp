@@ -61,12 +61,16 @@ TEST(ResultRow, VerdictAndCase)
         {"ABC", "", "N/A", viNotAvailable}, {"", "ABC", "N/A", viNotAvailable},
     };
     for (const Case& c : cases) {
-        TResultRow row{QStringLiteral("MD5"), QString::fromLatin1(c.computed), QString::fromLatin1(c.filed), {}, -1};
-        UpdateHashState(row);
-        EXPECT_EQ(row.Mismatch, QLatin1String(c.verdict));
-        EXPECT_EQ(row.ImageIndex, c.image);
+        // From two different earlier verdicts, so that each case has one to overwrite.
+        for (const TVerdict before : {TVerdict::Match, TVerdict::Mismatch}) {
+            TResultRow row{QStringLiteral("MD5"), QString::fromLatin1(c.computed), QString::fromLatin1(c.filed),
+                           before};
+            UpdateHashState(row);
+            EXPECT_EQ(VerdictText(row.Verdict), QLatin1String(c.verdict));
+            EXPECT_EQ(VerdictImage(row.Verdict), c.image);
+        }
     }
-    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), 0), QStringLiteral("abc1"));
-    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), 1), QStringLiteral("ABC1"));
-    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), 7), QStringLiteral("ABC1"));
+    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), HashCaseFromIndex(0)), QStringLiteral("abc1"));
+    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), HashCaseFromIndex(1)), QStringLiteral("ABC1"));
+    EXPECT_EQ(HashCase(QStringLiteral("aBc1"), HashCaseFromIndex(7)), QStringLiteral("ABC1"));
 }

@@ -51,7 +51,7 @@ TEST_F(WorkbenchTest, ReadingAcceptsEveryFormAndEncoding)
     }
     EXPECT_EQ(bench.ReadHashFromHashFile(Path(QStringLiteral("none.md5"))), QString());
     EXPECT_EQ(bench.ReadFileFromHashFile(Path(QStringLiteral("none.md5"))), QString());
-    settings.CaseIndex = 0;
+    settings.Case = THashCase::Lower;
     Write(QStringLiteral("y.md5"), "MD5 (setup.exe) = " + kAbcMd5.toLatin1());
     EXPECT_EQ(bench.ReadHashFromHashFile(Path(QStringLiteral("y.md5"))), kAbcMd5.toLower());
 }
@@ -127,7 +127,7 @@ TEST_F(WorkbenchTest, ClipboardGenerationChecksTheLength)
     ui.Clipboard = QStringLiteral("90015098 3cd24fb0 d6963f7d 28e17f72\r\n");
     EXPECT_TRUE(bench.GenerateHashFile(htMD5, hsClipboard));
     EXPECT_EQ(Read(data + ".md5"), kAbcMd5.toLatin1() + "  setup.exe\n");
-    EXPECT_EQ(results.Row(results.FindListItem(QStringLiteral("MD5"), 0)).Mismatch, QStringLiteral("No"));
+    EXPECT_EQ(VerdictText(results.Row(results.FindListItem(QStringLiteral("MD5"), 0)).Verdict), QStringLiteral("No"));
 
     // A row that is not there: nothing, and no message.
     ui.Messages.clear();
@@ -144,7 +144,7 @@ TEST_F(WorkbenchTest, GenerateButtonWritesEverySelectedRow)
     bench.GenerateButtonClick();
     for (const char* ext : {".crc16", ".sha1", ".tiger"}) EXPECT_TRUE(QFile::exists(data + ext)) << ext;
     EXPECT_FALSE(QFile::exists(data + ".md5"));
-    for (const TResultRow& row : results.Rows()) EXPECT_EQ(row.Mismatch, QStringLiteral("No"));
+    for (const TResultRow& row : results.Rows()) EXPECT_EQ(VerdictText(row.Verdict), QStringLiteral("No"));
 }
 
 TEST(HashFileHelpers, BinaryTest)
@@ -198,8 +198,8 @@ TEST(HashFileHelpers, NamesAndLines)
 TEST(HashFileHelpers, RowFinder)
 {
     TResultModel model;
-    model.Add({QStringLiteral("MD5"), QStringLiteral("AA"), QStringLiteral("BB"), QStringLiteral("Yes"), 1});
-    model.Add({QStringLiteral("SHA1"), QStringLiteral("CC"), QStringLiteral("AA"), QStringLiteral("Yes"), 1});
+    model.Add({QStringLiteral("MD5"), QStringLiteral("AA"), QStringLiteral("BB"), TVerdict::Mismatch});
+    model.Add({QStringLiteral("SHA1"), QStringLiteral("CC"), QStringLiteral("AA"), TVerdict::Mismatch});
     EXPECT_EQ(model.FindListItem(QStringLiteral("SHA1"), 0), 1);
     EXPECT_EQ(model.FindListItem(QStringLiteral("sha1"), 0), -1);
     EXPECT_EQ(model.FindListItem(QStringLiteral("AA"), 2), 1);
@@ -214,7 +214,8 @@ namespace {
 TEST(ResultModelSort, PersistentIndexesFollowTheirRows)
 {
     TResultModel model;
-    for (const char* name : {"SHA1", "CRC32", "MD5"}) model.Add({QString::fromLatin1(name), {}, {}, {}, 2});
+    for (const char* name : {"SHA1", "CRC32", "MD5"})
+        model.Add({QString::fromLatin1(name), {}, {}, TVerdict::NotAvailable});
     const QPersistentModelIndex md5 = model.index(2, 1);
     model.Sort(0, true);
     EXPECT_EQ(model.Row(0).Caption, QStringLiteral("CRC32"));

@@ -25,7 +25,8 @@ TEST_F(StoredSettingsTest, FirstRunDefaults)
         const bool expected = info.Type == htCRC32 || info.Type == htMD5 || info.Type == htSHA1;
         EXPECT_EQ(settings.HashTypeChecked(QString::fromLatin1(info.Name)), expected) << info.Name;
     }
-    EXPECT_EQ(settings.HashCaseIndex(), 1);
+    EXPECT_EQ(settings.CaseIndex, 1);
+    EXPECT_EQ(settings.HashCase(), THashCase::Upper);
     EXPECT_EQ(settings.FileSizeWarningThreshold(), 10);
     EXPECT_TRUE(settings.IncludeFileNameInHashFile());
     EXPECT_TRUE(settings.IgnoreBinaryModeInHashFile());
@@ -62,7 +63,8 @@ TEST_F(StoredSettingsTest, SavedSettingsComeBackAndAStoredListDecidesWhichTypesE
     TStoredSettings settings(again);
     EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("Tiger")), true);
     EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("Haval")), std::nullopt);
-    EXPECT_EQ(settings.HashCaseIndex(), 0);
+    EXPECT_EQ(settings.CaseIndex, 0);
+    EXPECT_EQ(settings.HashCase(), THashCase::Lower);
     EXPECT_EQ(settings.FileSizeWarningThreshold(), 3000);
     EXPECT_FALSE(settings.IncludeFileNameInHashFile());
     EXPECT_TRUE(settings.RememberLastOpenedFile());

@@ -81,7 +81,8 @@ protected:
     QStringList Rows() const
     {
         QStringList rows;
-        for (const TResultRow& r : results.Rows()) rows << r.Caption + QLatin1Char(' ') + r.Filed + QLatin1Char(' ') + r.Mismatch;
+        for (const TResultRow& r : results.Rows())
+            rows << r.Caption + QLatin1Char(' ') + r.Filed + QLatin1Char(' ') + VerdictText(r.Verdict);
         return rows;
     }
 
