@@ -5,7 +5,6 @@
 #include "PrintableText.h"
 #include "ProgressText.h"
 #include "QelCommonUnit.h"
-#include "QelTextFile.h"
 #include "Workbench.h"
 
 #include <QGuiApplication>
@@ -110,7 +109,7 @@ QVariant TListCheckModel::headerData(int Section, Qt::Orientation Orientation, i
     return {};
 }
 
-TListCheckWindow::TListCheckWindow(const QString& ListFile, QWidget* Parent)
+TListCheckWindow::TListCheckWindow(const QString& ListFile, const TChecksumList& List, QWidget* Parent)
     : QWidget(Parent, Qt::Window)
     , fListFile(ListFile)
 {
@@ -158,7 +157,7 @@ TListCheckWindow::TListCheckWindow(const QString& ListFile, QWidget* Parent)
     fTimer = new QTimer(this);
     fTimer->setInterval(checksumlist::TListChecker::ProgressIntervalMs);
     connect(fTimer, &QTimer::timeout, this, [this] { TakeReports(); });
-    Start();
+    Start(List);
 }
 
 TListCheckWindow::~TListCheckWindow()
@@ -167,24 +166,18 @@ TListCheckWindow::~TListCheckWindow()
     if (fThread.joinable()) fThread.join();
 }
 
-void TListCheckWindow::Start()
+void TListCheckWindow::Start(const TChecksumList& List)
 {
-    TChecksumList list;
-    try {
-        list = checksumlist::Read(fListFile);
-    } catch (const EQelFileError& error) {
-        SummaryLabel->setText(TWorkbench::CannotReadMessage(fListFile, error.Reason()).replace(u'\r', u' '));
-    }
-    if (list.Entries.empty()) {
-        if (SummaryLabel->text().isEmpty()) SummaryLabel->setText(TWorkbench::NoChecksumLinesMessage(fListFile));
+    if (List.Entries.empty()) {
+        SummaryLabel->setText(TWorkbench::NoChecksumLinesMessage(fListFile));
         ProgressBar->hide();
         CancelButton->setText(QStringLiteral("Close"));
         return;
     }
-    fSummary.Malformed = list.Malformed;
-    fModel->SetEntries(list.Entries);
+    fSummary.Malformed = List.Malformed;
+    fModel->SetEntries(List.Entries);
     fClock.start();
-    fThread = std::thread([this, entries = std::move(list.Entries)] {
+    fThread = std::thread([this, entries = List.Entries] {
         checksumlist::TListChecker checker;
         checker.Run(
             fListFile, entries,

@@ -52,8 +52,8 @@ private:
 class TListCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    // Reads ListFile and starts checking its entries at once.
-    explicit TListCheckWindow(const QString& ListFile, QWidget* Parent = nullptr);
+    // Starts checking the entries of List, read from ListFile, at once.
+    TListCheckWindow(const QString& ListFile, const TChecksumList& List, QWidget* Parent = nullptr);
     // Cancels a check still running and waits for its thread.
     ~TListCheckWindow() override;
 
@@ -74,7 +74,7 @@ signals:
     void OpenEntry(const QString& ListFile, const QString& Name);
 
 private:
-    void Start();
+    void Start(const TChecksumList& List);
     // Takes what the check's thread has reported since the last call; at the end, joins it.
     void TakeReports();
     void ShowSummary();

@@ -633,9 +633,9 @@ TListChoice TForm1::ChooseListEntry(const QStringList& Names)
     return fForm3->ChooseListEntry(Names);
 }
 
-void TForm1::ShowListCheck(const QString& ListFile)
+void TForm1::ShowListCheck(const QString& ListFile, const TChecksumList& List)
 {
-    auto* window = new TListCheckWindow(ListFile, this);
+    auto* window = new TListCheckWindow(ListFile, List, this);
     connect(window, &TListCheckWindow::OpenEntry, this, [this](const QString& list, const QString& name) {
         activateWindow();
         fWorkbench->OpenListEntry(list, name);

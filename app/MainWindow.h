@@ -106,7 +106,7 @@ public:
     bool OffersListEntries() const override { return true; }
     TListChoice ChooseListEntry(const QStringList& Names) override;
     // Opens a list window over ListFile; a double-clicked entry opens here.
-    void ShowListCheck(const QString& ListFile) override;
+    void ShowListCheck(const QString& ListFile, const TChecksumList& List) override;
     std::optional<QString> ClipboardText() override;
     void SetWaitCursor(bool Waiting) override;
     bool ShowProgress(qint64 Done, qint64 Total) override;

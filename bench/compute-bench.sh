@@ -4,39 +4,10 @@
 # file, and beside the sum of our single-type runs. Prints wall times (best of RUNS), the ratios,
 # and the peak memory of our run; the digests both tools agree on are checked too.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-size_mib=${SIZE_MIB:-1024}
-runs=${RUNS:-3}
-
-"$root/scripts/install-deps.sh" rhash time
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target tessaly-cli >/dev/null
-cli="$build/cli/tessaly-cli"
-
-file="${TMPDIR:-/tmp}/tessaly-bench-${size_mib}m.bin"
-if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ne $((size_mib * 1048576)) ]; then
-  head -c $((size_mib * 1048576)) /dev/urandom >"$file"
-fi
-cat "$file" >/dev/null # into the page cache
-
-# Our runs keep their settings away from the user's.
-TESSALY_REGISTRY_DIR=$(mktemp -d)
-export TESSALY_REGISTRY_DIR
-trap 'rm -rf "$TESSALY_REGISTRY_DIR"' EXIT
-
-# best_of COMMAND...: "SECONDS PEAK": the smallest wall time over $runs runs and the largest
-# resident set in KiB.
-best_of() {
-  local best="" peak=0 line t m
-  for _ in $(seq "$runs"); do
-    line=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null; } 2>&1 | tail -1)
-    t=${line% *}; m=${line#* }
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-    [ "$m" -le "$peak" ] || peak=$m
-  done
-  echo "$best $peak"
-}
+# shellcheck source=bench/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_setup
+file=$(bench_file)
 
 rhash_types=(--crc32 --md4 --md5 --sha1 --sha256 --sha384 --sha512 --ripemd160 --tiger)
 read -r ours_all ours_peak < <(best_of "$cli" compute --types all -- "$file")

@@ -4,20 +4,12 @@
 # of 256 KiB, 2,000 unless told) and one of a few large ones (20 files of 64 MiB). Prints wall
 # times (best of RUNS), the ratios and our peak memory; every tool must report every file OK.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 count=${COUNT:-2000}
-runs=${RUNS:-3}
-
-"$root/scripts/install-deps.sh" rhash time
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target tessaly-cli >/dev/null
-cli="$build/cli/tessaly-cli"
+bench_setup
 
 work="${TMPDIR:-/tmp}/tessaly-list-bench"
-TESSALY_REGISTRY_DIR=$(mktemp -d)
-export TESSALY_REGISTRY_DIR
-trap 'rm -rf "$TESSALY_REGISTRY_DIR"' EXIT
 
 # make_list FOLDER COUNT SIZE_KIB: COUNT random files and their SHA256SUMS, made once.
 make_list() {
@@ -35,27 +27,11 @@ make_list() {
   cat "$folder"/file-*.bin >/dev/null # into the page cache
 }
 
-# best_of DIR COMMAND...: "SECONDS PEAK" for COMMAND run in DIR: the smallest wall time over $runs
-# runs and the largest resident set in KiB. Fails unless every run succeeds.
-best_of() {
-  local dir=$1 best="" peak=0 timing t m
-  shift
-  timing=$(mktemp)
-  for _ in $(seq "$runs"); do
-    (cd "$dir" && /usr/bin/time -o "$timing" -f "%e %M" "$@" >/dev/null) || { echo "failed: $*" >&2; return 1; }
-    read -r t m <"$timing"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-    [ "$m" -le "$peak" ] || peak=$m
-  done
-  rm -f "$timing"
-  echo "$best $peak"
-}
-
 compare() {
   local label=$1 folder=$2 ours ours_peak gnu rh
-  read -r ours ours_peak < <(best_of "$folder" "$cli" check --quiet SHA256SUMS)
-  read -r gnu _ < <(best_of "$folder" sha256sum -c --quiet SHA256SUMS)
-  read -r rh _ < <(best_of "$folder" rhash -c --skip-ok SHA256SUMS)
+  read -r ours ours_peak < <(cd "$folder" && best_of "$cli" check --quiet SHA256SUMS)
+  read -r gnu _ < <(cd "$folder" && best_of sha256sum -c --quiet SHA256SUMS)
+  read -r rh _ < <(cd "$folder" && best_of rhash -c --skip-ok SHA256SUMS)
   printf '%-22s tessaly-cli %6.2f s  sha256sum -c %6.2f s  rhash -c %6.2f s  ratios %.2f / %.2f  (peak %d KiB)\n' \
     "$label" "$ours" "$gnu" "$rh" "$(awk "BEGIN{print $ours / $gnu}")" "$(awk "BEGIN{print $ours / $rh}")" "$ours_peak"
 }

@@ -6,37 +6,17 @@
 # (compute-bench.sh), and the list checks (list-bench.sh). SIZE_MIB (default 1024) and RUNS
 # (default 3) apply to all.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-size_mib=${SIZE_MIB:-1024}
-runs=${RUNS:-3}
+# shellcheck source=bench/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 export SIZE_MIB=$size_mib RUNS=$runs
-
-"$root/scripts/install-deps.sh" rhash time openssl
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target tessaly-cli >/dev/null
-cli="$build/cli/tessaly-cli"
-
-file="${TMPDIR:-/tmp}/tessaly-bench-${size_mib}m.bin"
-if [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ne $((size_mib * 1048576)) ]; then
-  head -c $((size_mib * 1048576)) /dev/urandom >"$file"
-fi
-cat "$file" >/dev/null # into the page cache
-TESSALY_REGISTRY_DIR=$(mktemp -d)
-export TESSALY_REGISTRY_DIR
-trap 'rm -rf "$TESSALY_REGISTRY_DIR"' EXIT
+bench_setup openssl
+file=$(bench_file)
 
 # best COMMAND...: the smallest wall time in seconds over $runs runs; empty when it fails.
 best() {
-  local best="" t timing
-  timing=$(mktemp)
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -o "$timing" -f "%e" "$@" >/dev/null 2>&1 || { rm -f "$timing"; return 0; }
-    t=$(tail -1 "$timing")
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
-  rm -f "$timing"
-  echo "$best"
+  local result
+  result=$(best_of "$@" 2>/dev/null) || return 0
+  echo "${result% *}"
 }
 
 # The peers of each type, as "name|command" with the file last.

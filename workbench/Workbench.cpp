@@ -353,7 +353,7 @@ void TWorkbench::ProcessChecksumList(const QString& FileName)
     const TListChoice choice = fUi.ChooseListEntry(names);
     switch (choice.Kind) {
     case TListChoice::Nothing: fUi.NothingDone(TNothingDone::NoManifestChoice, FileName); break;
-    case TListChoice::CheckAll: fUi.ShowListCheck(FileName); break;
+    case TListChoice::CheckAll: fUi.ShowListCheck(FileName, list); break;
     case TListChoice::Entry: OpenListEntry(FileName, choice.Name); break;
     }
 }

@@ -3,6 +3,7 @@
 // program, the terminal and the tests each implement it.
 #pragma once
 
+#include "ChecksumList.h"
 #include "ResultModel.h"
 
 #include "QelPrompts.h"
@@ -46,8 +47,12 @@ public:
         (void)Names;
         return {};
     }
-    // Checks every entry of a list where the user can follow it (the list window).
-    virtual void ShowListCheck(const QString& ListFile) { (void)ListFile; }
+    // Checks every entry of List, read from ListFile, where the user can follow it (the list window).
+    virtual void ShowListCheck(const QString& ListFile, const TChecksumList& List)
+    {
+        (void)ListFile;
+        (void)List;
+    }
 
     virtual void SetWaitCursor(bool Waiting) = 0;
 

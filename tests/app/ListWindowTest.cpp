@@ -141,7 +141,7 @@ TEST_F(ListFormsTest, CancelStopsTheCheckAndSaysSo)
                                                            Hex("abc", QCryptographicHash::Md5) + "  pipe.bin\n")
                                                               .toUtf8());
     Start();
-    form1->ShowListCheck(sums);
+    form1->ShowListCheck(sums, checksumlist::Read(sums));
     auto* window = form1->findChild<TListCheckWindow*>();
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->Model().Result(0).has_value(); }));
