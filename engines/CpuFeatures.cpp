@@ -26,14 +26,17 @@ TCpuFeatures DetectCpuFeatures()
     f.Sse41 = c & (1u << 19);
     f.Pclmul = c & (1u << 1);
     const bool osxsave = c & (1u << 27);
-    bool ymmSaved = false;
+    bool ymmSaved = false, zmmSaved = false;
     if (osxsave) {
         unsigned lo = 0, hi = 0;
         __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
         ymmSaved = (lo & 6u) == 6u;
+        zmmSaved = (lo & 0xE6u) == 0xE6u; // and the mask registers and upper ZMM halves
     }
     if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
         f.Avx2 = ymmSaved && (b & (1u << 5));
+        f.Avx512Vl = zmmSaved && (b & (1u << 16)) && (b & (1u << 31));
+        f.Bmi1 = b & (1u << 3);
         f.Bmi2 = b & (1u << 8);
         f.Sha = b & (1u << 29);
     }
@@ -54,7 +57,10 @@ void SelectBlockFunctions(const TCpuFeatures& Features)
     TDigestMD5::BlockFunction = &TDigestMD5::PortableBlocks;
     TDigestSHA1::BlockFunction = Features.ShaNi() ? &Sha1BlocksShaNi : &TDigestSHA1::PortableBlocks;
     TDigestSHA256::BlockFunction = Features.ShaNi() ? &Sha256BlocksShaNi : &TDigestSHA256::PortableBlocks;
-    TDigestSHA512Base::BlockFunction = Features.Avx2 && Features.Bmi2 ? &Sha512BlocksAvx2 : &TDigestSHA512Base::PortableBlocks;
+    const bool bmi = Features.Bmi1 && Features.Bmi2;
+    TDigestSHA512Base::BlockFunction = bmi && Features.Avx512Vl ? &Sha512BlocksAvx512
+                                       : bmi && Features.Avx2   ? &Sha512BlocksAvx2
+                                                                : &TDigestSHA512Base::PortableBlocks;
     crc::SelectCrcFunctions(Features);
 }
 

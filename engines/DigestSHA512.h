@@ -28,5 +28,7 @@ public:
     void Final(void* Digest) override;
 };
 
-// The block function built for AVX2 and BMI2; chosen at run time where the processor has them.
+// The block functions built for AVX2 or AVX-512VL, each with BMI1 and BMI2; chosen at run time
+// where the processor has them.
 void Sha512BlocksAvx2(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);
+void Sha512BlocksAvx512(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);

@@ -24,10 +24,15 @@ std::vector<Path> AvailablePaths()
         f.Sha = f.Ssse3 = f.Sse41 = true;
         paths.push_back({"ShaExtensions", f});
     }
-    if (cpu.Avx2 && cpu.Bmi2) {
+    if (cpu.Avx2 && cpu.Bmi1 && cpu.Bmi2) {
         TCpuFeatures f;
-        f.Avx2 = f.Bmi2 = true;
-        paths.push_back({"Avx2Bmi2", f});
+        f.Avx2 = f.Bmi1 = f.Bmi2 = true;
+        paths.push_back({"Avx2Bmi", f});
+    }
+    if (cpu.Avx512Vl && cpu.Bmi1 && cpu.Bmi2) {
+        TCpuFeatures f;
+        f.Avx512Vl = f.Bmi1 = f.Bmi2 = true;
+        paths.push_back({"Avx512VlBmi", f});
     }
     if (cpu.ClmulFold()) {
         TCpuFeatures f;
