@@ -56,8 +56,11 @@ for type in CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA
   fi
 done
 
-# Start-up: many runs on a 3-byte file, the mean per run, beside sha256sum.
-tiny=$(mktemp)
+# Start-up: many runs on a 3-byte file alone in its folder, the mean per run, beside sha256sum;
+# then the same file beside 5,000 others, since the program lists the folder for companion hash
+# files and checksum lists.
+tiny_dir=$(mktemp -d)
+tiny="$tiny_dir/tiny.txt"
 printf abc >"$tiny"
 per_run() {
   local n=100 start end
@@ -69,9 +72,13 @@ per_run() {
 per_run "$cli" compute "$tiny" >/dev/null # warm
 ours_ms=$(per_run "$cli" compute "$tiny")
 sum_ms=$(per_run sha256sum "$tiny")
-rm -f "$tiny"
-printf '\nstart-up on a 3-byte file: tessaly-cli compute %s ms, sha256sum %s ms, ratio %.2f (3 at most is the goal)\n\n' \
+# shellcheck disable=SC2046 # one name per word
+(cd "$tiny_dir" && touch $(seq -f 'other-%g.bin' 5000))
+crowded_ms=$(per_run "$cli" compute "$tiny")
+rm -rf "$tiny_dir"
+printf '\nstart-up on a 3-byte file: tessaly-cli compute %s ms, sha256sum %s ms, ratio %.2f (3 at most is the goal);\n' \
   "$ours_ms" "$sum_ms" "$(awk "BEGIN{print $ours_ms / $sum_ms}")"
+printf 'the same file beside 5,000 others: tessaly-cli compute %s ms\n\n' "$crowded_ms"
 
 "$root/bench/compute-bench.sh" | sed -n '/^File:/,$p'
 echo

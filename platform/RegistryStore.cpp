@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
@@ -831,10 +832,16 @@ private:
     {
         if (!FLocked)
             return;
-        const QFileInfo Info(FFileName);
+        // A plain prefix test: a name filter would compile a pattern on every start.
+        const QString Prefix = QFileInfo(FFileName).fileName() + QLatin1String(".tmp-");
         QDir Dir(FDirectory);
-        const QStringList Stale = Dir.entryList({Info.fileName() + QLatin1String(".tmp-*")}, QDir::Files | QDir::Hidden);
-        for (const QString& Name : Stale)
+        QStringList Stale;
+        for (QDirIterator It(FDirectory, QDir::Files | QDir::Hidden); It.hasNext();) {
+            It.next();
+            if (It.fileName().startsWith(Prefix))
+                Stale << It.fileName();
+        }
+        for (const QString& Name : std::as_const(Stale))
             Dir.remove(Name);
     }
 

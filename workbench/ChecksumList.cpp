@@ -276,12 +276,13 @@ void TListLookup::Load()
     fLoaded = true;
     if (!fNamedList.isEmpty()) Add(fNamedList);
     const QDir folder = QFileInfo(fDataFile).absoluteDir();
-    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& info : files) {
+    const QStringList names = hashfile::FolderNames(folder.path(), IsListName);
+    for (const QString& name : names) {
         if (int(fLists.size()) >= MaxLookupLists) break;
+        const QFileInfo info(folder, name);
         const QString path = hashfile::AbsolutePath(info.absoluteFilePath());
         if (path == fDataFile || path == fNamedList || info.size() > MaxLookupListBytes) continue;
-        if (IsListName(info.fileName())) Add(path);
+        Add(path);
     }
 }
 

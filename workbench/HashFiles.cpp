@@ -3,11 +3,12 @@
 #include "QelTextFile.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+
+#include <dirent.h>
 
 namespace hashfile {
 
@@ -49,14 +50,7 @@ QString TCompanionFinder::ExistingSpelling(const QString& Base, const QString& E
         // Both spellings start with the data file's name less its extension.
         fListed = true;
         const QString stem = NameOf(WithoutExtension(fDataFile));
-        const QString folder = FolderOf(fDataFile);
-        QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
-                        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString name = it.next().section(QLatin1Char('/'), -1);
-            if (name.startsWith(stem)) fNames << name;
-        }
-        fNames.sort();
+        fNames = FolderNames(FolderOf(fDataFile), [&stem](const QString& Name) { return Name.startsWith(stem); });
     }
     const QString baseName = NameOf(Base);
     for (const QString& name : fNames)
@@ -93,6 +87,25 @@ QString FileNameFromText(const QString& Text, const QString& HashFileFolder)
     if (space < 0) return Text;
     const QString name = TrimSpaces(Text.mid(space + 1), false);
     return name.contains(QLatin1Char('/')) ? name : HashFileFolder + name;
+}
+
+QStringList FolderNames(const QString& Folder, const std::function<bool(const QString&)>& Wanted)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData());
+    if (!dir) return names;
+    const QString prefix = Folder.isEmpty() || Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_DIR) continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String("..") || !Wanted(name)) continue;
+        // The entry's type is not always in the listing, and a link may lead to a folder.
+        if (entry->d_type != DT_REG && QFileInfo(prefix + name).isDir()) continue;
+        names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
 }
 
 QString FolderOf(const QString& Path)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace hashfile {
 
 // Reading takes at most this many characters of a hash file, so a huge or endless file (a
@@ -49,6 +51,11 @@ QString HashFromText(const QString& Text);
 // The data-file name in joined hash-file text, joined to HashFileFolder (with its trailing "/")
 // unless it holds a folder separator itself.
 QString FileNameFromText(const QString& Text, const QString& HashFileFolder);
+
+// The names of Folder's entries (empty Folder: the current one) that Wanted accepts, in name
+// order, folders left out. The names come straight from the directory and only a wanted name's
+// entry is looked at, so a download folder of thousands of files costs one listing.
+QStringList FolderNames(const QString& Folder, const std::function<bool(const QString&)>& Wanted);
 
 // The folder part of Path with its trailing "/"; empty for a bare name.
 QString FolderOf(const QString& Path);

@@ -5,6 +5,8 @@
 
 #include <QDirIterator>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray Utf16(const QString& text, bool bigEndian)
@@ -193,6 +195,27 @@ TEST(HashFileHelpers, NamesAndLines)
     // A line break in the name would make two lines of one.
     EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("a\nb"), true, true), QStringLiteral("H"));
     EXPECT_EQ(hashfile::HashFileLine(QStringLiteral("H"), QStringLiteral("a\rb"), true, false), QStringLiteral("H"));
+}
+
+TEST(HashFileHelpers, FolderNamesLeaveOutFoldersAndLinksToThem)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    for (const char* name : {"b.iso", ".hidden.md5", "a.iso.sha1", "caf\xC3\xA9.iso"}) WriteTestFile(d + QString::fromUtf8(name), "x");
+    ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("sub.iso")));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("sub.iso"), d + QStringLiteral("to-folder.iso")));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("b.iso"), d + QStringLiteral("to-file.iso")));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("gone"), d + QStringLiteral("broken.iso")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + QStringLiteral("pipe.iso")).constData(), 0600), 0);
+
+    const auto all = [](const QString&) { return true; };
+    EXPECT_EQ(hashfile::FolderNames(dir.path(), all),
+              QStringList({QStringLiteral(".hidden.md5"), QStringLiteral("a.iso.sha1"), QStringLiteral("b.iso"),
+                           QStringLiteral("broken.iso"), QString::fromUtf8("caf\xC3\xA9.iso"), QStringLiteral("pipe.iso"),
+                           QStringLiteral("to-file.iso")}));
+    const auto isoOnly = [](const QString& name) { return name.endsWith(QLatin1String(".iso")); };
+    EXPECT_EQ(hashfile::FolderNames(d, isoOnly).size(), 5);
+    EXPECT_TRUE(hashfile::FolderNames(d + QStringLiteral("missing"), all).isEmpty());
 }
 
 TEST(HashFileHelpers, RowFinder)
