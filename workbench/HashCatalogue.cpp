@@ -100,10 +100,13 @@ THashType GetHashTypeFromHashName(const QString& HashName)
 
 THashType GetHashTypeFromFileName(const QString& FileName)
 {
-    const QString extension = FileNameExtension(FileName).toLower();
+    // HashFileExtension's dot and name, in any letter case, compared without building each
+    // type's extension: folder listings ask this of every name.
+    const QString extension = FileNameExtension(FileName);
     if (extension.isEmpty()) return htUndefined;
+    const QStringView name = QStringView(extension).mid(1);
     for (const THashTypeInfo& info : HashCatalogue())
-        if (extension == HashFileExtension(info.Type)) return info.Type;
+        if (name.compare(QLatin1String(info.Name), Qt::CaseInsensitive) == 0) return info.Type;
     return htUndefined;
 }
 
