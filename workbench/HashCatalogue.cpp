@@ -13,6 +13,9 @@
 #include "DigestSHA512.h"
 #include "DigestTiger.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace {
 
 template <class TEngine>
@@ -105,8 +108,16 @@ THashType GetHashTypeFromFileName(const QString& FileName)
     const QString extension = FileNameExtension(FileName);
     if (extension.isEmpty()) return htUndefined;
     const QStringView name = QStringView(extension).mid(1);
+    // ASCII letters only change case here, as toLower() would do for these names (a Unicode
+    // case fold would also take "ſ" for "s").
+    const auto sameName = [name](const char* typeName) {
+        if (name.size() != qsizetype(std::strlen(typeName))) return false;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (name[i].unicode() > 127 || std::tolower(name[i].unicode()) != std::tolower(typeName[i])) return false;
+        return true;
+    };
     for (const THashTypeInfo& info : HashCatalogue())
-        if (name.compare(QLatin1String(info.Name), Qt::CaseInsensitive) == 0) return info.Type;
+        if (sameName(info.Name)) return info.Type;
     return htUndefined;
 }
 

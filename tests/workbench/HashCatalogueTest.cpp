@@ -36,6 +36,8 @@ TEST(HashCatalogue, LookupsByNameAndFileName)
         {"a.SHA256", htSHA256},       {"a.sha-256", htUndefined},        {"setup.exe.md5", htMD5},
         {"/x/y.ripemd160", htRipeMD160}, {"dir.md5/file", htUndefined}, {"noext", htUndefined},
         {".crc32", htCRC32},          {"a.Tiger", htTiger},              {"a.md5.txt", htUndefined},
+        {"a.", htUndefined},          {"a.md", htUndefined},             {"a.md55", htUndefined},
+        {"a.\xC5\xBFha1", htUndefined}, // a long s is not an s
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetHashTypeFromFileName(QString::fromUtf8(c.fileName)), c.type) << c.fileName;
