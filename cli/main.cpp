@@ -103,7 +103,8 @@ int ListManifest(const TCliCommand& command)
 
 // Runs the command on command.Path; the result rows go to Rows (left empty, as no result at all,
 // when the command ended before a compute), errors to stderr.
-int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<std::vector<TResultRow>>& Rows)
+int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<std::vector<TResultRow>>& Rows,
+            const std::shared_ptr<checksumlist::TSharedLookups>& shared = {})
 {
     TQelRegistryEnhanced store(stores);
     TStoredSettings::OpenProgramKey(store);
@@ -112,6 +113,7 @@ int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<s
     TTerminalUi ui;
     TResultModel results;
     TWorkbench bench(settings, ui, results);
+    bench.ShareLookups(shared);
 
     if (!hashfile::FileExists(command.Path)) return Fail(TWorkbench::CannotOpenMessage(command.Path));
     TTerminalUi::CancelOnInterrupt();
@@ -158,11 +160,14 @@ int Run(const TCliCommand& command, TRegistryStores& stores)
     // an object per file in json; the exit status is the worst of the files'.
     int worst = 0;
     QJsonArray files;
+    // A compute writes nothing, so one listing of a folder and one read of each of its checksum
+    // lists serve all its files: not one per file.
+    const auto shared = command.Kind == TCliCommand::Compute ? std::make_shared<checksumlist::TSharedLookups>() : nullptr;
     for (const QString& path : command.Operands) {
         TCliCommand one = command;
         one.Path = path;
         std::optional<std::vector<TResultRow>> result;
-        worst = std::max(worst, RunFile(one, stores, result));
+        worst = std::max(worst, RunFile(one, stores, result, shared));
         if (!result) continue; // said on stderr why there is no result
         const std::vector<TResultRow>& rows = *result;
         switch (command.Format) {

@@ -266,17 +266,54 @@ bool IsListName(const QString& FileName)
     return TypeFromListName(FileName) != htUndefined || IsTaggedListName(hashfile::NameOf(FileName));
 }
 
-TListLookup::TListLookup(const QString& DataFile, const QString& NamedList)
-    : fDataFile(hashfile::AbsolutePath(DataFile)), fNamedList(NamedList.isEmpty() ? QString() : hashfile::AbsolutePath(NamedList))
+std::shared_ptr<const hashfile::TFolderNames> TSharedLookups::FolderNames(const QString& Folder)
+{
+    const QString folder = hashfile::AbsolutePath(Folder.isEmpty() ? QStringLiteral(".") : Folder);
+    if (!fNames || folder != fFolder) {
+        fFolder = folder;
+        fNames = std::make_shared<hashfile::TFolderNames>(folder);
+        fListNames.reset();
+        fLists.clear();
+    }
+    return fNames;
+}
+
+const QStringList& TSharedLookups::ListNames(const QString& Folder)
+{
+    const auto names = FolderNames(Folder);
+    if (!fListNames) fListNames = names->Select(IsListName);
+    return *fListNames;
+}
+
+std::shared_ptr<const TEntriesByFile> TSharedLookups::Entries(const QString& ListFile)
+{
+    if (const auto kept = fLists.find(ListFile); kept != fLists.end()) return kept->second;
+    std::shared_ptr<TEntriesByFile> byFile;
+    try {
+        TChecksumList list = Read(ListFile);
+        byFile = std::make_shared<TEntriesByFile>();
+        // Each name resolved once, whichever file asks.
+        for (TListEntry& entry : list.Entries)
+            (*byFile)[hashfile::AbsolutePath(ResolveName(ListFile, entry.Name))].push_back(std::move(entry));
+    } catch (const EQelFileError&) {
+        // Its reader has said why when the user named it; one only looked for is passed over.
+    }
+    fLists[ListFile] = byFile;
+    return byFile;
+}
+
+TListLookup::TListLookup(const QString& DataFile, const QString& NamedList, std::shared_ptr<TSharedLookups> Shared)
+    : fDataFile(hashfile::AbsolutePath(DataFile)), fNamedList(NamedList.isEmpty() ? QString() : hashfile::AbsolutePath(NamedList)),
+      fShared(Shared ? std::move(Shared) : std::make_shared<TSharedLookups>())
 {
 }
 
 void TListLookup::Load()
 {
     fLoaded = true;
-    if (!fNamedList.isEmpty()) Add(fNamedList);
     const QDir folder = QFileInfo(fDataFile).absoluteDir();
-    const QStringList names = hashfile::FolderNames(folder.path(), IsListName);
+    const QStringList names = fShared->ListNames(folder.path());
+    if (!fNamedList.isEmpty()) Add(fNamedList);
     for (const QString& name : names) {
         if (int(fLists.size()) >= MaxLookupLists) break;
         const QFileInfo info(folder, name);
@@ -288,18 +325,11 @@ void TListLookup::Load()
 
 void TListLookup::Add(const QString& ListFile)
 {
-    TChecksumList list;
-    try {
-        list = Read(ListFile);
-    } catch (const EQelFileError&) {
-        // Its reader has said why when the user named it; one only looked for is passed over.
-        return;
-    }
-    // Only the data file's own entries are kept, their names resolved once.
-    std::vector<TListEntry> own;
-    for (TListEntry& entry : list.Entries)
-        if (hashfile::AbsolutePath(ResolveName(ListFile, entry.Name)) == fDataFile) own.push_back(std::move(entry));
-    fLists.emplace_back(ListFile, std::move(own));
+    const std::shared_ptr<const TEntriesByFile> byFile = fShared->Entries(ListFile);
+    if (!byFile) return;
+    // Only the data file's own entries are kept.
+    const auto own = byFile->constFind(fDataFile);
+    fLists.emplace_back(ListFile, own != byFile->constEnd() ? *own : std::vector<TListEntry>());
 }
 
 std::optional<std::pair<QString, TListEntry>> TListLookup::Find(THashType Type)

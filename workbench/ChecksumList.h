@@ -4,10 +4,14 @@
 #pragma once
 
 #include "HashCatalogue.h"
+#include "HashFiles.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -55,14 +59,38 @@ TChecksumList Read(const QString& FileName, THashType Forced = htUndefined);
 // "x.sfv", ...) or one of the tagged lists "CHECKSUM(S)(.txt)".
 bool IsListName(const QString& FileName);
 
+// A list's entries by the absolute path each names, in list order per file.
+using TEntriesByFile = QHash<QString, std::vector<TListEntry>>;
+
+// What the lookups of one compute share, and what a run that computes many files and writes none
+// shares between them, for the folder last asked about: its listing, and its checksum lists read
+// once and indexed by the file each entry names. The files of a folder of thousands then cost one
+// listing and one read of each list, not one per file.
+class TSharedLookups {
+public:
+    // The listing of Folder; asking for another folder drops what was kept for the last one.
+    std::shared_ptr<const hashfile::TFolderNames> FolderNames(const QString& Folder);
+    // The names in Folder that make a file a checksum list, in name order.
+    const QStringList& ListNames(const QString& Folder);
+    // ListFile's entries by file, read on first use; null when it exists but cannot be read.
+    std::shared_ptr<const TEntriesByFile> Entries(const QString& ListFile);
+
+private:
+    QString fFolder;
+    std::shared_ptr<const hashfile::TFolderNames> fNames;
+    std::optional<QStringList> fListNames;
+    std::map<QString, std::shared_ptr<const TEntriesByFile>> fLists;
+};
+
 // Finds the entry for one data file in the checksum lists of its folder: lists named for a type
 // ("SHA256SUMS", "x.sha256", "x.sfv", ...) or the tagged lists "CHECKSUM(S)(.txt)". The folder is
-// listed and each list read at most once; at most MaxLookupLists lists of at most
-// MaxLookupListBytes each are read, and a list that cannot be read is passed over.
+// listed and each list read at most once (per Shared, when given); at most MaxLookupLists lists of
+// at most MaxLookupListBytes each are read, and a list that cannot be read is passed over.
 class TListLookup {
 public:
     // NamedList, when given, is a list the user opened the file from: it comes first, wherever it is.
-    explicit TListLookup(const QString& DataFile, const QString& NamedList = {});
+    explicit TListLookup(const QString& DataFile, const QString& NamedList = {},
+                         std::shared_ptr<TSharedLookups> Shared = {});
     // The first entry (lists in name order) of Type that names the data file.
     std::optional<std::pair<QString, TListEntry>> Find(THashType Type);
 
@@ -75,6 +103,7 @@ private:
 
     QString fDataFile;
     QString fNamedList;
+    std::shared_ptr<TSharedLookups> fShared;
     bool fLoaded = false;
     std::vector<std::pair<QString, std::vector<TListEntry>>> fLists; // list path, its entries for the file
 };

@@ -35,7 +35,10 @@ QString LoadJoinedText(const QString& FileName)
     return text;
 }
 
-TCompanionFinder::TCompanionFinder(const QString& DataFile) : fDataFile(DataFile) {}
+TCompanionFinder::TCompanionFinder(const QString& DataFile, std::shared_ptr<const TFolderNames> Names)
+    : fDataFile(DataFile), fFolderNames(Names ? std::move(Names) : std::make_shared<TFolderNames>(FolderOf(DataFile)))
+{
+}
 
 QString TCompanionFinder::Find(const QString& Extension)
 {
@@ -50,7 +53,7 @@ QString TCompanionFinder::ExistingSpelling(const QString& Base, const QString& E
         // Both spellings start with the data file's name less its extension.
         fListed = true;
         const QString stem = NameOf(WithoutExtension(fDataFile));
-        fNames = FolderNames(FolderOf(fDataFile), [&stem](const QString& Name) { return Name.startsWith(stem); });
+        fNames = fFolderNames->Select([&stem](const QString& Name) { return Name.startsWith(stem); });
     }
     const QString baseName = NameOf(Base);
     for (const QString& name : fNames)
@@ -89,21 +92,30 @@ QString FileNameFromText(const QString& Text, const QString& HashFileFolder)
     return name.contains(QLatin1Char('/')) ? name : HashFileFolder + name;
 }
 
-QStringList FolderNames(const QString& Folder, const std::function<bool(const QString&)>& Wanted)
+TFolderNames::TFolderNames(QString Folder) : fFolder(std::move(Folder)) {}
+
+QStringList TFolderNames::Select(const std::function<bool(const QString&)>& Wanted) const
 {
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData());
-    if (!dir) return names;
-    const QString prefix = Folder.isEmpty() || Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_type == DT_DIR) continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name == QLatin1String(".") || name == QLatin1String("..") || !Wanted(name)) continue;
-        // The entry's type is not always in the listing, and a link may lead to a folder.
-        if (entry->d_type != DT_REG && QFileInfo(prefix + name).isDir()) continue;
-        names << name;
+    if (!fEntries) {
+        fEntries.emplace();
+        if (DIR* dir = ::opendir(QFile::encodeName(fFolder.isEmpty() ? QStringLiteral(".") : fFolder).constData())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (entry->d_type == DT_DIR) continue;
+                QString name = QFile::decodeName(entry->d_name);
+                if (name != QLatin1String(".") && name != QLatin1String(".."))
+                    fEntries->push_back({std::move(name), entry->d_type == DT_REG});
+            }
+            ::closedir(dir);
+        }
     }
-    ::closedir(dir);
+    const QString prefix = fFolder.isEmpty() || fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
+    QStringList names;
+    for (const TEntry& entry : *fEntries) {
+        if (!Wanted(entry.Name)) continue;
+        // The entry's type is not always in the listing, and a link may lead to a folder.
+        if (!entry.Regular && QFileInfo(prefix + entry.Name).isDir()) continue;
+        names << entry.Name;
+    }
     names.sort();
     return names;
 }

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace hashfile {
 
@@ -26,20 +29,39 @@ bool IsRegularFile(const QString& Path);
 // raises EQelFileError when it exists but cannot be read.
 QString LoadJoinedText(const QString& FileName);
 
+// The entries of one folder (empty: the current one), listed on first use. The names come
+// straight from the directory and an entry is looked at only when its name is wanted, so a
+// download folder of thousands of files costs one listing.
+class TFolderNames {
+public:
+    explicit TFolderNames(QString Folder);
+    // The names Wanted accepts, in name order, folders and links to folders left out.
+    QStringList Select(const std::function<bool(const QString&)>& Wanted) const;
+
+private:
+    struct TEntry {
+        QString Name;
+        bool Regular; // the listing says so; anything else is looked at when wanted
+    };
+    QString fFolder;
+    mutable std::optional<std::vector<TEntry>> fEntries;
+};
+
 // The hash file of DataFile for a type with this extension, as the compare looks for it: DataFile
 // + Extension, else DataFile with its extension replaced by Extension. On a case-sensitive file
 // system the extension may be spelled in any letter case; the exact spelling is preferred, then
 // the first other spelling in name order. Empty when neither exists. The folder is listed at most
-// once per finder, and only when an exact name is missing.
+// once per finder (or per Names shared with it), and only when an exact name is missing.
 class TCompanionFinder {
 public:
-    explicit TCompanionFinder(const QString& DataFile);
+    explicit TCompanionFinder(const QString& DataFile, std::shared_ptr<const TFolderNames> Names = {});
     QString Find(const QString& Extension);
 
 private:
     QString ExistingSpelling(const QString& Base, const QString& Extension);
 
     QString fDataFile;
+    std::shared_ptr<const TFolderNames> fFolderNames;
     bool fListed = false;
     QStringList fNames; // names in the folder that begin like the data file's, in name order
 };
@@ -51,11 +73,6 @@ QString HashFromText(const QString& Text);
 // The data-file name in joined hash-file text, joined to HashFileFolder (with its trailing "/")
 // unless it holds a folder separator itself.
 QString FileNameFromText(const QString& Text, const QString& HashFileFolder);
-
-// The names of Folder's entries (empty Folder: the current one) that Wanted accepts, in name
-// order, folders left out. The names come straight from the directory and only a wanted name's
-// entry is looked at, so a download folder of thousands of files costs one listing.
-QStringList FolderNames(const QString& Folder, const std::function<bool(const QString&)>& Wanted);
 
 // The folder part of Path with its trailing "/"; empty for a bare name.
 QString FolderOf(const QString& Path);

@@ -108,8 +108,10 @@ void TWorkbench::ComputeButtonClick()
     if (goAhead) {
         fUi.SetWaitCursor(true);
         fResults.Clear();
-        fCompanions.emplace(path);
-        fLists.emplace(path, fNamedList);
+        // One listing of the folder serves both lookups.
+        const auto shared = fSharedLookups ? fSharedLookups : std::make_shared<checksumlist::TSharedLookups>();
+        fCompanions.emplace(path, shared->FolderNames(hashfile::FolderOf(path)));
+        fLists.emplace(path, fNamedList, shared);
         fReadErrors.clear();
         auto selected = [this](THashType t) { return IsHashTypeSelected(t); };
         fComputer.InitSelected(selected);

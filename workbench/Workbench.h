@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 enum THashSource { hsApplication, hsClipboard };
@@ -32,6 +33,10 @@ public:
 
     // The one-type override of the selection, set around a single Compute command.
     THashType ForcedHashType = htUndefined;
+
+    // Folder listings and checksum lists shared with the other files of a run that computes many
+    // files and writes no hash file; without them each compute reads the file's folder afresh.
+    void ShareLookups(std::shared_ptr<checksumlist::TSharedLookups> Shared) { fSharedLookups = std::move(Shared); }
 
     bool IsHashTypeSelected(THashType HashType);
     QString HashCase(const QString& HashString) const;
@@ -114,6 +119,7 @@ private:
     QString fNamedList;
     THashType fResolvedHashType = htUndefined;
     bool fFiledFromManifest = false;
+    std::shared_ptr<checksumlist::TSharedLookups> fSharedLookups;
     std::optional<hashfile::TCompanionFinder> fCompanions;
     // The checksum lists beside the file, read once per compute when a companion is missing.
     std::optional<checksumlist::TListLookup> fLists;

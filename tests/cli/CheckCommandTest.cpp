@@ -165,6 +165,23 @@ TEST_F(CliCheck, ComputeOfSeveralFilesGivesABlockPerFileAndTheWorstStatus)
     EXPECT_EQ(one.out, "MD5\t900150983CD24FB0D6963F7D28E17F72\t900150983CD24FB0D6963F7D28E17F72\tNo\n");
 }
 
+TEST_F(CliCheck, SeveralFilesOfOneFolderEachFindTheirOwnCompanionAndListEntry)
+{
+    // The folder is listed once for both files; each still finds what is filed for it alone.
+    const QString a = Write(QStringLiteral("a.bin"), "abc");
+    const QString b = Write(QStringLiteral("b.bin"), "abcd");
+    const QString companion = Write(QStringLiteral("a.bin.MD5"), "900150983cd24fb0d6963f7d28e17f72");
+    const QString sums = Write(QStringLiteral("MD5SUMS"), "e2fc714c4727ee9395f324cd2e7f331f  b.bin\n");
+    const TResult json = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=json"), a, b});
+    EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(files.size(), 2) << json.out.toStdString();
+    const auto row = [&](int i) { return files[i].toObject()["rows"].toArray()[0].toObject(); };
+    EXPECT_EQ(row(0)["filedFrom"].toString(), companion);
+    EXPECT_EQ(row(1)["filedFrom"].toString(), sums);
+    EXPECT_EQ(row(1)["mismatch"].toString(), "No");
+}
+
 TEST_F(CliCheck, ListsWrittenByCoreutilsVerify)
 {
     const QStringList names = {"plain.iso", "two  blanks.iso", "back\\slash.iso", "line\nbreak.iso", "p (1).iso"};

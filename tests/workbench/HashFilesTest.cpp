@@ -209,13 +209,18 @@ TEST(HashFileHelpers, FolderNamesLeaveOutFoldersAndLinksToThem)
     ASSERT_EQ(::mkfifo(QFile::encodeName(d + QStringLiteral("pipe.iso")).constData(), 0600), 0);
 
     const auto all = [](const QString&) { return true; };
-    EXPECT_EQ(hashfile::FolderNames(dir.path(), all),
+    const hashfile::TFolderNames names(dir.path());
+    EXPECT_EQ(names.Select(all),
               QStringList({QStringLiteral(".hidden.md5"), QStringLiteral("a.iso.sha1"), QStringLiteral("b.iso"),
                            QStringLiteral("broken.iso"), QString::fromUtf8("caf\xC3\xA9.iso"), QStringLiteral("pipe.iso"),
                            QStringLiteral("to-file.iso")}));
     const auto isoOnly = [](const QString& name) { return name.endsWith(QLatin1String(".iso")); };
-    EXPECT_EQ(hashfile::FolderNames(d, isoOnly).size(), 5);
-    EXPECT_TRUE(hashfile::FolderNames(d + QStringLiteral("missing"), all).isEmpty());
+    EXPECT_EQ(hashfile::TFolderNames(d).Select(isoOnly).size(), 5);
+    EXPECT_TRUE(hashfile::TFolderNames(d + QStringLiteral("missing")).Select(all).isEmpty());
+
+    // Listed once: a name added later is not in the same listing.
+    WriteTestFile(d + QStringLiteral("later.iso"), "x");
+    EXPECT_FALSE(names.Select(all).contains(QStringLiteral("later.iso")));
 }
 
 TEST(HashFileHelpers, RowFinder)

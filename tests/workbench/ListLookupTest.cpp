@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+
 namespace {
 
 TEST_F(WorkbenchTest, AChecksumListBesideTheFileFilesItsHash)
@@ -54,6 +56,28 @@ TEST_F(WorkbenchTest, ListLookupIsBounded)
     checksumlist::TListLookup fromSub(Path(QStringLiteral("sub/setup.iso")));
     EXPECT_FALSE(fromSub.Find(htSHA1));
     EXPECT_FALSE(checksumlist::TListLookup(data).Find(htSHA1));
+}
+
+TEST_F(WorkbenchTest, SharedLookupsReadAFolderAndItsListsOnceForAllItsFiles)
+{
+    const QString a = Write(QStringLiteral("a.iso"), "abc");
+    const QString b = Write(QStringLiteral("b.iso"), "x");
+    const QString other = Write(QStringLiteral("elsewhere/c.iso"), "abc");
+    const QString sums = Write(QStringLiteral("SHA1SUMS"), (kAbcSha1 + "  a.iso\n" + QString(40, u'1') + "  b.iso\n").toUtf8());
+    const auto shared = std::make_shared<checksumlist::TSharedLookups>();
+
+    const auto forA = checksumlist::TListLookup(a, {}, shared).Find(htSHA1);
+    ASSERT_TRUE(forA);
+    EXPECT_EQ(forA->first, sums);
+    EXPECT_EQ(forA->second.Hash, kAbcSha1);
+    // The list was read once: b's entry comes from that reading, not from the file as it is now.
+    Write(QStringLiteral("SHA1SUMS"), (kAbcSha1 + "  a.iso\n").toUtf8());
+    const auto forB = checksumlist::TListLookup(b, {}, shared).Find(htSHA1);
+    ASSERT_TRUE(forB);
+    EXPECT_EQ(forB->second.Hash, QString(40, u'1'));
+    // Another folder drops what was kept, so coming back reads the list again.
+    EXPECT_FALSE(checksumlist::TListLookup(other, {}, shared).Find(htSHA1));
+    EXPECT_FALSE(checksumlist::TListLookup(b, {}, shared).Find(htSHA1));
 }
 
 } // namespace
