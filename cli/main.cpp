@@ -103,12 +103,9 @@ int ListManifest(const TCliCommand& command)
 
 // Runs the command on command.Path; the result rows go to Rows (left empty, as no result at all,
 // when the command ended before a compute), errors to stderr.
-int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<std::vector<TResultRow>>& Rows,
+int RunFile(const TCliCommand& command, const TStoredSettings& stored, std::optional<std::vector<TResultRow>>& Rows,
             const std::shared_ptr<checksumlist::TSharedLookups>& shared = {})
 {
-    TQelRegistryEnhanced store(stores);
-    TStoredSettings::OpenProgramKey(store);
-    const TStoredSettings stored(store);
     const TRunSettings settings(stored, command);
     TTerminalUi ui;
     TResultModel results;
@@ -150,9 +147,13 @@ int RunFile(const TCliCommand& command, TRegistryStores& stores, std::optional<s
 
 int Run(const TCliCommand& command, TRegistryStores& stores)
 {
+    // The settings are read once for all the files.
+    TQelRegistryEnhanced store(stores);
+    TStoredSettings::OpenProgramKey(store);
+    const TStoredSettings stored(store);
     if (command.Kind == TCliCommand::Verify || command.Operands.size() <= 1) {
         std::optional<std::vector<TResultRow>> rows;
-        const int code = RunFile(command, stores, rows);
+        const int code = RunFile(command, stored, rows);
         if (rows) PrintText(stdout, FormatRows(*rows, command.Format));
         return code;
     }
@@ -167,7 +168,7 @@ int Run(const TCliCommand& command, TRegistryStores& stores)
         TCliCommand one = command;
         one.Path = path;
         std::optional<std::vector<TResultRow>> result;
-        worst = std::max(worst, RunFile(one, stores, result, shared));
+        worst = std::max(worst, RunFile(one, stored, result, shared));
         if (!result) continue; // said on stderr why there is no result
         const std::vector<TResultRow>& rows = *result;
         switch (command.Format) {

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
@@ -835,14 +834,9 @@ private:
         // A plain prefix test: a name filter would compile a pattern on every start.
         const QString Prefix = QFileInfo(FFileName).fileName() + QLatin1String(".tmp-");
         QDir Dir(FDirectory);
-        QStringList Stale;
-        for (QDirIterator It(FDirectory, QDir::Files | QDir::Hidden); It.hasNext();) {
-            It.next();
-            if (It.fileName().startsWith(Prefix))
-                Stale << It.fileName();
-        }
-        for (const QString& Name : std::as_const(Stale))
-            Dir.remove(Name);
+        for (const QString& Name : Dir.entryList(QDir::Files | QDir::Hidden))
+            if (Name.startsWith(Prefix))
+                Dir.remove(Name);
     }
 
     QString FDirectory;

@@ -281,7 +281,12 @@ std::shared_ptr<const hashfile::TFolderNames> TSharedLookups::FolderNames(const 
 const QStringList& TSharedLookups::ListNames(const QString& Folder)
 {
     const auto names = FolderNames(Folder);
-    if (!fListNames) fListNames = names->Select(IsListName);
+    if (!fListNames) {
+        const QDir folder(fFolder);
+        fListNames = names->Select([&folder](const QString& Name) {
+            return IsListName(Name) && QFileInfo(folder, Name).size() <= TListLookup::MaxLookupListBytes;
+        });
+    }
     return *fListNames;
 }
 
@@ -316,9 +321,8 @@ void TListLookup::Load()
     if (!fNamedList.isEmpty()) Add(fNamedList);
     for (const QString& name : names) {
         if (int(fLists.size()) >= MaxLookupLists) break;
-        const QFileInfo info(folder, name);
-        const QString path = hashfile::AbsolutePath(info.absoluteFilePath());
-        if (path == fDataFile || path == fNamedList || info.size() > MaxLookupListBytes) continue;
+        const QString path = hashfile::AbsolutePath(folder.filePath(name));
+        if (path == fDataFile || path == fNamedList) continue;
         Add(path);
     }
 }

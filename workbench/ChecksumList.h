@@ -70,7 +70,8 @@ class TSharedLookups {
 public:
     // The listing of Folder; asking for another folder drops what was kept for the last one.
     std::shared_ptr<const hashfile::TFolderNames> FolderNames(const QString& Folder);
-    // The names in Folder that make a file a checksum list, in name order.
+    // The names in Folder that make a file a checksum list and are of a size the lookup reads, in
+    // name order.
     const QStringList& ListNames(const QString& Folder);
     // ListFile's entries by file, read on first use; null when it exists but cannot be read.
     std::shared_ptr<const TEntriesByFile> Entries(const QString& ListFile);

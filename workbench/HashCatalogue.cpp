@@ -13,9 +13,6 @@
 #include "DigestSHA512.h"
 #include "DigestTiger.h"
 
-#include <cctype>
-#include <cstring>
-
 namespace {
 
 template <class TEngine>
@@ -103,21 +100,16 @@ THashType GetHashTypeFromHashName(const QString& HashName)
 
 THashType GetHashTypeFromFileName(const QString& FileName)
 {
-    // HashFileExtension's dot and name, in any letter case, compared without building each
-    // type's extension: folder listings ask this of every name.
-    const QString extension = FileNameExtension(FileName);
+    // Each type's extension made once: folder listings ask this of every name.
+    static const auto extensions = [] {
+        std::array<QString, HashTypeCount> made;
+        for (const THashTypeInfo& info : HashCatalogue()) made[info.Type] = HashFileExtension(info.Type);
+        return made;
+    }();
+    const QString extension = FileNameExtension(FileName).toLower();
     if (extension.isEmpty()) return htUndefined;
-    const QStringView name = QStringView(extension).mid(1);
-    // ASCII letters only change case here, as toLower() would do for these names (a Unicode
-    // case fold would also take "ſ" for "s").
-    const auto sameName = [name](const char* typeName) {
-        if (name.size() != qsizetype(std::strlen(typeName))) return false;
-        for (qsizetype i = 0; i < name.size(); ++i)
-            if (name[i].unicode() > 127 || std::tolower(name[i].unicode()) != std::tolower(typeName[i])) return false;
-        return true;
-    };
     for (const THashTypeInfo& info : HashCatalogue())
-        if (sameName(info.Name)) return info.Type;
+        if (extension == extensions[info.Type]) return info.Type;
     return htUndefined;
 }
 
