@@ -2,6 +2,7 @@
 #include "CheckCommand.h"
 #include "CliOptions.h"
 #include "SumsCommand.h"
+#include "FileNames.h"
 #include "HashFiles.h"
 #include "Manifest.h"
 #include "PrintableText.h"
@@ -198,7 +199,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // Names are bytes: each is kept exactly, whatever the locale (see filenames::Decode).
+    for (int i = 1; i < argc; ++i) arguments << filenames::Decode(argv[i]);
     // The user's settings folder, opened once; TESSALY_REGISTRY_DIR puts it elsewhere.
     const QString storeDirectory = qEnvironmentVariable("TESSALY_REGISTRY_DIR");
     TRegistryStores stores(storeDirectory.isEmpty() ? TRegistryStores::DefaultDirectory() : storeDirectory);

@@ -1,6 +1,6 @@
 #include "FileReading.h"
 
-#include <QFile>
+#include "FileNames.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,7 +16,7 @@ TFileDescriptor::~TFileDescriptor()
 
 int OpenForReading(const QString& FileName)
 {
-    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = filenames::Open(FileName, O_RDONLY | O_NONBLOCK);
     if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
 }

@@ -1,5 +1,6 @@
 #include "HashFiles.h"
 #include "AnsiText.h"
+#include "FileNames.h"
 #include "QelTextFile.h"
 
 #include <QDir>
@@ -15,13 +16,13 @@ namespace hashfile {
 bool FileExists(const QString& Path)
 {
     if (Path.isEmpty()) return false;
-    const QFileInfo info(Path);
-    return info.exists() && !info.isDir();
+    const filenames::TStatus status = filenames::Stat(Path);
+    return status.Found() && !status.IsFolder();
 }
 
 bool IsRegularFile(const QString& Path)
 {
-    return !Path.isEmpty() && QFileInfo(Path).isFile();
+    return !Path.isEmpty() && filenames::Stat(Path).IsRegular();
 }
 
 QString LoadJoinedText(const QString& FileName)
@@ -98,22 +99,17 @@ QStringList TFolderNames::Select(const std::function<bool(const QString&)>& Want
 {
     if (!fEntries) {
         fEntries.emplace();
-        if (DIR* dir = ::opendir(QFile::encodeName(fFolder.isEmpty() ? QStringLiteral(".") : fFolder).constData())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                if (entry->d_type == DT_DIR) continue;
-                QString name = QFile::decodeName(entry->d_name);
-                if (name != QLatin1String(".") && name != QLatin1String(".."))
-                    fEntries->push_back({std::move(name), entry->d_type == DT_REG});
-            }
-            ::closedir(dir);
-        }
+        std::vector<filenames::TFolderEntry> entries;
+        filenames::ListFolder(fFolder, entries);
+        for (filenames::TFolderEntry& entry : entries)
+            if (entry.Type != DT_DIR) fEntries->push_back({std::move(entry.Name), entry.Type == DT_REG});
     }
     const QString prefix = fFolder.isEmpty() || fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
     QStringList names;
     for (const TEntry& entry : *fEntries) {
         if (!Wanted(entry.Name)) continue;
         // The entry's type is not always in the listing, and a link may lead to a folder.
-        if (!entry.Regular && QFileInfo(prefix + entry.Name).isDir()) continue;
+        if (!entry.Regular && filenames::Stat(prefix + entry.Name).IsFolder()) continue;
         names << entry.Name;
     }
     names.sort();

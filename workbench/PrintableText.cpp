@@ -1,5 +1,7 @@
 #include "PrintableText.h"
 
+#include "FileNames.h"
+
 bool IsHiddenControl(char16_t Character)
 {
     const char16_t c = Character;
@@ -10,7 +12,8 @@ QString PrintableText(const QString& Text)
 {
     QString out;
     out.reserve(Text.size());
-    for (const QChar ch : Text) {
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar ch = Text[i];
         const char16_t c = ch.unicode();
         switch (c) {
         case u'\\': out += QLatin1String("\\\\"); continue;
@@ -19,7 +22,10 @@ QString PrintableText(const QString& Text)
         case u'\r': out += QLatin1String("\\r"); continue;
         default: break;
         }
-        if (c < 0x20 || c == 0x7F)
+        const bool paired = ch.isLowSurrogate() && i > 0 && Text[i - 1].isHighSurrogate();
+        if (const int byte = filenames::EscapedByte(c); byte >= 0 && !paired)
+            out += QLatin1String("\\x") + QString::number(byte, 16).toUpper();
+        else if (c < 0x20 || c == 0x7F)
             out += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QLatin1Char('0'));
         else if (IsHiddenControl(c))
             out += QStringLiteral("\\u%1").arg(unsigned(c), 4, 16, QLatin1Char('0'));

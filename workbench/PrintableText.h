@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// "\\" for a backslash, "\t", "\n" and "\r", "\xHH" for the other C0 controls and DEL, "\uHHHH"
+// "\\" for a backslash, "\t", "\n" and "\r", "\xHH" for the other C0 controls and DEL, "\xHH" in
+// upper case for a byte of a name that is not UTF-8 (see filenames::Decode), "\uHHHH"
 // for the C1 controls and the bidirectional embedding, override and isolate characters; every
 // other character as it is.
 QString PrintableText(const QString& Text);
