@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppImages.h"
+#include "HashFiles.h"
 #include "ListCheckWindow.h"
 #include "AppVersion.h"
 #include "ComputeProgress.h"
@@ -432,13 +433,14 @@ void TForm1::FileButtonedEditRightButtonClick()
     if (fPrompts.RunModal(OpenDialog1) != QDialog::Accepted) return;
     const QStringList chosen = OpenDialog1.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return;
-    const QString file = chosen.first();
-    if (FileNameExtension(file).compare(QLatin1String(".mf"), Qt::CaseInsensitive) == 0) {
-        fWorkbench->ProcessVMwareManifestFile(file);
-        return;
-    }
-    FileButtonedEdit->setText(file);
-    ComputeButtonClick();
+    // The dialog adds its default suffix to a name without one, also to an existing file's
+    // ("SHA256SUMS" would become "SHA256SUMS.exe"): the file picked is the one that exists.
+    QString file = chosen.first();
+    const QString suffix = QLatin1Char('.') + OpenDialog1.defaultSuffix();
+    if (!hashfile::FileExists(file) && file.endsWith(suffix) && hashfile::FileExists(file.chopped(suffix.size())))
+        file.chop(suffix.size());
+    // A hash file, manifest or checksum list is resolved as when it is given at start or dropped.
+    fWorkbench->ResolveNamedFile(file);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -542,7 +544,7 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 // ---------------------------------------------------------------------------------------
 // Buttons
 
-void TForm1::ComputeButtonClick() { fWorkbench->ComputeButtonClick(); }
+void TForm1::ComputeButtonClick() { fWorkbench->ComputeTypedFile(); }
 
 void TForm1::GenerateButtonClick() { fWorkbench->GenerateButtonClick(); }
 

@@ -2,7 +2,7 @@
 
 #include "AppVersion.h"
 
-#include <QFile>
+#include "FileNames.h"
 
 #include <cstring>
 
@@ -13,7 +13,7 @@ TStartArguments ParseStartArguments(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) {
             start.QtArgc = i;
-            for (int j = i + 1; j < argc; ++j) start.Files << QFile::decodeName(argv[j]);
+            for (int j = i + 1; j < argc; ++j) start.Files << filenames::Decode(argv[j]);
             break;
         }
         if (start.Kind != TStartArguments::Run) continue;

@@ -3,6 +3,7 @@
 // already compute), so a file given at start is computed before the event loop runs; the main
 // window is shown just before that.
 #include "AppImages.h"
+#include "FileNames.h"
 #include "MainWindow.h"
 #include "QelWidgetPrompts.h"
 #include "OptionsDialog.h"
@@ -65,8 +66,10 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("com.norvane.Tessaly"));
     QApplication::setWindowIcon(appimages::ApplicationIcon());
 
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // What Qt left of the arguments, each name kept as its bytes (Qt's own decoding loses those
+    // of a name that is not UTF-8).
+    QStringList arguments;
+    for (int i = 1; i < qtArgc; ++i) arguments << filenames::Decode(argv[i]);
     arguments += start.Files;
 
     // The user's settings folder, opened once; TESSALY_REGISTRY_DIR puts it elsewhere.

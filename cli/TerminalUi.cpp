@@ -1,5 +1,8 @@
 #include "TerminalUi.h"
 
+#include "FileNames.h"
+#include "PrintableText.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -14,12 +17,18 @@ extern "C" void OnInterrupt(int) { gInterrupted = true; }
 
 void WriteNow(std::FILE* Stream, const QString& Text)
 {
-    const QByteArray bytes = Text.toLocal8Bit();
+    // A name's bytes as the disk spells them (shown names are escaped before they get here).
+    const QByteArray bytes = filenames::Encode(Text);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), Stream);
     std::fflush(Stream);
 }
 
 } // namespace
+
+void SayOnStderr(const QString& Line)
+{
+    PrintText(stderr, TerminalText(Line) + QLatin1Char('\n'));
+}
 
 void PrintText(std::FILE* Stream, const QString& Text)
 {
@@ -44,7 +53,7 @@ TQelModalResult TTerminalUi::MessageDlg(const QString& Msg, TQelMsgDlgType DlgTy
 {
     if (Buttons == TQelMsgDlgButtons::mbYesNo) {
         if (!Interactive()) return TQelModalResult::mrYes;
-        PrintText(stderr, Msg + QStringLiteral(" [y/n] "));
+        PrintText(stderr, TerminalText(Msg) + QStringLiteral(" [y/n] "));
         return ReadAnswer().startsWith(QLatin1Char('y'), Qt::CaseInsensitive) ? TQelModalResult::mrYes
                                                                                : TQelModalResult::mrNo;
     }
@@ -68,7 +77,7 @@ std::optional<QString> TTerminalUi::ChooseFile(const QStringList& Names)
     QString prompt = QStringLiteral("Select File:\n");
     for (qsizetype i = 0; i < LastOffered.size(); ++i)
         prompt += QStringLiteral("  %1) %2\n").arg(i + 1).arg(LastOffered[i]);
-    PrintText(stderr, prompt + QStringLiteral("Number (empty to cancel): "));
+    PrintText(stderr, TerminalText(prompt) + QStringLiteral("Number (empty to cancel): "));
     bool ok = false;
     const qsizetype pick = ReadAnswer().toLongLong(&ok);
     if (!ok || pick < 1 || pick > LastOffered.size()) return std::nullopt;

@@ -59,5 +59,6 @@ private:
 // Writes text to a stream in the local encoding, a CR inside it as a line break.
 void PrintText(std::FILE* Stream, const QString& Text);
 
-// One message on standard error, ended by a line break.
-inline void SayOnStderr(const QString& Line) { PrintText(stderr, Line + QLatin1Char('\n')); }
+// One message on standard error, ended by a line break; a name's control characters and bytes that
+// are not UTF-8 are shown escaped, so a hostile name cannot act on the terminal.
+void SayOnStderr(const QString& Line);

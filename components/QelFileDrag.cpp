@@ -1,5 +1,7 @@
 #include "QelFileDrag.h"
 
+#include "FileNames.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -38,7 +40,11 @@ QStringList TQelFileDrag::LocalFiles(const QDropEvent* Event)
     if (!Data || !Data->hasUrls()) return Paths;
     for (const QUrl& Url : Data->urls()) {
         if (!Url.isLocalFile()) continue;
-        QString Path = Url.toLocalFile();
+        // The path's bytes, percent-decoded by hand: Qt's own decoding turns the bytes of a name
+        // that is not UTF-8 into U+FFFD, which names another file or none.
+        QString Path = Url.host().isEmpty()
+                           ? filenames::Decode(QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()))
+                           : Url.toLocalFile();
         // A folder may come with a trailing slash; the paths are reported without one.
         while (Path.size() > 1 && Path.endsWith(u'/')) Path.chop(1);
         if (!Path.isEmpty()) Paths << Path;

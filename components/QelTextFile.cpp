@@ -1,11 +1,15 @@
 #include "QelTextFile.h"
 
 #include "AnsiText.h"
+#include "FileNames.h"
 
 #include <QSaveFile>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,11 +76,19 @@ EQelFileError::EQelFileError(const QString& Message, const QString& FileName, co
 
 TQelTextLineReader::TQelTextLineReader(const QString& FileName, qint64 MaxBytes)
     : FFileName(FileName)
-    , FFile(FileName)
     , FMaxBytes(MaxBytes)
 {
-    if (!FFile.open(QIODevice::ReadOnly))
+    // Opened by its bytes: Qt would lose those of a name that is not UTF-8.
+    // Without waiting: a FIFO put in place of a text file must not hang the reader.
+    const int Fd = filenames::Open(FileName, O_RDONLY | O_NONBLOCK);
+    if (Fd < 0) {
+        const QString Reason = filenames::ErrorText(errno);
+        throw EQelFileError(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, Reason), FileName, Reason);
+    }
+    if (!FFile.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(Fd);
         Fail("open");
+    }
     DetectEncoding();
 }
 

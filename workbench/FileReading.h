@@ -26,13 +26,13 @@ private:
 };
 
 // A descriptor for reading FileName from start to end, or -1. Opening a FIFO without a writer
-// would wait forever, so the file is opened without waiting and stays that way: a FIFO without a
-// writer then reads as empty, one whose writer is silent is waited for in ReadSome, where a cancel
-// can end the wait. Regular files are not affected.
+// would wait beyond the reach of a cancel, so the file is opened without waiting and stays that
+// way: ReadSome waits for a FIFO's first writer, and for a silent one, where a cancel can end the
+// wait. Regular files are not affected.
 int OpenForReading(const QString& FileName);
 
-// Fills Buffer with up to Capacity bytes: the count read (0 at the end) or -1 on an error or
-// once Stop is set while waiting for a pipe. Checks Stop every WaitSliceMs while waiting.
+// Fills Buffer with up to Capacity bytes: the count read (0 at the end; a FIFO ends once a writer
+// has come and gone) or -1 on an error or once Stop is set while waiting for a pipe. Checks Stop every WaitSliceMs while waiting.
 std::int64_t ReadSome(int Fd, std::uint8_t* Buffer, std::size_t Capacity, const std::atomic<bool>& Stop);
 
 constexpr int WaitSliceMs = 100;

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cctype>
 #include <dirent.h>
 
 namespace hashfile {
@@ -78,8 +80,15 @@ QString TrimSpaces(const QString& Text, bool Trailing)
 
 } // namespace
 
-QString HashFromText(const QString& Text)
+QString HashFromText(const QString& Text, qsizetype HashLength)
 {
+    // "HASH  NAME" as we write it: the name may hold "=" (a file "p(x) = y") and must not be
+    // taken for the "TYPE (NAME) = HASH" form.
+    if (HashLength > 0 && Text.size() > HashLength && Text[HashLength] == u' ') {
+        const QStringView hash = QStringView(Text).left(HashLength);
+        if (std::all_of(hash.begin(), hash.end(), [](QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); }))
+            return hash.toString();
+    }
     if (const qsizetype eq = Text.indexOf(QLatin1Char('=')); eq >= 0) return TrimSpaces(Text.mid(eq + 1), true);
     if (const qsizetype space = Text.indexOf(QLatin1Char(' ')); space >= 0) return Text.left(space);
     return Text;

@@ -66,9 +66,11 @@ private:
     QStringList fNames; // names in the folder that begin like the data file's, in name order
 };
 
-// The hash in joined hash-file text (after "=" trimmed of spaces, else before the first space,
-// else all of it), not yet put in the configured case.
-QString HashFromText(const QString& Text);
+// The hash in joined hash-file text, not yet put in the configured case: when the text starts with
+// HashLength hex digits and a space ("HASH  NAME", as Generate writes it), those digits whatever
+// the name holds; else after "=" trimmed of spaces ("TYPE (NAME) = HASH"), else before the first
+// space, else all of it.
+QString HashFromText(const QString& Text, qsizetype HashLength = 0);
 
 // The data-file name in joined hash-file text, joined to HashFileFolder (with its trailing "/")
 // unless it holds a folder separator itself.

@@ -8,13 +8,19 @@ bool IsHiddenControl(char16_t Character)
     return (c >= 0x80 && c < 0xA0) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-QString PrintableText(const QString& Text)
+namespace {
+
+QString Escaped(const QString& Text, bool KeepLayout)
 {
     QString out;
     out.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar ch = Text[i];
         const char16_t c = ch.unicode();
+        if (KeepLayout && (c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r')) {
+            out += ch;
+            continue;
+        }
         switch (c) {
         case u'\\': out += QLatin1String("\\\\"); continue;
         case u'\t': out += QLatin1String("\\t"); continue;
@@ -33,4 +39,16 @@ QString PrintableText(const QString& Text)
             out += ch;
     }
     return out;
+}
+
+} // namespace
+
+QString PrintableText(const QString& Text)
+{
+    return Escaped(Text, false);
+}
+
+QString TerminalText(const QString& Text)
+{
+    return Escaped(Text, true);
 }

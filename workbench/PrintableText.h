@@ -14,3 +14,7 @@ QString PrintableText(const QString& Text);
 // The C1 controls and the bidirectional controls: characters that are valid text in any format
 // but can act on a terminal or reorder what it shows.
 bool IsHiddenControl(char16_t Character);
+
+// Text for a terminal that keeps its own line breaks and tabs: every other character that
+// PrintableText escapes is escaped (a message that quotes a name with an escape sequence).
+QString TerminalText(const QString& Text);

@@ -1,11 +1,12 @@
 #include "Workbench.h"
+
+#include "FileNames.h"
 #include "HashFiles.h"
 #include "Manifest.h"
 #include "QelFileFind.h"
 #include "QelShellLinkFile.h"
 #include "QelTextFile.h"
 
-#include <QFileInfo>
 #include <QDir>
 
 using hashfile::FileExists;
@@ -31,10 +32,6 @@ QString TWorkbench::ReadShortcutTarget(const QString& ShortcutFile)
 
 QString TWorkbench::CannotOpenMessage(const QString& Path)
 {
-    // Qt cannot hold a name whose bytes are not valid in the locale's encoding: such a file
-    // exists but cannot be reached, which "deleted or moved" would misstate.
-    if (Path.contains(QChar::ReplacementCharacter))
-        return QStringLiteral("Cannot open \"%1\".\rThe file name is not valid UTF-8; rename the file to open it.").arg(Path);
     return QStringLiteral("Cannot open \"%1\".\rThe file has been deleted or moved.").arg(Path);
 }
 
@@ -96,9 +93,9 @@ void TWorkbench::ComputeButtonClick()
     }
     fUi.SetCommandStates(false, false, false);
 
-    const QFileInfo info(path);
     // A device or FIFO has no size to count towards.
-    const qint64 size = info.isFile() ? info.size() : -1;
+    const filenames::TStatus status = filenames::Stat(path);
+    const qint64 size = status.IsRegular() ? qint64(status.Info.st_size) : -1;
     const qint64 threshold = static_cast<qint64>(fSettings.FileSizeWarningThreshold()) * 1000000;
     bool goAhead = true;
     if (size > threshold)
@@ -196,7 +193,9 @@ void TWorkbench::UpdateHashState(int Row)
 QString TWorkbench::ReadHashFromHashFile(const QString& FileName) const
 {
     if (!FileExists(FileName)) return {};
-    return HashCase(hashfile::HashFromText(hashfile::LoadJoinedText(FileName)));
+    const THashType type = GetHashTypeFromFileName(FileName);
+    return HashCase(hashfile::HashFromText(hashfile::LoadJoinedText(FileName),
+                                           type == htUndefined ? 0 : GetHashLengthFromHashType(type)));
 }
 
 QString TWorkbench::ReadFileFromHashFile(const QString& FileName) const
@@ -506,9 +505,22 @@ void TWorkbench::ResolveCommandLine(const QStringList& Arguments)
 
 void TWorkbench::ResolveDrop(const QStringList& Files)
 {
-    if (Files.size() != 1) return;
+    if (Files.size() == 1) ResolveNamedFile(Files.first());
+}
+
+void TWorkbench::ResolveNamedFile(const QString& File)
+{
     QString hashFile;
-    const std::optional<QString> target = ResolveTarget(Files.first(), hashFile);
+    const std::optional<QString> target = ResolveTarget(File, hashFile);
     if (!target || !FileExists(*target)) return;
     HandOver(*target, hashFile);
+}
+
+void TWorkbench::ComputeTypedFile()
+{
+    const QString typed = fFileName;
+    const bool resolvable = FileExists(typed) && (IsHashFileExt(typed) || HasExtension(typed, ".mf") ||
+                                                  (fUi.OffersListEntries() && checksumlist::IsListName(typed)));
+    if (resolvable) ResolveNamedFile(typed);
+    else ComputeButtonClick();
 }

@@ -74,6 +74,13 @@ public:
     // remembered last file; and a drop of files on the window.
     void ResolveCommandLine(const QStringList& Arguments);
     void ResolveDrop(const QStringList& Files);
+    // One file named by the Open dialog or a drop: resolved as the command line resolves it (a
+    // shortcut followed, a hash file computes its data file for its type, a manifest or checksum
+    // list offers its files).
+    void ResolveNamedFile(const QString& File);
+    // The Compute command on the file box: a hash file, manifest or checksum list typed there is
+    // resolved as when named any other way; any other file is computed itself.
+    void ComputeTypedFile();
 
     void SetShortcutResolver(TShortcutResolver Resolver) { fShortcutResolver = std::move(Resolver); }
 

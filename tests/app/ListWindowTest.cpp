@@ -6,6 +6,7 @@
 #include "ListCheckWindow.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -90,6 +91,55 @@ TEST_F(ListFormsTest, AListOffersItsFilesAndTheChosenOneIsFiledFromIt)
     const QString empty = Write(QStringLiteral("dl/MD5SUMS"), "# nothing here\n");
     form1->Workbench().ResolveDrop({empty});
     EXPECT_EQ(Messages, QStringList{"Error: No properly formatted checksum lines were found in \"" + empty + "\"."});
+}
+
+TEST_F(ListFormsTest, AHashFileOrListIsResolvedTheSameWayByEveryRoute)
+{
+    const QString a = Write(QStringLiteral("dl/a.iso"), "abc");
+    const QString sha512 = Hex("abc", QCryptographicHash::Sha512);
+    const QString md5 = Hex("abc", QCryptographicHash::Md5);
+    const QString hashFile = Write(QStringLiteral("dl/a.iso.sha512"), (sha512.toLower() + "  a.iso\r\n").toUtf8());
+    Write(QStringLiteral("dl/a.iso.md5"), (md5 + "  a.iso\r\n").toUtf8());
+    const QString sums = Write(QStringLiteral("dl/SHA256SUMS"), (Sha256("abc").toLower() + "  a.iso\n").toUtf8());
+    Start();
+    const QStringList good{"SHA512 " + sha512 + " " + sha512 + " No"};
+    const auto answerOpenDialog = [this](const QString& file) {
+        Then([file](QDialog& dialog) {
+            dynamic_cast<QFileDialog&>(dialog).selectFile(file);
+            return QDialog::Accepted;
+        });
+    };
+
+    // The hash file computes its data file for its own type: no false alarm from the data file's
+    // other companions compared with the hash file's own digest.
+    answerOpenDialog(hashFile);
+    form1->FileButtonedEditRightButtonClick();
+    EXPECT_EQ(form1->FileButtonedEdit->text(), a);
+    EXPECT_EQ(Rows(), good);
+    form1->FileButtonedEdit->setText(hashFile);
+    form1->ComputeButtonClick();
+    EXPECT_EQ(form1->FileButtonedEdit->text(), a);
+    EXPECT_EQ(Rows(), good);
+
+    // A list offers its files, whether picked in the Open dialog or typed.
+    QStringList offered;
+    answerOpenDialog(sums);
+    AnswerChooser(offered, QStringLiteral("a.iso"));
+    form1->FileButtonedEditRightButtonClick();
+    EXPECT_EQ(offered, QStringList{"a.iso"});
+    offered.clear();
+    AnswerChooser(offered, QStringLiteral("a.iso"));
+    form1->FileButtonedEdit->setText(sums);
+    form1->ComputeButtonClick();
+    EXPECT_EQ(offered, QStringList{"a.iso"});
+    EXPECT_EQ(Rows(), QStringList{"SHA256 " + Sha256("abc") + " " + Sha256("abc") + " No"});
+    EXPECT_TRUE(steps.empty());
+
+    // A data file typed in the box is computed itself, as always.
+    form1->FileButtonedEdit->setText(a);
+    form1->ComputeButtonClick();
+    EXPECT_EQ(form1->Results().Count(), 3);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(ListFormsTest, CheckAllShowsEveryVerdictAndOpensAnEntryOnADoubleClick)

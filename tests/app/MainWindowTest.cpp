@@ -1,6 +1,7 @@
 // The main window driven as a user would: the file box, Compute, Generate, Clear, the popup
 // commands and the clipboard, drops, and the Open dialog.
 #include "FormsFixture.h"
+#include "FileNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,9 @@
 #include "QelListView.h"
 #include "QelShellLink.h"
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -809,11 +813,19 @@ TEST_F(FormsTest, AwkwardNamesAreComputedAndGeneratedFromTheWindow)
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
-    // A name Qt cannot hold (bytes that are not UTF-8) arrives with replacement characters.
-    form1->FileButtonedEdit->setText(Path(QStringLiteral("caf\ufffd.bin")));
+    // A name whose bytes are not UTF-8 is kept as its bytes, and computed and filed as any other.
+    const QString latin1 = Path(filenames::Decode("caf\xE9.bin"));
+    const int fd = filenames::Open(latin1, O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, kData.constData(), size_t(kData.size())), kData.size());
+    ::close(fd);
+    form1->FileButtonedEdit->setText(latin1);
     form1->ComputeButtonClick();
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages.first().endsWith("The file name is not valid UTF-8; rename the file to open it.")) << Messages.first().toStdString();
+    EXPECT_EQ(form1->Results().Row(RowOf("MD5")).Computed, md5);
+    form1->GenerateButton->click();
+    EXPECT_EQ(VerdictText(form1->Results().Row(RowOf("MD5")).Verdict), "No");
+    EXPECT_TRUE(filenames::Stat(latin1 + QStringLiteral(".md5")).IsRegular());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

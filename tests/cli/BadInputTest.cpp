@@ -24,7 +24,8 @@ struct TRun {
 };
 
 // Runs the program through the shell so that names reach it as raw bytes, whatever Qt makes of them.
-TRun RunWithRawName(const QString& Dir, const QStringList& Before, const QByteArray& RawName)
+TRun RunWithRawName(const QString& Dir, const QStringList& Before, const QByteArray& RawName,
+                    const QString& Locale = QStringLiteral("C.UTF-8"))
 {
     QProcess process;
     process.setWorkingDirectory(Dir);
@@ -35,7 +36,7 @@ TRun RunWithRawName(const QString& Dir, const QStringList& Before, const QByteAr
     QByteArray escaped; // printf %b escapes, so any byte gets through the environment
     for (unsigned char c : RawName) escaped += "\\0" + QByteArray::number(c, 8);
     env.insert(QStringLiteral("NAME"), QString::fromLatin1(escaped));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), Locale);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("/bin/sh"), args);
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -79,7 +80,13 @@ TEST(CliBadInput, AwkwardNamesAreComputedAndTheirHashFilesWrittenAndReadBack)
         {"new\nline.bin", md5},       // a line break would split the line: the hash alone
         {"carriage\rreturn.bin", md5},
         {"\xc3\xbcnic\xc3\xb6" "de \xe2\x82\xac.bin", md5 + "  \xc3\xbcnic\xc3\xb6" "de \xe2\x82\xac.bin"},
+        {"caf\xe9 \xff.bin", md5 + "  caf\xe9 \xff.bin"}, // Windows-1252 bytes, not UTF-8
+        {"back\\slash.bin", md5 + "  back\\slash.bin"},
+        {"p(x) = y", md5 + "  p(x) = y"}, // read back by the hash before the name, not after "="
+        // As long as a name can be that leaves room for ".md5" in the 255 bytes a name may have.
+        {QByteArray(240, 'n') + "\xfe-" + QByteArray(9, 'z'), md5 + "  " + QByteArray(240, 'n') + "\xfe-" + QByteArray(9, 'z')},
     };
+    for (const QString locale : {QStringLiteral("C"), QStringLiteral("C.UTF-8")})
     for (const Case& c : cases) {
         QTemporaryDir dir;
         const QByteArray root = QFile::encodeName(dir.path()) + '/';
@@ -88,12 +95,12 @@ TEST(CliBadInput, AwkwardNamesAreComputedAndTheirHashFilesWrittenAndReadBack)
         const TRun computed = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--types"),
                                                          QStringLiteral("MD5"), QStringLiteral("--format"),
                                                          QStringLiteral("tsv"), QStringLiteral("--")},
-                                            c.name);
+                                            c.name, locale);
         EXPECT_EQ(computed.exitCode, 0) << c.name.constData() << computed.err.constData();
         EXPECT_EQ(computed.out.toStdString(), ("MD5\t" + md5 + "\t\tN/A\n").toStdString()) << c.name.constData();
 
         const TRun generated = RunWithRawName(
-            dir.path(), {QStringLiteral("generate"), QStringLiteral("--types"), QStringLiteral("MD5"), QStringLiteral("--")}, c.name);
+            dir.path(), {QStringLiteral("generate"), QStringLiteral("--types"), QStringLiteral("MD5"), QStringLiteral("--")}, c.name, locale);
         EXPECT_EQ(generated.exitCode, 0) << c.name.constData() << generated.err.constData();
         EXPECT_EQ(ReadRaw(root + c.name + ".md5").toStdString(), (c.hashLine + "\n").toStdString()) << c.name.constData();
 
@@ -101,23 +108,36 @@ TEST(CliBadInput, AwkwardNamesAreComputedAndTheirHashFilesWrittenAndReadBack)
         const TRun again = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--types"),
                                                       QStringLiteral("MD5"), QStringLiteral("--format"),
                                                       QStringLiteral("tsv"), QStringLiteral("--")},
-                                         c.name);
+                                         c.name, locale);
         EXPECT_EQ(again.out.toStdString(), ("MD5\t" + md5 + "\t" + md5 + "\tNo\n").toStdString()) << c.name.constData();
+        // The hash file given by name computes its data file.
+        const TRun resolved = RunWithRawName(
+            dir.path(), {QStringLiteral("compute"), QStringLiteral("--format=tsv"), QStringLiteral("--")}, c.name + ".md5", locale);
+        EXPECT_EQ(resolved.out.toStdString(), ("MD5\t" + md5 + "\t" + md5 + "\tNo\n").toStdString()) << c.name.constData();
         EXPECT_EQ(ReadRaw(root + c.name).toStdString(), "abc") << "the data file is untouched";
     }
 }
 
-TEST(CliBadInput, NamesThatCannotBeReachedGetAClearMessage)
+TEST(CliBadInput, ALatin1NameAndItsUtf8SpellingAreTwoFiles)
 {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path()) + '/';
-    const QByteArray latin1Name = "caf\xe9 \xff.bin"; // Windows-1252 bytes, not UTF-8
-    WriteRaw(root + latin1Name, "abc");
-    const TRun run = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--")}, latin1Name);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.contains("The file name is not valid UTF-8; rename the file to open it.")) << run.err.constData();
-    EXPECT_EQ(ReadRaw(root + latin1Name).toStdString(), "abc");
+    WriteRaw(root + "caf\xe9.bin", "abc");
+    WriteRaw(root + "caf\xc3\xa9.bin", "xyz");
+    const QStringList compute = {QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"),
+                                 QStringLiteral("--")};
+    for (const QString locale : {QStringLiteral("C"), QStringLiteral("C.UTF-8")}) {
+        EXPECT_EQ(RunWithRawName(dir.path(), compute, "caf\xe9.bin", locale).out,
+                  "MD5\t" + QByteArray(kAbcMd5) + "\t\tN/A\n");
+        EXPECT_EQ(RunWithRawName(dir.path(), compute, "caf\xc3\xa9.bin", locale).out,
+                  "MD5\tD16FB36F0911F878998C136191AF705E\t\tN/A\n");
+    }
+    // A missing name is named with its bytes and controls escaped: nothing reaches the terminal raw.
+    const TRun missing = RunWithRawName(dir.path(), compute, "gone\xe9\x1b[31m");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(missing.err.contains("gone\\xE9\\x1b[31m")) << missing.err.constData();
+    EXPECT_FALSE(missing.err.contains('\x1b'));
 
     // A name that looks like an option, without "--" to end the options.
     const TRun dashed = RunWithRawName(dir.path(), {QStringLiteral("compute")}, "--no-such-option");

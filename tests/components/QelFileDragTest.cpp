@@ -1,4 +1,5 @@
 #include "QelFileDrag.h"
+#include "FileNames.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -25,10 +26,8 @@ struct TDropped
 };
 
 // Sends the enter and drop events a desktop drag would deliver to Target; true when the drop was accepted.
-bool DropUrls(QWidget* Target, const QList<QUrl>& Urls, QPoint Point)
+bool DropData(QWidget* Target, QMimeData& Data, QPoint Point)
 {
-    QMimeData Data;
-    Data.setUrls(Urls);
     QDragEnterEvent Enter(Point, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Target, &Enter);
     QDropEvent Drop(QPointF(Point), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
@@ -37,6 +36,13 @@ bool DropUrls(QWidget* Target, const QList<QUrl>& Urls, QPoint Point)
     // The handler runs once the drop event has been answered.
     QCoreApplication::processEvents();
     return Accepted;
+}
+
+bool DropUrls(QWidget* Target, const QList<QUrl>& Urls, QPoint Point)
+{
+    QMimeData Data;
+    Data.setUrls(Urls);
+    return DropData(Target, Data, Point);
 }
 
 QList<QUrl> LocalUrls(const QStringList& Paths)
@@ -98,6 +104,17 @@ TEST_F(FileDrag, DropsReportPathsAndPoint)
     EXPECT_FALSE(DropUrls(&Window, {QUrl("https://example.org/x.md5")}, QPoint(3, 3)));
     EXPECT_EQ(Dropped.Calls, 3);
     EXPECT_EQ(Drag->Files(), QStringList({"/tmp/y.md5"}));
+}
+
+TEST_F(FileDrag, ANameThatIsNotUtf8KeepsItsBytes)
+{
+    // A file manager percent-encodes a name's bytes as they are; a Latin-1 "é" is the byte E9.
+    QMimeData Data;
+    Data.setData(QStringLiteral("text/uri-list"), "file:///tmp/caf%E9%20x.bin\r\nfile:///tmp/caf%C3%A9.bin\r\n");
+    ASSERT_TRUE(DropData(&Window, Data, QPoint(1, 1)));
+    ASSERT_EQ(Drag->FileCount(), 2);
+    EXPECT_EQ(filenames::Encode(Drag->Files()[0]), QByteArray("/tmp/caf\xE9 x.bin"));
+    EXPECT_EQ(Drag->Files()[1], QString::fromUtf8("/tmp/caf\xC3\xA9.bin"));
 }
 
 TEST_F(FileDrag, DropOnAChildCountsForTheOwner)

@@ -230,46 +230,66 @@ TEST_F(WorkbenchTest, FileDeletedWhileReadGivesTheReadError)
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 
-TEST_F(WorkbenchTest, FifosNeverHangTheProgram)
+TEST_F(WorkbenchTest, AFifoIsHashedWhenItsWriterComesLate)
 {
-    // A FIFO without a writer as the file to compute and as its companion hash file.
+    // The writer connects after the compute has started waiting, as `tessaly-cli compute FIFO`
+    // meets it when the pipe is fed by another command started later.
     const QString fifo = Path(QStringLiteral("pipe"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo + ".md5").constData(), 0600), 0);
-    Select({htMD5});
-    bench.SetFileName(fifo);
-    bench.ComputeButtonClick();
-    EXPECT_EQ(Rows(), QStringList{QStringLiteral("MD5  N/A")});
-    EXPECT_EQ(results.Row(0).Computed, QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    for (const std::size_t types : {1u, 2u}) {
+        if (types == 1) Select({htMD5});
+        else Select({htCRC32, htMD5});
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "abc", 3), 3);
+            ::close(fd);
+        });
+        bench.SetFileName(fifo);
+        bench.ComputeButtonClick();
+        writer.join();
+        const auto md5 = std::find_if(results.Rows().begin(), results.Rows().end(),
+                                      [](const TResultRow& r) { return r.Caption == QLatin1String("MD5"); });
+        ASSERT_NE(md5, results.Rows().end());
+        EXPECT_EQ(md5->Computed, QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+        // Checksums and digests come from the same single read, which a pipe can give.
+        EXPECT_EQ(results.Rows().size(), types);
+    }
+    // The companion FIFO is no hash file: it is never opened, so nothing waits on it.
     EXPECT_EQ(bench.ReadFileFromHashFile(fifo + ".md5"), QString());
     EXPECT_FALSE(hashfile::IsBinaryFile(fifo));
-
-    // Checksums and digests come from the same single read, which a pipe can give.
-    Select({htCRC32, htMD5});
-    bench.ComputeButtonClick();
-    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("CRC32  N/A"), QStringLiteral("MD5  N/A")}));
     EXPECT_TRUE(ui.Messages.isEmpty());
 }
 
-TEST_F(WorkbenchTest, FifoWithASilentWriterCanBeCancelled)
+TEST_F(WorkbenchTest, AFifoWaitingForItsWriterCanBeCancelled)
 {
-    const QString fifo = Path(QStringLiteral("pipe"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR); // holds the pipe open, never writes
-    ASSERT_GE(writer, 0);
-    Select({htMD5});
-    bench.SetFileName(fifo);
-    int calls = 0;
-    ui.OnProgress = [&](qint64, qint64) { return ++calls < 3; };
-    bench.ComputeButtonClick();
-    ::close(writer);
-    EXPECT_EQ(calls, 3);
-    EXPECT_TRUE(Rows().isEmpty());
-    EXPECT_TRUE(ui.Messages.isEmpty());
-    EXPECT_TRUE(ui.ComputeEnabled);
-    EXPECT_FALSE(ui.WaitCursor);
+    for (const bool silentWriter : {false, true}) {
+        SCOPED_TRACE(silentWriter ? "a writer that never writes" : "no writer at all");
+        const QString fifo = Path(silentWriter ? QStringLiteral("silent") : QStringLiteral("lonely"));
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // O_RDWR holds the pipe open without waiting for a reader, and never writes.
+        const int writer = silentWriter ? ::open(QFile::encodeName(fifo).constData(), O_RDWR) : -1;
+        ASSERT_TRUE(!silentWriter || writer >= 0);
+        Select({htMD5});
+        bench.SetFileName(fifo);
+        int calls = 0;
+        ui.OnProgress = [&](qint64, qint64) { return ++calls < 3; };
+        bench.ComputeButtonClick();
+        if (writer >= 0) ::close(writer);
+        EXPECT_EQ(calls, 3);
+        EXPECT_TRUE(Rows().isEmpty());
+        EXPECT_TRUE(ui.Messages.isEmpty());
+        EXPECT_TRUE(ui.ComputeEnabled);
+        EXPECT_FALSE(ui.WaitCursor);
+    }
 }
 
 } // namespace
