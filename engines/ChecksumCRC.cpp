@@ -1,6 +1,5 @@
 #include "ChecksumCRC.h"
 #include "ByteOrder.h"
-#include "CpuFeatures.h"
 
 static_assert(crc::Table16[1] == 0xC0C1 && crc::Table16[128] == 0xA001 && crc::Table16[255] == 0x4040);
 static_assert(crc::Table32[1] == 0x77073096 && crc::Table32[128] == 0xEDB88320 && crc::Table32[255] == 0x2D02EF8D);
@@ -52,26 +51,4 @@ std::uint32_t Update32Bytewise(std::uint32_t v, const std::uint8_t* p, std::size
 std::uint16_t Update16Slicing8(std::uint16_t v, const std::uint8_t* p, std::size_t n) { return Slicing8<std::uint16_t, Slices16>(v, p, n); }
 std::uint32_t Update32Slicing8(std::uint32_t v, const std::uint8_t* p, std::size_t n) { return Slicing8<std::uint32_t, Slices32>(v, p, n); }
 
-TUpdate16 Update16 = &Update16Slicing8;
-TUpdate32 Update32 = &Update32Slicing8;
-
-void SelectCrcFunctions(const TCpuFeatures& Features)
-{
-    Update16 = Features.ClmulFold() ? &Update16Clmul : &Update16Slicing8;
-    Update32 = Features.ClmulFold() ? &Update32Clmul : &Update32Slicing8;
-}
-
 } // namespace crc
-
-TChecksumCRC16::TChecksumCRC16() { EnsureBlockFunctionsSelected(); }
-TChecksumCRC32::TChecksumCRC32() { EnsureBlockFunctionsSelected(); }
-
-void TChecksumCRC16::HashBlock(std::uint16_t& VRunningHash, const std::uint8_t* Data, std::size_t Length)
-{
-    VRunningHash = crc::Update16(VRunningHash, Data, Length);
-}
-
-void TChecksumCRC32::HashBlock(std::uint32_t& VRunningHash, const std::uint8_t* Data, std::size_t Length)
-{
-    VRunningHash = crc::Update32(VRunningHash, Data, Length);
-}

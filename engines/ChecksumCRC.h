@@ -5,7 +5,7 @@
 
 #include <array>
 
-struct TCpuFeatures;
+#include "CpuFeatures.h"
 
 namespace crc {
 
@@ -26,8 +26,6 @@ inline constexpr auto Table16 = MakeTable<std::uint16_t>(0xA001);
 inline constexpr auto Table32 = MakeTable<std::uint32_t>(0xEDB88320);
 
 // Block updates of the running value (no start or end step). All variants give the byte step's result.
-using TUpdate16 = std::uint16_t (*)(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
-using TUpdate32 = std::uint32_t (*)(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
 
 std::uint16_t Update16Bytewise(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
 std::uint32_t Update32Bytewise(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
@@ -37,32 +35,47 @@ std::uint32_t Update32Slicing8(std::uint32_t Running, const std::uint8_t* Data, 
 std::uint16_t Update16Clmul(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
 std::uint32_t Update32Clmul(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
 
-// The variants in use, chosen with the engines' block functions.
-extern TUpdate16 Update16;
-extern TUpdate32 Update32;
-void SelectCrcFunctions(const TCpuFeatures& Features);
 
 } // namespace crc
 
 class TChecksumCRC16 final : public TChecksum16 {
 public:
-    TChecksumCRC16();
+    // Update: a path of this processor other than the chosen one (tests).
+    explicit TChecksumCRC16(TCrcUpdate16 Update = ActiveBlockFunctions().Crc16)
+        : fUpdate(Update)
+    {
+    }
     void HashStart(std::uint16_t& VRunningHash) override { VRunningHash = 0; }
     void HashByte(std::uint16_t& VRunningHash, std::uint8_t AByte) override
     {
         VRunningHash = static_cast<std::uint16_t>((VRunningHash >> 8) ^ crc::Table16[(AByte ^ VRunningHash) & 0xFF]);
     }
-    void HashBlock(std::uint16_t& VRunningHash, const std::uint8_t* Data, std::size_t Length) override;
+    void HashBlock(std::uint16_t& VRunningHash, const std::uint8_t* Data, std::size_t Length) override
+    {
+        VRunningHash = fUpdate(VRunningHash, Data, Length);
+    }
+
+private:
+    const TCrcUpdate16 fUpdate;
 };
 
 class TChecksumCRC32 final : public TChecksum32 {
 public:
-    TChecksumCRC32();
+    explicit TChecksumCRC32(TCrcUpdate32 Update = ActiveBlockFunctions().Crc32)
+        : fUpdate(Update)
+    {
+    }
     void HashStart(std::uint32_t& VRunningHash) override { VRunningHash = 0xFFFFFFFF; }
     void HashEnd(std::uint32_t& VRunningHash) override { VRunningHash ^= 0xFFFFFFFF; }
     void HashByte(std::uint32_t& VRunningHash, std::uint8_t AByte) override
     {
         VRunningHash = (VRunningHash >> 8) ^ crc::Table32[(AByte ^ VRunningHash) & 0xFF];
     }
-    void HashBlock(std::uint32_t& VRunningHash, const std::uint8_t* Data, std::size_t Length) override;
+    void HashBlock(std::uint32_t& VRunningHash, const std::uint8_t* Data, std::size_t Length) override
+    {
+        VRunningHash = fUpdate(VRunningHash, Data, Length);
+    }
+
+private:
+    const TCrcUpdate32 fUpdate;
 };

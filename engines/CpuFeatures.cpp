@@ -1,7 +1,5 @@
 #include "CpuFeatures.h"
 #include "ChecksumCRC.h"
-#include "DigestMD4.h"
-#include "DigestMD5.h"
 #include "DigestSHA1.h"
 #include "DigestSHA256.h"
 #include "DigestSHA512.h"
@@ -9,12 +7,6 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
-
-namespace {
-
-TCpuFeatures gActive;
-
-} // namespace
 
 TCpuFeatures DetectCpuFeatures()
 {
@@ -44,32 +36,22 @@ TCpuFeatures DetectCpuFeatures()
     return f;
 }
 
-const TCpuFeatures& ActiveCpuFeatures()
+TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features)
 {
-    EnsureBlockFunctionsSelected();
-    return gActive;
-}
-
-void SelectBlockFunctions(const TCpuFeatures& Features)
-{
-    gActive = Features;
-    TDigestMD4::BlockFunction = &TDigestMD4::PortableBlocks;
-    TDigestMD5::BlockFunction = &TDigestMD5::PortableBlocks;
-    TDigestSHA1::BlockFunction = Features.ShaNi() ? &Sha1BlocksShaNi : &TDigestSHA1::PortableBlocks;
-    TDigestSHA256::BlockFunction = Features.ShaNi() ? &Sha256BlocksShaNi : &TDigestSHA256::PortableBlocks;
     const bool bmi = Features.Bmi1 && Features.Bmi2;
-    TDigestSHA512Base::BlockFunction = bmi && Features.Avx512Vl ? &Sha512BlocksAvx512
-                                       : bmi && Features.Avx2   ? &Sha512BlocksAvx2
-                                                                : &TDigestSHA512Base::PortableBlocks;
-    crc::SelectCrcFunctions(Features);
+    return {
+        Features.ShaNi() ? &Sha1BlocksShaNi : &TDigestSHA1::PortableBlocks,
+        Features.ShaNi() ? &Sha256BlocksShaNi : &TDigestSHA256::PortableBlocks,
+        bmi && Features.Avx512Vl ? &Sha512BlocksAvx512
+        : bmi && Features.Avx2   ? &Sha512BlocksAvx2
+                                 : &TDigestSHA512Base::PortableBlocks,
+        Features.ClmulFold() ? &crc::Update16Clmul : &crc::Update16Slicing8,
+        Features.ClmulFold() ? &crc::Update32Clmul : &crc::Update32Slicing8,
+    };
 }
 
-void EnsureBlockFunctionsSelected()
+const TBlockFunctions& ActiveBlockFunctions()
 {
-    // A function-local static: thread-safe, and done before the first engine hashes.
-    static const bool selected = [] {
-        SelectBlockFunctions(DetectCpuFeatures());
-        return true;
-    }();
-    (void)selected;
+    static const TBlockFunctions active = BlockFunctionsFor(DetectCpuFeatures());
+    return active;
 }

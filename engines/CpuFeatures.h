@@ -1,5 +1,9 @@
-// Instruction-set features of this processor, read once, and the choice of block functions.
+// Instruction-set features of this processor, and the block functions chosen for them once, at
+// first use, into a table that never changes while the program runs.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 struct TCpuFeatures {
     bool Ssse3 = false;
@@ -18,13 +22,25 @@ struct TCpuFeatures {
 // What this processor offers.
 TCpuFeatures DetectCpuFeatures();
 
-// The features the engines' block functions are chosen for, fixed at the first use of an engine.
-const TCpuFeatures& ActiveCpuFeatures();
+// Block functions: compress Count whole blocks into State, or run a CRC over Length bytes.
+using TBlocks32 = void (*)(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
+using TBlocks64 = void (*)(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);
+using TCrcUpdate16 = std::uint16_t (*)(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
+using TCrcUpdate32 = std::uint32_t (*)(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
 
-// Points every engine at the fastest block function the given features allow. Runs once with the
-// detected features on first use; tests call it to force each path, including the portable one
-// (all features off). Not to be called while engines are hashing on other threads.
-void SelectBlockFunctions(const TCpuFeatures& Features);
+// The fastest block function of each engine that has more than one, for a set of features.
+struct TBlockFunctions {
+    TBlocks32 Sha1;
+    TBlocks32 Sha256;
+    TBlocks64 Sha512; // SHA-384 and SHA-512
+    TCrcUpdate16 Crc16;
+    TCrcUpdate32 Crc32;
+};
 
-// Makes sure the choice has been made; cheap after the first call.
-void EnsureBlockFunctionsSelected();
+// The choice for the given features (all off: the portable functions); tests build engines on
+// each path with it.
+TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features);
+
+// The choice for this processor, made once on first use (thread-safe); every engine made without
+// an explicit block function takes its function from here.
+const TBlockFunctions& ActiveBlockFunctions();

@@ -97,15 +97,18 @@ struct TBitCount64 {
 
 // Buffering shared by the engines: fills HashBuffer, compresses each full block, and hashes
 // whole blocks of the caller's buffer in place. Between calls Index < BlockSize and every byte
-// of HashBuffer at or beyond Index is zero. TDerived supplies `static TBlockFunction BlockFunction`,
-// so a faster block function can be swapped in per CPU.
+// of HashBuffer at or beyond Index is zero. Each engine is given its block function when it is
+// made, so an engine on a faster path for this processor is made with that path's function.
 template <class TDerived, class TCounter, class TWord, unsigned NWords, unsigned BlockSize>
 class TDigestBlockEngine : public TDigestEngine, protected TCounter {
 public:
     using TBlockFunction = void (*)(TWord* State, const std::uint8_t* Blocks, std::size_t Count);
     static constexpr unsigned BlockBytes = BlockSize;
 
-    TDigestBlockEngine() { EnsureBlockFunctionsSelected(); }
+    explicit TDigestBlockEngine(TBlockFunction Blocks)
+        : fBlocks(Blocks)
+    {
+    }
 
     ~TDigestBlockEngine() override
     {
@@ -136,7 +139,7 @@ public:
                 return;
             }
             std::memcpy(HashBuffer + Index, p, room);
-            TDerived::BlockFunction(CurrentHash, HashBuffer, 1);
+            fBlocks(CurrentHash, HashBuffer, 1);
             Index = 0;
             bufferUsed = true;
             p += room;
@@ -144,7 +147,7 @@ public:
         }
         const std::size_t whole = Size / BlockSize;
         if (whole != 0) {
-            TDerived::BlockFunction(CurrentHash, p, whole);
+            fBlocks(CurrentHash, p, whole);
             p += whole * BlockSize;
             Size -= static_cast<std::uint32_t>(whole * BlockSize);
         }
@@ -157,7 +160,7 @@ protected:
     // Compresses HashBuffer, then empties it.
     void CompressBuffer()
     {
-        TDerived::BlockFunction(CurrentHash, HashBuffer, 1);
+        fBlocks(CurrentHash, HashBuffer, 1);
         Index = 0;
         std::memset(HashBuffer, 0, BlockSize);
     }
@@ -206,6 +209,9 @@ protected:
     std::uint32_t Index = 0;
     TWord CurrentHash[NWords] = {};
     std::uint8_t HashBuffer[BlockSize] = {};
+
+private:
+    const TBlockFunction fBlocks;
 };
 
 // The initial chaining value of MD4, MD5 and RIPEMD (SHA-1 and RIPEMD-160 add a fifth word).

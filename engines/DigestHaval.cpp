@@ -2,8 +2,6 @@
 
 using namespace bytes;
 
-TDigestHaval::TBlockFunction TDigestHaval::BlockFunction = &TDigestHaval::PortableBlocks;
-
 namespace {
 
 // Words 9 to 136 of the fractional part of pi, in order: the constants of passes 2 to 5.

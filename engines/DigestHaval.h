@@ -7,9 +7,13 @@ class TDigestHaval final : public TDigestBlockEngine<TDigestHaval, TBitCount32Pa
 public:
     DIGEST_CLASS_CONSTANTS(14, "Haval (256bit, 5 passes)", 256)
 
+    TDigestHaval()
+        : TDigestBlockEngine(&PortableBlocks)
+    {
+    }
+
     void Init() override;
     void Final(void* Digest) override;
 
     static void PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
-    static TBlockFunction BlockFunction;
 };

@@ -2,8 +2,6 @@
 
 using namespace bytes;
 
-TDigestMD4::TBlockFunction TDigestMD4::BlockFunction = &TDigestMD4::PortableBlocks;
-
 #define MD4_F(x, y, z) ((((y) ^ (z)) & (x)) ^ (z))
 #define MD4_H(x, y, z) ((x) ^ (y) ^ (z))
 // The message word and constant are added before the function, which waits for b.

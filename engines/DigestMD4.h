@@ -7,9 +7,13 @@ class TDigestMD4 final : public TDigestBlockEngine<TDigestMD4, TBitCount32Pair, 
 public:
     DIGEST_CLASS_CONSTANTS(17, "MD4", 128)
 
+    TDigestMD4()
+        : TDigestBlockEngine(&PortableBlocks)
+    {
+    }
+
     void Init() override;
     void Final(void* Digest) override;
 
     static void PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
-    static TBlockFunction BlockFunction;
 };

@@ -2,8 +2,6 @@
 
 using namespace bytes;
 
-TDigestMD5::TBlockFunction TDigestMD5::BlockFunction = &TDigestMD5::PortableBlocks;
-
 // The four functions in forms equal to RFC 1321's. The message word and constant are added
 // first and, in G, the term without b is added separately, so that only the last operations
 // wait for b, the previous step's result.

@@ -7,9 +7,13 @@ class TDigestMD5 final : public TDigestBlockEngine<TDigestMD5, TBitCount32Pair, 
 public:
     DIGEST_CLASS_CONSTANTS(16, "MD5", 128)
 
+    TDigestMD5()
+        : TDigestBlockEngine(&PortableBlocks)
+    {
+    }
+
     void Init() override;
     void Final(void* Digest) override;
 
     static void PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
-    static TBlockFunction BlockFunction;
 };

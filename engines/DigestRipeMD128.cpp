@@ -1,8 +1,6 @@
 #include "DigestRipeMD128.h"
 #include "RipeMDCompress.h"
 
-TDigestRipeMD128::TBlockFunction TDigestRipeMD128::BlockFunction = &TDigestRipeMD128::PortableBlocks;
-
 void TDigestRipeMD128::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count)
 {
     ripemd_detail::RipeMD128Compress(State, Blocks, Count);

@@ -1,8 +1,6 @@
 #include "DigestRipeMD160.h"
 #include "RipeMDCompress.h"
 
-TDigestRipeMD160::TBlockFunction TDigestRipeMD160::BlockFunction = &TDigestRipeMD160::PortableBlocks;
-
 void TDigestRipeMD160::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count)
 {
     ripemd_detail::RipeMD160Compress(State, Blocks, Count);

@@ -7,9 +7,13 @@ class TDigestRipeMD160 final : public TDigestBlockEngine<TDigestRipeMD160, TBitC
 public:
     DIGEST_CLASS_CONSTANTS(10, "RipeMD-160", 160)
 
+    TDigestRipeMD160()
+        : TDigestBlockEngine(&PortableBlocks)
+    {
+    }
+
     void Init() override;
     void Final(void* Digest) override;
 
     static void PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
-    static TBlockFunction BlockFunction;
 };

@@ -2,8 +2,6 @@
 
 using namespace bytes;
 
-TDigestSHA1::TBlockFunction TDigestSHA1::BlockFunction = &TDigestSHA1::PortableBlocks;
-
 // W[t] for t >= 16 over a rolling 16-word window.
 #define SHA1_W(t) (W[(t) & 15] = Rotl32(W[((t) + 13) & 15] ^ W[((t) + 8) & 15] ^ W[((t) + 2) & 15] ^ W[(t) & 15], 1))
 #define SHA1_CH(b, c, d) ((((c) ^ (d)) & (b)) ^ (d))

@@ -7,11 +7,16 @@ class TDigestSHA1 final : public TDigestBlockEngine<TDigestSHA1, TBitCount32Pair
 public:
     DIGEST_CLASS_CONSTANTS(2, "SHA1", 160)
 
+    // Blocks: a path of this processor other than the chosen one (tests).
+    explicit TDigestSHA1(TBlockFunction Blocks = ActiveBlockFunctions().Sha1)
+        : TDigestBlockEngine(Blocks)
+    {
+    }
+
     void Init() override;
     void Final(void* Digest) override;
 
     static void PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count);
-    static TBlockFunction BlockFunction;
 };
 
 // The block function on the SHA extensions; chosen at run time where the processor has them.

@@ -3,7 +3,6 @@
 
 using namespace bytes;
 
-TDigestSHA512Base::TBlockFunction TDigestSHA512Base::BlockFunction = &TDigestSHA512Base::PortableBlocks;
 
 void TDigestSHA512Base::PortableBlocks(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count)
 {

@@ -6,15 +6,25 @@
 class TDigestSHA512Base : public TDigestBlockEngine<TDigestSHA512Base, TBitCount64Pair, std::uint64_t, 8, 128> {
 public:
     static void PortableBlocks(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);
-    static TBlockFunction BlockFunction;
 
 protected:
+    explicit TDigestSHA512Base(TBlockFunction Blocks)
+        : TDigestBlockEngine(Blocks)
+    {
+    }
+
     void FinalWords(void* Digest, unsigned OutWords);
 };
 
 class TDigestSHA384 final : public TDigestSHA512Base {
 public:
     DIGEST_CLASS_CONSTANTS(29, "SHA384", 384)
+
+    // Blocks: a path of this processor other than the chosen one (tests).
+    explicit TDigestSHA384(TBlockFunction Blocks = ActiveBlockFunctions().Sha512)
+        : TDigestSHA512Base(Blocks)
+    {
+    }
 
     void Init() override;
     void Final(void* Digest) override;
@@ -23,6 +33,12 @@ public:
 class TDigestSHA512 final : public TDigestSHA512Base {
 public:
     DIGEST_CLASS_CONSTANTS(30, "SHA512", 512)
+
+    // Blocks: a path of this processor other than the chosen one (tests).
+    explicit TDigestSHA512(TBlockFunction Blocks = ActiveBlockFunctions().Sha512)
+        : TDigestSHA512Base(Blocks)
+    {
+    }
 
     void Init() override;
     void Final(void* Digest) override;

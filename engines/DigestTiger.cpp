@@ -2,8 +2,6 @@
 
 using namespace bytes;
 
-TDigestTiger::TBlockFunction TDigestTiger::BlockFunction = &TDigestTiger::PortableBlocks;
-
 namespace {
 
 const auto& T1 = TigerSBoxes[0];

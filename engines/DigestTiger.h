@@ -7,11 +7,15 @@ class TDigestTiger final : public TDigestBlockEngine<TDigestTiger, TBitCount64, 
 public:
     DIGEST_CLASS_CONSTANTS(18, "Tiger", 192)
 
+    TDigestTiger()
+        : TDigestBlockEngine(&PortableBlocks)
+    {
+    }
+
     void Init() override;
     void Final(void* Digest) override;
 
     static void PortableBlocks(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);
-    static TBlockFunction BlockFunction;
 };
 
 // The four S-boxes T1 to T4.

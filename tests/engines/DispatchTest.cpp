@@ -1,12 +1,18 @@
 // Every block-function path this processor can run gives the portable path's results.
 #include "ChecksumCRC.h"
 #include "CpuFeatures.h"
+#include "DigestSHA1.h"
+#include "DigestSHA256.h"
+#include "DigestSHA512.h"
 #include "EngineList.h"
 #include "Stream.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -59,27 +65,34 @@ std::vector<std::vector<std::uint8_t>> Messages()
     return messages;
 }
 
-std::vector<std::string> AllResults(const std::vector<std::vector<std::uint8_t>>& messages)
+// Every engine and checksum that has more than one path, built on the given path's functions.
+std::vector<std::string> AllResults(const std::vector<std::vector<std::uint8_t>>& messages, const TBlockFunctions& path)
 {
+    const std::pair<std::string, std::function<std::unique_ptr<TDigestEngine>()>> engines[] = {
+        {"SHA1", [&] { return std::make_unique<TDigestSHA1>(path.Sha1); }},
+        {"SHA256", [&] { return std::make_unique<TDigestSHA256>(path.Sha256); }},
+        {"SHA384", [&] { return std::make_unique<TDigestSHA384>(path.Sha512); }},
+        {"SHA512", [&] { return std::make_unique<TDigestSHA512>(path.Sha512); }},
+    };
     std::vector<std::string> results;
     for (const auto& m : messages) {
-        for (const EngineInfo& info : AllEngines()) {
+        for (const auto& [name, make] : engines) {
             // Split at an odd point so both the buffered and the in-place block paths run.
-            auto engine = info.make();
+            auto engine = make();
             engine->Init();
             const std::size_t cut = m.size() / 3;
             engine->Update(m.data(), static_cast<std::uint32_t>(cut));
             engine->Update(m.data() + cut, static_cast<std::uint32_t>(m.size() - cut));
-            results.push_back(info.name + ":" + Finish(*engine));
+            results.push_back(name + ":" + Finish(*engine));
         }
         TMemoryStream s16(m.data(), static_cast<std::int64_t>(m.size()));
         TMemoryStream s32(m.data(), static_cast<std::int64_t>(m.size()));
-        results.push_back("CRC16:" + std::to_string(TChecksumCRC16().HashValue(s16)));
-        results.push_back("CRC32:" + std::to_string(TChecksumCRC32().HashValue(s32)));
+        results.push_back("CRC16:" + std::to_string(TChecksumCRC16(path.Crc16).HashValue(s16)));
+        results.push_back("CRC32:" + std::to_string(TChecksumCRC32(path.Crc32).HashValue(s32)));
         // The update functions straight, with a non-trivial running value and unaligned starts.
         if (m.size() > 3) {
-            results.push_back("U16:" + std::to_string(crc::Update16(0x1234, m.data() + 3, m.size() - 3)));
-            results.push_back("U32:" + std::to_string(crc::Update32(0x89ABCDEF, m.data() + 3, m.size() - 3)));
+            results.push_back("U16:" + std::to_string(path.Crc16(0x1234, m.data() + 3, m.size() - 3)));
+            results.push_back("U32:" + std::to_string(path.Crc32(0x89ABCDEF, m.data() + 3, m.size() - 3)));
         }
     }
     return results;
@@ -88,8 +101,7 @@ std::vector<std::string> AllResults(const std::vector<std::vector<std::uint8_t>>
 TEST(Dispatch, EveryPathMatchesThePortableOne)
 {
     const auto messages = Messages();
-    SelectBlockFunctions(TCpuFeatures{});
-    const std::vector<std::string> portable = AllResults(messages);
+    const std::vector<std::string> portable = AllResults(messages, BlockFunctionsFor(TCpuFeatures{}));
 
     // The slicing and bytewise CRC steps agree with each other too.
     for (const auto& m : messages) {
@@ -98,12 +110,22 @@ TEST(Dispatch, EveryPathMatchesThePortableOne)
     }
 
     for (const Path& path : AvailablePaths()) {
-        SelectBlockFunctions(path.features);
-        const std::vector<std::string> results = AllResults(messages);
+        const std::vector<std::string> results = AllResults(messages, BlockFunctionsFor(path.features));
         ASSERT_EQ(results.size(), portable.size());
         for (std::size_t i = 0; i < results.size(); ++i) ASSERT_EQ(results[i], portable[i]) << path.name << " #" << i;
     }
-    SelectBlockFunctions(DetectCpuFeatures());
+}
+
+TEST(Dispatch, EnginesMadeWithoutAPathUseTheOneChosenForThisProcessor)
+{
+    const TBlockFunctions& active = ActiveBlockFunctions();
+    const TBlockFunctions detected = BlockFunctionsFor(DetectCpuFeatures());
+    EXPECT_EQ(active.Sha1, detected.Sha1);
+    EXPECT_EQ(active.Sha256, detected.Sha256);
+    EXPECT_EQ(active.Sha512, detected.Sha512);
+    EXPECT_EQ(active.Crc16, detected.Crc16);
+    EXPECT_EQ(active.Crc32, detected.Crc32);
+    EXPECT_EQ(&active, &ActiveBlockFunctions()); // one table, never rebuilt
 }
 
 } // namespace
