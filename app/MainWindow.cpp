@@ -15,7 +15,7 @@
 #include "QelFileDrag.h"
 #include "QelFlatFile.h"
 #include "QelListView.h"
-#include "QelRegistryEnhanced.h"
+#include "QelRegistryControls.h"
 #include "StoredSettings.h"
 
 #include <QAction>
@@ -383,7 +383,7 @@ void TForm1::FormCreate()
         // Without the definitions the hash type hints stay empty; nothing else needs them.
     }
 
-    QelRegistryEnhanced1->GetFormInfo(QString::fromLatin1(MainWindowPlacement), this, true);
+    TQelRegistryControls(*QelRegistryEnhanced1).GetFormInfo(QString::fromLatin1(MainWindowPlacement), this, true);
 
     QelSetStandardFont(this);
     QFont aboutFont = QelAboutDialog1->Font();
@@ -398,7 +398,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    QelRegistryEnhanced1->SetFormInfo(QString::fromLatin1(MainWindowPlacement), this);
+    TQelRegistryControls(*QelRegistryEnhanced1).SetFormInfo(QString::fromLatin1(MainWindowPlacement), this);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,8 +1,7 @@
-// TQelRegistryEnhanced: the state of controls, key content files and .reg export.
-#include "QelRegistryEnhanced.h"
+// TQelRegistryControls: the state of controls in the settings store.
+#include "QelRegistryControls.h"
 
 #include "QelConvert.h"
-#include "QelTextFile.h"
 #include "RegistryStore.h"
 
 #include <QAction>
@@ -249,32 +248,6 @@ void QelSetFrameMarginsSource(std::function<QMargins(const QWidget* Form)> Sourc
     FrameMarginsSource() = std::move(Source);
 }
 
-QRect QelFitPlacement(const QRect& Outer, const QList<QRect>& Available)
-{
-    if (Available.isEmpty())
-        return Outer;
-    QRect Area = Available.first();
-    qint64 Best = 0;
-    for (const QRect& Candidate : Available) {
-        const QRect Common = Candidate.intersected(Outer);
-        const qint64 Shared = qint64(Common.width()) * Common.height();
-        if (Shared > Best) {
-            Best = Shared;
-            Area = Candidate;
-        }
-    }
-    QRect Fitted(Outer.topLeft(), Outer.size().boundedTo(Area.size()));
-    if (Fitted.right() > Area.right())
-        Fitted.moveRight(Area.right());
-    if (Fitted.bottom() > Area.bottom())
-        Fitted.moveBottom(Area.bottom());
-    if (Fitted.left() < Area.left())
-        Fitted.moveLeft(Area.left());
-    if (Fitted.top() < Area.top())
-        Fitted.moveTop(Area.top());
-    return Fitted;
-}
-
 namespace {
 
 QString PlacementState(const QWidget* Form)
@@ -300,6 +273,12 @@ QString FontStyles(const QFont& Font)
     return Styles.join(QLatin1Char('|'));
 }
 
+// Text from From up to (not including) To; empty when To comes first.
+QString Between(const QString& Text, qsizetype From, qsizetype To)
+{
+    return To > From ? Text.mid(From, To - From) : QString();
+}
+
 int FontPointSize(const QFont& Font)
 {
     if (Font.pointSize() > 0)
@@ -309,67 +288,7 @@ int FontPointSize(const QFont& Font)
     return Font.pixelSize() > 0 ? qRound(Font.pixelSize() * 72.0 / 96.0) : 0;
 }
 
-// Text from From up to (not including) To; empty when To comes first.
-QString Between(const QString& Text, qsizetype From, qsizetype To)
-{
-    return To > From ? Text.mid(From, To - From) : QString();
-}
-
-QString DoubleBackslashes(const QString& Text)
-{
-    QString Out = Text;
-    return Out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-}
-
-bool WriteTextFile(const QString& FileName, const QString& Text)
-{
-    try {
-        QelWriteTextFile(FileName, Text);
-        return true;
-    } catch (const EQelFileError&) {
-        return false;
-    }
-}
-
-void AppendRegKey(QString& Out, const QString& Root, const QString& Path, const TRegistryKeyTree& Tree)
-{
-    Out += QLatin1String("\r\n[") + Root + Path + QLatin1String("]\r\n");
-    for (const TRegistryValue& Value : Tree.Values) {
-        Out += Value.Name.isEmpty() ? QStringLiteral("@") : QLatin1Char('"') + DoubleBackslashes(Value.Name) + QLatin1Char('"');
-        Out += QLatin1Char('=');
-        switch (Value.Type) {
-        case RegistryType::String:
-        case RegistryType::ExpandString:
-            Out += QLatin1Char('"') + DoubleBackslashes(Value.AsString()) + QLatin1Char('"');
-            break;
-        case RegistryType::DWord:
-            Out += QLatin1String("dword:") + QStringLiteral("%1").arg(Value.AsDWord(), 8, 16, QLatin1Char('0')).toUpper();
-            break;
-        case RegistryType::Binary:
-            Out += QLatin1String("hex:") + RegistryHexBytes(Value.Data);
-            break;
-        default:
-            Out += QLatin1String("\"\"");
-            break;
-        }
-        Out += QLatin1String("\r\n");
-    }
-    for (const TRegistryKeyTree& Sub : Tree.SubKeys)
-        AppendRegKey(Out, Root, Path + QLatin1Char('\\') + Sub.Name, Sub);
-}
-
 } // namespace
-
-// Deletes the subkey with everything beneath it and creates it again. An empty subkey
-// would address the store's whole key, so it is refused.
-bool TQelRegistryEnhanced::ReplaceSubKey(const QString& SubKey, TRegistryKey& Reg)
-{
-    if (FKey.isEmpty() || NormalizeKey(SubKey).isEmpty())
-        return false;
-    if (CanWrite())
-        HiveStore().DeleteKey(FullKey(SubKey));
-    return OpenKey(Reg, FullKey(SubKey), true);
-}
 
 // ---------------------------------------------------------------------------------------
 // Form placement
@@ -393,13 +312,13 @@ void PlaceOuter(QWidget* Form, const QRect& Outer)
 
 } // namespace
 
-void TQelRegistryEnhanced::SetFormInfo(const QString& ValuePath, QWidget* Form)
+void TQelRegistryControls::SetFormInfo(const QString& ValuePath, QWidget* Form)
 {
-    if (FKey.isEmpty() || !Form)
+    if (FRegistry.FKey.isEmpty() || !Form)
         return;
-    const TValuePath Path = SplitValuePath(ValuePath);
+    const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true))
         return;
     // The outer size is the inner size and the frame as measured while the window was shown.
     // A maximised or minimised window is stored with its normal placement, so that leaving
@@ -425,14 +344,14 @@ void TQelRegistryEnhanced::SetFormInfo(const QString& ValuePath, QWidget* Form)
                                    .arg(PlacementState(Form)));
 }
 
-void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, bool CenterDefault)
+void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, bool CenterDefault)
 {
-    if (FKey.isEmpty() || !Form)
+    if (FRegistry.FKey.isEmpty() || !Form)
         return;
     TNormalFrameRecorder::Attach(Form);
-    const TValuePath Path = SplitValuePath(ValuePath);
+    const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (OpenKey(Reg, FullKey(Path.KeyPart), false)) {
+    if (FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false)) {
         const QVariant Designed = Form->property(QelPositionDesignedProperty);
         if (Designed.isValid() && !Designed.toBool()) {
             const QString ClassName = QString::fromLatin1(Form->metaObject()->className());
@@ -446,12 +365,12 @@ void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, 
         }
         const QString Placement = Reg.ReadString(Path.Name);
         if (!Placement.isEmpty()) {
-            FBrkApart->SetAllowEmptyString(true);
-            FBrkApart->SetBreakString(QStringLiteral(", "));
-            FBrkApart->SetDoubleQuoteMode(false);
-            FBrkApart->SetBaseString(Placement);
-            FBrkApart->BreakApart();
-            const QStringList Pieces = FBrkApart->StringList();
+            FRegistry.FBrkApart->SetAllowEmptyString(true);
+            FRegistry.FBrkApart->SetBreakString(QStringLiteral(", "));
+            FRegistry.FBrkApart->SetDoubleQuoteMode(false);
+            FRegistry.FBrkApart->SetBaseString(Placement);
+            FRegistry.FBrkApart->BreakApart();
+            const QStringList Pieces = FRegistry.FBrkApart->StringList();
             if (Pieces.size() != 5)
                 return;
             const int Height = QelStrToInt(Pieces.at(0));
@@ -489,18 +408,18 @@ void TQelRegistryEnhanced::GetFormInfo(const QString& ValuePath, QWidget* Form, 
     }
 }
 
-void TQelRegistryEnhanced::ImportFormInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
+void TQelRegistryControls::ImportFormInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
 {
-    if (FKey.isEmpty() || !KeyExists(OldSubKey))
+    if (FRegistry.FKey.isEmpty() || !FRegistry.KeyExists(OldSubKey))
         return;
     QString Placement;
     for (const char* Name : {"Height", "Left", "Top", "Width"}) {
-        const QVariant Value = GetValueDefault(OldSubKey + QLatin1Char('\\') + QLatin1String(Name), QStringLiteral("0"));
+        const QVariant Value = FRegistry.GetValueDefault(OldSubKey + QLatin1Char('\\') + QLatin1String(Name), QStringLiteral("0"));
         if (Value.metaType().id() != QMetaType::QString)
             throw EQelConvertError(QStringLiteral("The old value \"%1\" is not text").arg(QLatin1String(Name)));
         Placement += Value.toString() + QStringLiteral(", ");
     }
-    const QVariant State = GetValueDefault(OldSubKey + QStringLiteral("\\WindowState"), QStringLiteral("1"));
+    const QVariant State = FRegistry.GetValueDefault(OldSubKey + QStringLiteral("\\WindowState"), QStringLiteral("1"));
     bool IsZero = false;
     if (State.metaType().id() == QMetaType::QString) {
         bool Ok = false;
@@ -510,19 +429,19 @@ void TQelRegistryEnhanced::ImportFormInfo(const QString& OldSubKey, const QStrin
     }
     Placement += IsZero ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal");
     if (DeleteSubKey)
-        DeleteKey(OldSubKey);
-    SetValue(NewValuePath, Placement);
+        FRegistry.DeleteKey(OldSubKey);
+    FRegistry.SetValue(NewValuePath, Placement);
 }
 
 // ---------------------------------------------------------------------------------------
 // Check lists
 
-void TQelRegistryEnhanced::SetCheckListBox(const QString& SubKey, QListWidget* CheckListBox)
+void TQelRegistryControls::SetCheckListBox(const QString& SubKey, QListWidget* CheckListBox)
 {
     if (!CheckListBox)
         return;
     TRegistryKey Reg;
-    if (!ReplaceSubKey(SubKey, Reg))
+    if (!FRegistry.ReplaceSubKey(SubKey, Reg))
         return;
     for (int i = 0; i < CheckListBox->count(); ++i) {
         const QListWidgetItem* Item = CheckListBox->item(i);
@@ -530,12 +449,12 @@ void TQelRegistryEnhanced::SetCheckListBox(const QString& SubKey, QListWidget* C
     }
 }
 
-QListWidget* TQelRegistryEnhanced::GetCheckListBox(const QString& SubKey, QListWidget* CheckListBox, bool CheckAllFirstTime)
+QListWidget* TQelRegistryControls::GetCheckListBox(const QString& SubKey, QListWidget* CheckListBox, bool CheckAllFirstTime)
 {
-    if (FKey.isEmpty() || !CheckListBox)
+    if (FRegistry.FKey.isEmpty() || !CheckListBox)
         return CheckListBox;
     TRegistryKey Reg;
-    if (OpenKey(Reg, FullKey(SubKey), false)) {
+    if (FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false)) {
         CheckListBox->clear();
         for (const QString& Name : Reg.ValueNames()) {
             auto* Item = new QListWidgetItem(Name);
@@ -559,13 +478,13 @@ QListWidget* TQelRegistryEnhanced::GetCheckListBox(const QString& SubKey, QListW
 // ---------------------------------------------------------------------------------------
 // List view columns
 
-void TQelRegistryEnhanced::SetListViewInfo(const QString& ValuePath, QTreeView* ListView)
+void TQelRegistryControls::SetListViewInfo(const QString& ValuePath, QTreeView* ListView)
 {
-    if (FKey.isEmpty() || !ListView)
+    if (FRegistry.FKey.isEmpty() || !ListView)
         return;
-    const TValuePath Path = SplitValuePath(ValuePath);
+    const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true))
         return;
     QStringList Widths;
     for (int i = 0; i < ListView->header()->count(); ++i)
@@ -573,23 +492,23 @@ void TQelRegistryEnhanced::SetListViewInfo(const QString& ValuePath, QTreeView* 
     Reg.WriteString(Path.Name, Widths.join(QStringLiteral(", ")));
 }
 
-void TQelRegistryEnhanced::GetListViewInfo(const QString& ValuePath, QTreeView* ListView)
+void TQelRegistryControls::GetListViewInfo(const QString& ValuePath, QTreeView* ListView)
 {
-    if (FKey.isEmpty() || !ListView)
+    if (FRegistry.FKey.isEmpty() || !ListView)
         return;
-    const TValuePath Path = SplitValuePath(ValuePath);
+    const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), false))
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false))
         return;
     const QString Widths = Reg.ReadString(Path.Name);
     if (Widths.isEmpty())
         return;
-    FBrkApart->SetAllowEmptyString(true);
-    FBrkApart->SetBreakString(QStringLiteral(", "));
-    FBrkApart->SetDoubleQuoteMode(false);
-    FBrkApart->SetBaseString(Widths);
-    FBrkApart->BreakApart();
-    const QStringList Pieces = FBrkApart->StringList();
+    FRegistry.FBrkApart->SetAllowEmptyString(true);
+    FRegistry.FBrkApart->SetBreakString(QStringLiteral(", "));
+    FRegistry.FBrkApart->SetDoubleQuoteMode(false);
+    FRegistry.FBrkApart->SetBaseString(Widths);
+    FRegistry.FBrkApart->BreakApart();
+    const QStringList Pieces = FRegistry.FBrkApart->StringList();
     // Widths beyond the columns the view has are checked but have nowhere to go.
     for (int i = 0; i < Pieces.size(); ++i) {
         const int Width = QelStrToInt(Pieces.at(i));
@@ -598,33 +517,33 @@ void TQelRegistryEnhanced::GetListViewInfo(const QString& ValuePath, QTreeView* 
     }
 }
 
-void TQelRegistryEnhanced::ImportListViewInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
+void TQelRegistryControls::ImportListViewInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
 {
-    if (FKey.isEmpty() || !KeyExists(OldSubKey))
+    if (FRegistry.FKey.isEmpty() || !FRegistry.KeyExists(OldSubKey))
         return;
-    const QString Widths = GetValueDefault(OldSubKey + QStringLiteral("\\Columns\\Sizes"), QString()).toString();
+    const QString Widths = FRegistry.GetValueDefault(OldSubKey + QStringLiteral("\\Columns\\Sizes"), QString()).toString();
     if (DeleteSubKey)
-        DeleteKey(OldSubKey);
-    FBrkApart->SetAllowEmptyString(true);
-    FBrkApart->SetBreakString(QStringLiteral(","));
-    FBrkApart->SetDoubleQuoteMode(false);
-    FBrkApart->SetBaseString(Widths);
-    FBrkApart->BreakApart();
-    FBrkApart->SetBreakString(QStringLiteral(", "));
-    FBrkApart->ReverseBreakApart();
-    SetValue(NewValuePath, FBrkApart->BaseString());
+        FRegistry.DeleteKey(OldSubKey);
+    FRegistry.FBrkApart->SetAllowEmptyString(true);
+    FRegistry.FBrkApart->SetBreakString(QStringLiteral(","));
+    FRegistry.FBrkApart->SetDoubleQuoteMode(false);
+    FRegistry.FBrkApart->SetBaseString(Widths);
+    FRegistry.FBrkApart->BreakApart();
+    FRegistry.FBrkApart->SetBreakString(QStringLiteral(", "));
+    FRegistry.FBrkApart->ReverseBreakApart();
+    FRegistry.SetValue(NewValuePath, FRegistry.FBrkApart->BaseString());
 }
 
 // ---------------------------------------------------------------------------------------
 // Fonts
 
-void TQelRegistryEnhanced::SetFont(const QString& ValuePath, const QFont& Font, TQelColor Color)
+void TQelRegistryControls::SetFont(const QString& ValuePath, const QFont& Font, TQelColor Color)
 {
-    if (FKey.isEmpty())
+    if (FRegistry.FKey.isEmpty())
         return;
-    const TValuePath Path = SplitValuePath(ValuePath);
+    const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true))
         return;
     Reg.WriteString(Path.Name, QStringLiteral("\"%1\", %2, [%3], [%4]")
                                    .arg(Font.family())
@@ -632,13 +551,13 @@ void TQelRegistryEnhanced::SetFont(const QString& ValuePath, const QFont& Font, 
                                    .arg(FontStyles(Font), QelColorToString(Color)));
 }
 
-QFont TQelRegistryEnhanced::GetFont(const QString& ValuePath, QFont& Font, TQelColor& Color)
+QFont TQelRegistryControls::GetFont(const QString& ValuePath, QFont& Font, TQelColor& Color)
 {
-    if (FKey.isEmpty())
+    if (FRegistry.FKey.isEmpty())
         return Font;
-    const TValuePath Path = SplitValuePath(ValuePath);
+    const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), false))
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false))
         return Font;
     const QString Text = Reg.ReadString(Path.Name);
     if (Text.isEmpty())
@@ -671,12 +590,12 @@ QFont TQelRegistryEnhanced::GetFont(const QString& ValuePath, QFont& Font, TQelC
 // ---------------------------------------------------------------------------------------
 // Menus and combo boxes
 
-void TQelRegistryEnhanced::SetMenu(const QString& SubKey, QWidget* Menu)
+void TQelRegistryControls::SetMenu(const QString& SubKey, QWidget* Menu)
 {
     if (!Menu)
         return;
     TRegistryKey Reg;
-    if (!ReplaceSubKey(SubKey, Reg))
+    if (!FRegistry.ReplaceSubKey(SubKey, Reg))
         return;
     const QList<QAction*> Items = Menu->actions();
     Reg.WriteInteger(QStringLiteral("Count"), qint32(Items.size()));
@@ -684,37 +603,37 @@ void TQelRegistryEnhanced::SetMenu(const QString& SubKey, QWidget* Menu)
         Reg.WriteString(ItemName(n), Items.at(n)->isSeparator() ? QStringLiteral("-") : Items.at(n)->text());
 }
 
-QWidget* TQelRegistryEnhanced::GetMenu(const QString& SubKey, QWidget* Menu, const std::function<void(QAction*)>& OnClick)
+QWidget* TQelRegistryControls::GetMenu(const QString& SubKey, QWidget* Menu, const std::function<void(QAction*)>& OnClick)
 {
-    if (FKey.isEmpty() || !Menu)
+    if (FRegistry.FKey.isEmpty() || !Menu)
         return Menu;
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(SubKey), false))
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false))
         return Menu;
     for (QAction* Item : Menu->actions()) {
         Menu->removeAction(Item);
         // Items that belong to someone else (a main window's shared action) are only removed.
-        if (!Item->parent() || Item->parent() == Menu || Item->parent() == this)
+        if (!Item->parent() || Item->parent() == Menu || Item->parent() == &FRegistry)
             delete Item;
     }
     const qint32 Count = qMin(Reg.ReadInteger(QStringLiteral("Count")), MaxStoredItems);
     for (qint32 n = 0; n < Count; ++n) {
         const QString Caption = Reg.ReadString(ItemName(n));
-        auto* Item = new QAction(Caption, this);
+        auto* Item = new QAction(Caption, &FRegistry);
         Item->setSeparator(Caption == QLatin1String("-"));
         if (OnClick)
-            connect(Item, &QAction::triggered, this, [OnClick, Item] { OnClick(Item); });
+            QObject::connect(Item, &QAction::triggered, &FRegistry, [OnClick, Item] { OnClick(Item); });
         Menu->addAction(Item);
     }
     return Menu;
 }
 
-void TQelRegistryEnhanced::SetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
+void TQelRegistryControls::SetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
 {
     if (!ComboBox)
         return;
     TRegistryKey Reg;
-    if (!ReplaceSubKey(SubKey, Reg))
+    if (!FRegistry.ReplaceSubKey(SubKey, Reg))
         return;
     Reg.WriteInteger(QStringLiteral("Count"), ComboBox->count());
     Reg.WriteString(QStringLiteral("Text"), ShowText ? ComboBox->currentText() : QString());
@@ -722,12 +641,12 @@ void TQelRegistryEnhanced::SetComboBox(const QString& SubKey, QComboBox* ComboBo
         Reg.WriteString(ItemName(n), ComboBox->itemText(n));
 }
 
-QComboBox* TQelRegistryEnhanced::GetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
+QComboBox* TQelRegistryControls::GetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
 {
-    if (FKey.isEmpty() || !ComboBox)
+    if (FRegistry.FKey.isEmpty() || !ComboBox)
         return ComboBox;
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(SubKey), false))
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false))
         return ComboBox;
     ComboBox->clear();
     const QString Text = ShowText ? Reg.ReadString(QStringLiteral("Text")) : QString();
@@ -743,74 +662,3 @@ QComboBox* TQelRegistryEnhanced::GetComboBox(const QString& SubKey, QComboBox* C
     return ComboBox;
 }
 
-// ---------------------------------------------------------------------------------------
-// Key content files and .reg export
-
-void TQelRegistryEnhanced::SaveKeyContentToFile(const QString& SubKey, const QString& FileName, const QString& Separator)
-{
-    if (FKey.isEmpty() || FAccess == kWrite)
-        return;
-    const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(FullKey(SubKey));
-    if (!Tree)
-        return;
-    QString Text;
-    for (const TRegistryValue& Value : Tree->Values) {
-        Text += Value.Name + Separator;
-        if (Value.Type == RegistryType::String || Value.Type == RegistryType::ExpandString)
-            Text += Value.AsString();
-        else if (Value.Type == RegistryType::DWord)
-            Text += QString::number(qint32(Value.AsDWord()));
-        Text += QLatin1String("\r\n");
-    }
-    if (!WriteTextFile(FileName, Text) && FRaiseExceptions)
-        throw ERegistryEnhanced(CantOpenFileMessage());
-}
-
-void TQelRegistryEnhanced::LoadKeyContentFromFile(const QString& SubKey, const QString& FileName, const QString& Separator)
-{
-    if (FKey.isEmpty())
-        return;
-    // Only a regular file: a FIFO would block for ever, a device such as /dev/zero never end.
-    if (!QFileInfo(FileName).isFile()) {
-        if (FRaiseExceptions)
-            throw ERegistryEnhanced(CantOpenFileMessage());
-        return;
-    }
-    TRegistryKey Reg;
-    try {
-        // Line by line, so a huge file is never held in memory as a whole.
-        TQelTextLineReader Reader(FileName);
-        QString Line;
-        while (Reader.ReadLine(Line)) {
-            FBrkApart->SetAllowEmptyString(true);
-            FBrkApart->SetBreakString(Separator);
-            FBrkApart->SetCaseSensitive(false);
-            FBrkApart->SetDoubleQuoteMode(false);
-            FBrkApart->SetBaseString(Line);
-            FBrkApart->BreakApart();
-            const QStringList Pieces = FBrkApart->StringList();
-            if (Pieces.size() != 2)
-                continue;
-            const QString Name = SplitValuePath(Pieces.at(0)).Name;
-            if (!Reg.IsOpen() && !OpenKey(Reg, FullKey(SubKey), true))
-                return;
-            Reg.WriteString(Name, Pieces.at(1));
-        }
-    } catch (const EQelFileError&) {
-        if (FRaiseExceptions)
-            throw ERegistryEnhanced(CantOpenFileMessage());
-    }
-}
-
-void TQelRegistryEnhanced::ExportKeyToRegFile(const QString& SubKey, const QString& FileName)
-{
-    if (FKey.isEmpty() || FAccess == kWrite)
-        return;
-    const QString Path = FullKey(SubKey);
-    const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(Path);
-    if (!Tree)
-        return;
-    QString Text = QStringLiteral("REGEDIT4\r\n");
-    AppendRegKey(Text, RegistryHiveName(Hive()), Path, *Tree);
-    WriteTextFile(FileName, Text);
-}

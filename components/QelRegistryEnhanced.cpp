@@ -1,10 +1,12 @@
 #include "QelRegistryEnhanced.h"
 
 #include "QelConvert.h"
+#include "QelTextFile.h"
 #include "RegistryStore.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QtEndian>
 
@@ -624,4 +626,167 @@ void TQelRegistryEnhanced::SearchTree(const QString& Path, const TRegistryKeyTre
         if (Recursive)
             SearchTree(SubPath, Sub, Text, Option, Recursive);
     }
+}
+
+QRect QelFitPlacement(const QRect& Outer, const QList<QRect>& Available)
+{
+    if (Available.isEmpty())
+        return Outer;
+    QRect Area = Available.first();
+    qint64 Best = 0;
+    for (const QRect& Candidate : Available) {
+        const QRect Common = Candidate.intersected(Outer);
+        const qint64 Shared = qint64(Common.width()) * Common.height();
+        if (Shared > Best) {
+            Best = Shared;
+            Area = Candidate;
+        }
+    }
+    QRect Fitted(Outer.topLeft(), Outer.size().boundedTo(Area.size()));
+    if (Fitted.right() > Area.right())
+        Fitted.moveRight(Area.right());
+    if (Fitted.bottom() > Area.bottom())
+        Fitted.moveBottom(Area.bottom());
+    if (Fitted.left() < Area.left())
+        Fitted.moveLeft(Area.left());
+    if (Fitted.top() < Area.top())
+        Fitted.moveTop(Area.top());
+    return Fitted;
+}
+
+
+namespace {
+
+// Text from From up to (not including) To; empty when To comes first.
+QString Between(const QString& Text, qsizetype From, qsizetype To)
+{
+    return To > From ? Text.mid(From, To - From) : QString();
+}
+
+QString DoubleBackslashes(const QString& Text)
+{
+    QString Out = Text;
+    return Out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
+
+bool WriteTextFile(const QString& FileName, const QString& Text)
+{
+    try {
+        QelWriteTextFile(FileName, Text);
+        return true;
+    } catch (const EQelFileError&) {
+        return false;
+    }
+}
+
+void AppendRegKey(QString& Out, const QString& Root, const QString& Path, const TRegistryKeyTree& Tree)
+{
+    Out += QLatin1String("\r\n[") + Root + Path + QLatin1String("]\r\n");
+    for (const TRegistryValue& Value : Tree.Values) {
+        Out += Value.Name.isEmpty() ? QStringLiteral("@") : QLatin1Char('"') + DoubleBackslashes(Value.Name) + QLatin1Char('"');
+        Out += QLatin1Char('=');
+        switch (Value.Type) {
+        case RegistryType::String:
+        case RegistryType::ExpandString:
+            Out += QLatin1Char('"') + DoubleBackslashes(Value.AsString()) + QLatin1Char('"');
+            break;
+        case RegistryType::DWord:
+            Out += QLatin1String("dword:") + QStringLiteral("%1").arg(Value.AsDWord(), 8, 16, QLatin1Char('0')).toUpper();
+            break;
+        case RegistryType::Binary:
+            Out += QLatin1String("hex:") + RegistryHexBytes(Value.Data);
+            break;
+        default:
+            Out += QLatin1String("\"\"");
+            break;
+        }
+        Out += QLatin1String("\r\n");
+    }
+    for (const TRegistryKeyTree& Sub : Tree.SubKeys)
+        AppendRegKey(Out, Root, Path + QLatin1Char('\\') + Sub.Name, Sub);
+}
+
+} // namespace
+
+// Deletes the subkey with everything beneath it and creates it again. An empty subkey
+// would address the store's whole key, so it is refused.
+bool TQelRegistryEnhanced::ReplaceSubKey(const QString& SubKey, TRegistryKey& Reg)
+{
+    if (FKey.isEmpty() || NormalizeKey(SubKey).isEmpty())
+        return false;
+    if (CanWrite())
+        HiveStore().DeleteKey(FullKey(SubKey));
+    return OpenKey(Reg, FullKey(SubKey), true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Key content files and .reg export
+
+void TQelRegistryEnhanced::SaveKeyContentToFile(const QString& SubKey, const QString& FileName, const QString& Separator)
+{
+    if (FKey.isEmpty() || FAccess == kWrite)
+        return;
+    const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(FullKey(SubKey));
+    if (!Tree)
+        return;
+    QString Text;
+    for (const TRegistryValue& Value : Tree->Values) {
+        Text += Value.Name + Separator;
+        if (Value.Type == RegistryType::String || Value.Type == RegistryType::ExpandString)
+            Text += Value.AsString();
+        else if (Value.Type == RegistryType::DWord)
+            Text += QString::number(qint32(Value.AsDWord()));
+        Text += QLatin1String("\r\n");
+    }
+    if (!WriteTextFile(FileName, Text) && FRaiseExceptions)
+        throw ERegistryEnhanced(CantOpenFileMessage());
+}
+
+void TQelRegistryEnhanced::LoadKeyContentFromFile(const QString& SubKey, const QString& FileName, const QString& Separator)
+{
+    if (FKey.isEmpty())
+        return;
+    // Only a regular file: a FIFO would block for ever, a device such as /dev/zero never end.
+    if (!QFileInfo(FileName).isFile()) {
+        if (FRaiseExceptions)
+            throw ERegistryEnhanced(CantOpenFileMessage());
+        return;
+    }
+    TRegistryKey Reg;
+    try {
+        // Line by line, so a huge file is never held in memory as a whole.
+        TQelTextLineReader Reader(FileName);
+        QString Line;
+        while (Reader.ReadLine(Line)) {
+            FBrkApart->SetAllowEmptyString(true);
+            FBrkApart->SetBreakString(Separator);
+            FBrkApart->SetCaseSensitive(false);
+            FBrkApart->SetDoubleQuoteMode(false);
+            FBrkApart->SetBaseString(Line);
+            FBrkApart->BreakApart();
+            const QStringList Pieces = FBrkApart->StringList();
+            if (Pieces.size() != 2)
+                continue;
+            const QString Name = SplitValuePath(Pieces.at(0)).Name;
+            if (!Reg.IsOpen() && !OpenKey(Reg, FullKey(SubKey), true))
+                return;
+            Reg.WriteString(Name, Pieces.at(1));
+        }
+    } catch (const EQelFileError&) {
+        if (FRaiseExceptions)
+            throw ERegistryEnhanced(CantOpenFileMessage());
+    }
+}
+
+void TQelRegistryEnhanced::ExportKeyToRegFile(const QString& SubKey, const QString& FileName)
+{
+    if (FKey.isEmpty() || FAccess == kWrite)
+        return;
+    const QString Path = FullKey(SubKey);
+    const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(Path);
+    if (!Tree)
+        return;
+    QString Text = QStringLiteral("REGEDIT4\r\n");
+    AppendRegKey(Text, RegistryHiveName(Hive()), Path, *Tree);
+    WriteTextFile(FileName, Text);
 }

@@ -9,7 +9,6 @@
 #include "QelLangType.h"
 
 #include <QList>
-#include <QMargins>
 #include <QRect>
 #include <QObject>
 #include <QString>
@@ -21,12 +20,6 @@
 #include <optional>
 #include "TessalyError.h"
 
-class QAction;
-class QComboBox;
-class QFont;
-class QListWidget;
-class QTreeView;
-class QWidget;
 class TRegistryKey;
 class TRegistryStore;
 class TRegistryStores;
@@ -56,17 +49,6 @@ public:
 private:
     QString FMessage;
 };
-
-// The name of the dynamic property by which a form tells whether its position is the one it
-// was designed with. A form without the property counts as designed; a form that sets it to
-// false gets a warning from GetFormInfo, whose restore would fight its own placement.
-inline constexpr char QelPositionDesignedProperty[] = "PositionDesigned";
-
-// The frame the window manager draws around a top-level window, as last measured; empty before
-// the window has been shown and framed, and without a window manager. Tests replace the source
-// to stand in for a window manager.
-QMargins QelFrameMargins(const QWidget* Form);
-void QelSetFrameMarginsSource(std::function<QMargins(const QWidget* Form)> Source);
 
 // A stored outer placement made to fit: on the screen it mostly lies on (the first of Available,
 // the primary screen's, when it lies on none), no larger than that screen's available area, and
@@ -124,30 +106,10 @@ public:
     void Search(const QString& SubKey, const QString& Text, TSearchOption Option, bool Recursive);
     void SetEncryptionParameters(const QString& BaseKey, qint32 DecryptKey);
 
-    // Control state.
-    void SetFormInfo(const QString& ValuePath, QWidget* Form);
-    void GetFormInfo(const QString& ValuePath, QWidget* Form, bool CenterDefault);
-    void ImportFormInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey);
-    void SetCheckListBox(const QString& SubKey, QListWidget* CheckListBox);
-    QListWidget* GetCheckListBox(const QString& SubKey, QListWidget* CheckListBox, bool CheckAllFirstTime);
-    void SetListViewInfo(const QString& ValuePath, QTreeView* ListView);
-    void GetListViewInfo(const QString& ValuePath, QTreeView* ListView);
-    void ImportListViewInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey);
-    void SetFont(const QString& ValuePath, const QFont& Font, TQelColor Color);
-    QFont GetFont(const QString& ValuePath, QFont& Font, TQelColor& Color);
-    // A menu is any widget whose actions are its top-level items (QMenu, QMenuBar).
-    void SetMenu(const QString& SubKey, QWidget* Menu);
-    QWidget* GetMenu(const QString& SubKey, QWidget* Menu, const std::function<void(QAction*)>& OnClick);
-    void SetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText);
-    QComboBox* GetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText);
-
     // Key content files and .reg export.
     void SaveKeyContentToFile(const QString& SubKey, const QString& FileName, const QString& Separator);
     void LoadKeyContentFromFile(const QString& SubKey, const QString& FileName, const QString& Separator);
     void ExportKeyToRegFile(const QString& SubKey, const QString& FileName);
-
-    // Shows GetFormInfo's warning; empty (the default): a modal warning box.
-    std::function<void(QWidget* Form, const QString& Text)> WarningBox;
 
     // The OLE variant kind code of a value (2 for a 16-bit integer, 258 for a QString, ...).
     static int VariantKind(const QVariant& Value);
@@ -161,6 +123,9 @@ public:
     static QString CantOpenFileMessage();
 
 private:
+    // The control-state half works on the same keys and settings.
+    friend class TQelRegistryControls;
+
     struct TValuePath
     {
         QString KeyPart;

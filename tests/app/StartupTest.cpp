@@ -3,6 +3,7 @@
 #include "FormsFixture.h"
 
 #include "QelAboutDialog.h"
+#include "QelRegistryControls.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

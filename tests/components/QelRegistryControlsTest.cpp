@@ -1,6 +1,6 @@
 #include "QelConvert.h"
 #include "QelColorPaint.h"
-#include "QelRegistryEnhanced.h"
+#include "QelRegistryControls.h"
 #include "RegistryStore.h"
 
 #include <QAction>
@@ -43,7 +43,7 @@ protected:
     {
         Store().DeleteKey(QStringLiteral("Software"));
         Reg.SetKey(QStringLiteral("Software\\Norvane\\Tessaly"));
-        Reg.WarningBox = [this](QWidget*, const QString& Text) { Warnings << Text; };
+        Controls.WarningBox = [this](QWidget*, const QString& Text) { Warnings << Text; };
     }
 
     TRegistryStore& Store() { return Stores.ForHive(TRegistryHive::CurrentUser); }
@@ -58,6 +58,7 @@ protected:
     QTemporaryDir SettingsDir;
     TRegistryStores Stores{SettingsDir.path()};
     TQelRegistryEnhanced Reg{Stores};
+    TQelRegistryControls Controls{Reg};
     QStringList Warnings;
     QTemporaryDir Dir;
 };
@@ -69,14 +70,14 @@ TEST_F(RegistryControls, FormPlacementRoundTrip)
 {
     QWidget Form;
     Form.setGeometry(120, 80, 600, 400);
-    Reg.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
+    Controls.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
     const QRect Outer = Form.frameGeometry();
     EXPECT_EQ(StoredString(Base + "\\FormInfo", "Main Window"),
               QStringLiteral("%1, %2, %3, %4, wsNormal").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width()));
 
     QWidget Other;
     Other.setGeometry(10, 10, 200, 100);
-    Reg.GetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Other, true);
+    Controls.GetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Other, true);
     EXPECT_EQ(Other.frameGeometry(), Outer);
     EXPECT_TRUE(Warnings.isEmpty());
 }
@@ -86,24 +87,24 @@ TEST_F(RegistryControls, MinimisedAndMaximisedStates)
     QWidget Form;
     Form.setGeometry(5, 6, 300, 200);
     Form.setWindowState(Qt::WindowMinimized);
-    Reg.SetFormInfo(QStringLiteral("FormInfo\\Min"), &Form);
+    Controls.SetFormInfo(QStringLiteral("FormInfo\\Min"), &Form);
     EXPECT_TRUE(StoredString(Base + "\\FormInfo", "Min").endsWith(QStringLiteral(", ")));
     EXPECT_EQ(StoredString(Base + "\\FormInfo", "Min").count(QStringLiteral(", ")), 4);
 
     QWidget Restored;
     Restored.setWindowState(Qt::WindowMaximized);
-    Reg.GetFormInfo(QStringLiteral("FormInfo\\Min"), &Restored, false);
+    Controls.GetFormInfo(QStringLiteral("FormInfo\\Min"), &Restored, false);
     EXPECT_EQ(Restored.windowState(), Qt::WindowMaximized); // state left as it was
 
     Reg.SetValue(QStringLiteral("FormInfo\\Max"), QStringLiteral("200, 5, 6, 300, wsMaximized"));
     QWidget Max;
-    Reg.GetFormInfo(QStringLiteral("FormInfo\\Max"), &Max, false);
+    Controls.GetFormInfo(QStringLiteral("FormInfo\\Max"), &Max, false);
     EXPECT_TRUE(Max.windowState() & Qt::WindowMaximized);
 
     Reg.SetValue(QStringLiteral("FormInfo\\Normal"), QStringLiteral("200, 5, 6, 300, wsNormal"));
     QWidget Normal;
     Normal.setWindowState(Qt::WindowMaximized);
-    Reg.GetFormInfo(QStringLiteral("FormInfo\\Normal"), &Normal, false);
+    Controls.GetFormInfo(QStringLiteral("FormInfo\\Normal"), &Normal, false);
     EXPECT_FALSE(Normal.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(Normal.frameGeometry().size(), QSize(300, 200));
 }
@@ -126,7 +127,7 @@ TEST_F(RegistryControls, PlacementFallbacks)
         QWidget Form;
         Form.setGeometry(7, 9, 301, 151);
         const QRect Before = Form.frameGeometry();
-        Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, C.Center);
+        Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, C.Center);
         if (C.Moved)
             EXPECT_EQ(Form.frameGeometry().topLeft(),
                       QPoint((Screen.width() - Before.width()) / 2, (Screen.height() - Before.height()) / 2)) << C.Name;
@@ -173,7 +174,7 @@ protected:
     void Run(const std::function<void(QWidget&)>& WhileShown = {})
     {
         QWidget Form;
-        Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
+        Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
         Form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
         QCoreApplication::processEvents();
@@ -182,7 +183,7 @@ protected:
         if (WhileShown)
             WhileShown(Form);
         Form.close();
-        Reg.SetFormInfo(QStringLiteral("FormInfo\\F"), &Form);
+        Controls.SetFormInfo(QStringLiteral("FormInfo\\F"), &Form);
     }
     QString Stored() { return StoredString(Base + "\\FormInfo", "F"); }
 
@@ -317,7 +318,7 @@ TEST_F(RegistryControls, BadPlacementNumberRaises)
 {
     Reg.SetValue(QStringLiteral("FormInfo\\F"), QStringLiteral("200, x, 6, 300, wsNormal"));
     QWidget Form;
-    EXPECT_THROW(Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true), EQelConvertError);
+    EXPECT_THROW(Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true), EQelConvertError);
 }
 
 class TFormUnderTest : public QWidget
@@ -330,8 +331,8 @@ TEST_F(RegistryControls, FormNotDesignedIsWarnedEveryTimeAndStillMoved)
     Reg.SetValue(QStringLiteral("FormInfo\\F"), QStringLiteral("200, 5, 6, 300, wsNormal"));
     TFormUnderTest Form;
     Form.setProperty(QelPositionDesignedProperty, false);
-    Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
-    Reg.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
+    Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
+    Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
     const QString Expected = QStringLiteral("This warning indicates that position of TFormUnderTest will not be restored as "
                                             "TFormUnderTest.Position <> poDesigned.");
     EXPECT_EQ(Warnings, (QStringList{Expected, Expected}));
@@ -342,20 +343,20 @@ TEST_F(RegistryControls, ImportFormInfo)
 {
     for (const auto& [Name, Value] : {std::pair{"Height", "400"}, {"Left", "10"}, {"Top", "20"}, {"Width", "640"}, {"WindowState", "0"}})
         Reg.SetValue(QStringLiteral("Old\\") + QLatin1String(Name), QString::fromLatin1(Value));
-    Reg.ImportFormInfo(QStringLiteral("Old"), QStringLiteral("FormInfo\\New"), true);
+    Controls.ImportFormInfo(QStringLiteral("Old"), QStringLiteral("FormInfo\\New"), true);
     EXPECT_EQ(StoredString(Base + "\\FormInfo", "New"), QStringLiteral("400, 10, 20, 640, wsMaximized"));
     EXPECT_FALSE(Reg.KeyExists(QStringLiteral("Old")));
 
     Reg.SetValue(QStringLiteral("Partial\\Left"), QStringLiteral("3"));
-    Reg.ImportFormInfo(QStringLiteral("Partial"), QStringLiteral("FormInfo\\P"), false);
+    Controls.ImportFormInfo(QStringLiteral("Partial"), QStringLiteral("FormInfo\\P"), false);
     EXPECT_EQ(StoredString(Base + "\\FormInfo", "P"), QStringLiteral("0, 3, 0, 0, wsNormal"));
     EXPECT_TRUE(Reg.KeyExists(QStringLiteral("Partial")));
 
-    Reg.ImportFormInfo(QStringLiteral("Missing"), QStringLiteral("FormInfo\\M"), false);
+    Controls.ImportFormInfo(QStringLiteral("Missing"), QStringLiteral("FormInfo\\M"), false);
     EXPECT_FALSE(Reg.ValueExists(QStringLiteral("FormInfo\\M")));
 
     Reg.SetValue(QStringLiteral("Numbers\\Height"), 400);
-    EXPECT_THROW(Reg.ImportFormInfo(QStringLiteral("Numbers"), QStringLiteral("FormInfo\\N"), false), EQelConvertError);
+    EXPECT_THROW(Controls.ImportFormInfo(QStringLiteral("Numbers"), QStringLiteral("FormInfo\\N"), false), EQelConvertError);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -391,15 +392,15 @@ TEST_F(RegistryControls, CheckListFirstTimeThenFromTheStore)
 {
     QListWidget Design;
     AddItems(Design, {"CRC32", "MD5", "SHA1"});
-    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Design, false);
+    Controls.GetCheckListBox(QStringLiteral("HashTypes"), &Design, false);
     EXPECT_TRUE(CheckedItems(Design).isEmpty());
-    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Design, true);
+    Controls.GetCheckListBox(QStringLiteral("HashTypes"), &Design, true);
     EXPECT_EQ(CheckedItems(Design), (QStringList{"CRC32", "MD5", "SHA1"}));
 
     QListWidget Saved;
     AddItems(Saved, {"Tiger", "MD5", "Haval", "MD5"}, {true, false, true, true});
     Reg.SetValue(QStringLiteral("HashTypes\\Stale"), 1);
-    Reg.SetCheckListBox(QStringLiteral("HashTypes"), &Saved);
+    Controls.SetCheckListBox(QStringLiteral("HashTypes"), &Saved);
     QStringList Names;
     Reg.GetValueNames(QStringLiteral("HashTypes"), Names);
     EXPECT_EQ(Names, (QStringList{"Tiger", "MD5", "Haval"})); // the subkey was replaced; equal texts made one value
@@ -407,23 +408,23 @@ TEST_F(RegistryControls, CheckListFirstTimeThenFromTheStore)
     QListWidget Sorted;
     Sorted.setSortingEnabled(true);
     AddItems(Sorted, {"CRC32"});
-    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Sorted, true);
+    Controls.GetCheckListBox(QStringLiteral("HashTypes"), &Sorted, true);
     EXPECT_EQ(Items(Sorted), (QStringList{"Haval", "MD5", "Tiger"}));
     EXPECT_EQ(CheckedItems(Sorted), (QStringList{"Haval", "MD5", "Tiger"}));
 
     Reg.SetValue(QStringLiteral("HashTypes\\MD5"), 0);
     QListWidget Unsorted;
-    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, false);
+    Controls.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, false);
     EXPECT_EQ(Items(Unsorted), (QStringList{"Tiger", "MD5", "Haval"}));
     EXPECT_EQ(CheckedItems(Unsorted), (QStringList{"Tiger", "Haval"}));
 
     Reg.SetValue(QStringLiteral("HashTypes\\MD5"), QStringLiteral("1"));
-    EXPECT_THROW(Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, false), ERegistryStore);
+    EXPECT_THROW(Controls.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, false), ERegistryStore);
 
     // An existing but empty subkey empties the list.
     Store().DeleteKey(Base + "\\HashTypes");
     Store().CreateKey(Base + "\\HashTypes");
-    Reg.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, true);
+    Controls.GetCheckListBox(QStringLiteral("HashTypes"), &Unsorted, true);
     EXPECT_EQ(Unsorted.count(), 0);
 }
 
@@ -434,10 +435,10 @@ TEST_F(RegistryControls, EmptySubKeyNeverReplacesTheWholeStore)
     AddItems(List, {"A"});
     QMenu Menu;
     QComboBox Combo;
-    Reg.SetCheckListBox(QString(), &List);
-    Reg.SetCheckListBox(QStringLiteral("\\"), &List);
-    Reg.SetMenu(QString(), &Menu);
-    Reg.SetComboBox(QString(), &Combo, true);
+    Controls.SetCheckListBox(QString(), &List);
+    Controls.SetCheckListBox(QStringLiteral("\\"), &List);
+    Controls.SetMenu(QString(), &Menu);
+    Controls.SetComboBox(QString(), &Combo, true);
     EXPECT_TRUE(Reg.ValueExists(QStringLiteral("Version")));
     EXPECT_FALSE(Reg.ValueExists(QStringLiteral("A")));
 }
@@ -452,24 +453,24 @@ TEST_F(RegistryControls, ColumnWidths)
     View.setColumnWidth(0, 120);
     View.setColumnWidth(1, 80);
     View.setColumnWidth(2, 200);
-    Reg.SetListViewInfo(QStringLiteral("Columns\\Result"), &View);
+    Controls.SetListViewInfo(QStringLiteral("Columns\\Result"), &View);
     EXPECT_EQ(StoredString(Base + "\\Columns", "Result"), QStringLiteral("120, 80, 200"));
 
     QTreeWidget Other;
     Other.setColumnCount(2);
     Reg.SetValue(QStringLiteral("Columns\\Result"), QStringLiteral("50, 60, 70"));
-    Reg.GetListViewInfo(QStringLiteral("Columns\\Result"), &Other);
+    Controls.GetListViewInfo(QStringLiteral("Columns\\Result"), &Other);
     EXPECT_EQ(Other.columnWidth(0), 50);
     EXPECT_EQ(Other.columnWidth(1), 60);
 
     Reg.SetValue(QStringLiteral("Columns\\Result"), QStringLiteral("50,60"));
-    EXPECT_THROW(Reg.GetListViewInfo(QStringLiteral("Columns\\Result"), &Other), EQelConvertError);
+    EXPECT_THROW(Controls.GetListViewInfo(QStringLiteral("Columns\\Result"), &Other), EQelConvertError);
 }
 
 TEST_F(RegistryControls, ImportListViewInfo)
 {
     Reg.SetValue(QStringLiteral("OldView\\Columns\\Sizes"), QStringLiteral("10,20,,30"));
-    Reg.ImportListViewInfo(QStringLiteral("OldView"), QStringLiteral("Columns\\View"), true);
+    Controls.ImportListViewInfo(QStringLiteral("OldView"), QStringLiteral("Columns\\View"), true);
     EXPECT_EQ(StoredString(Base + "\\Columns", "View"), QStringLiteral("10, 20, , 30"));
     EXPECT_FALSE(Reg.KeyExists(QStringLiteral("OldView")));
 }
@@ -491,13 +492,13 @@ TEST_F(RegistryControls, FontStringRoundTrip)
         Font.setItalic(C.Italic);
         Font.setUnderline(C.Underline);
         Font.setStrikeOut(C.Strike);
-        Reg.SetFont(QStringLiteral("Fonts\\F"), Font, C.Color);
+        Controls.SetFont(QStringLiteral("Fonts\\F"), Font, C.Color);
         EXPECT_EQ(StoredString(Base + "\\Fonts", "F"), C.Text) << C.Name;
 
         QFont Back(QStringLiteral("Other"), 30);
         Back.setBold(!C.Bold);
         TQelColor Color = clBlack;
-        Reg.GetFont(QStringLiteral("Fonts\\F"), Back, Color);
+        Controls.GetFont(QStringLiteral("Fonts\\F"), Back, Color);
         EXPECT_EQ(Back.family(), C.Family) << C.Name;
         EXPECT_EQ(Back.pointSize(), C.Size) << C.Name;
         EXPECT_EQ(Back.bold(), C.Bold) << C.Name;
@@ -515,7 +516,7 @@ TEST_F(RegistryControls, BadFontStringsRaise)
         Reg.SetValue(QStringLiteral("Fonts\\F"), QString::fromLatin1(Text));
         QFont Font;
         TQelColor Color = clBlack;
-        EXPECT_THROW(Reg.GetFont(QStringLiteral("Fonts\\F"), Font, Color), EQelConvertError) << Text;
+        EXPECT_THROW(Controls.GetFont(QStringLiteral("Fonts\\F"), Font, Color), EQelConvertError) << Text;
     }
 }
 
@@ -538,14 +539,14 @@ TEST_F(RegistryControls, MenuRoundTrip)
     Menu.addAction(QStringLiteral("&Open"));
     Menu.addSeparator();
     Menu.addAction(QStringLiteral("E&xit"));
-    Reg.SetMenu(QStringLiteral("Recent"), &Menu);
+    Controls.SetMenu(QStringLiteral("Recent"), &Menu);
     EXPECT_EQ(Reg.GetValue(QStringLiteral("Recent\\Count")), QVariant(qint32(3)));
     EXPECT_EQ(StoredString(Base + "\\Recent", "Item2"), QStringLiteral("E&xit"));
 
     QMenu Back;
     Back.addAction(QStringLiteral("stale"));
     QStringList Clicked;
-    Reg.GetMenu(QStringLiteral("Recent"), &Back, [&](QAction* Item) { Clicked << Item->text(); });
+    Controls.GetMenu(QStringLiteral("Recent"), &Back, [&](QAction* Item) { Clicked << Item->text(); });
     ASSERT_EQ(Back.actions().size(), 3);
     EXPECT_EQ(Back.actions().at(0)->text(), QStringLiteral("&Open"));
     EXPECT_TRUE(Back.actions().at(1)->isSeparator());
@@ -554,7 +555,7 @@ TEST_F(RegistryControls, MenuRoundTrip)
     EXPECT_EQ(Clicked, QStringList{QStringLiteral("E&xit")});
 
     Reg.DeleteValue(QStringLiteral("Recent\\Count"));
-    EXPECT_THROW(Reg.GetMenu(QStringLiteral("Recent"), &Back, nullptr), ERegistryStore);
+    EXPECT_THROW(Controls.GetMenu(QStringLiteral("Recent"), &Back, nullptr), ERegistryStore);
 }
 
 TEST_F(RegistryControls, ComboBoxRoundTrip)
@@ -563,7 +564,7 @@ TEST_F(RegistryControls, ComboBoxRoundTrip)
     Combo.setEditable(true);
     Combo.addItems({QStringLiteral("one"), QStringLiteral("two")});
     Combo.setEditText(QStringLiteral("typed"));
-    Reg.SetComboBox(QStringLiteral("Combo"), &Combo, true);
+    Controls.SetComboBox(QStringLiteral("Combo"), &Combo, true);
     EXPECT_EQ(StoredString(Base + "\\Combo", "Text"), QStringLiteral("typed"));
     QStringList Names;
     Reg.GetValueNames(QStringLiteral("Combo"), Names);
@@ -572,14 +573,14 @@ TEST_F(RegistryControls, ComboBoxRoundTrip)
     QComboBox Back;
     Back.setEditable(true);
     Back.addItem(QStringLiteral("stale"));
-    Reg.GetComboBox(QStringLiteral("Combo"), &Back, true);
+    Controls.GetComboBox(QStringLiteral("Combo"), &Back, true);
     EXPECT_EQ(Back.count(), 2);
     EXPECT_EQ(Back.itemText(1), QStringLiteral("two"));
     EXPECT_EQ(Back.currentText(), QStringLiteral("typed"));
-    Reg.GetComboBox(QStringLiteral("Combo"), &Back, false);
+    Controls.GetComboBox(QStringLiteral("Combo"), &Back, false);
     EXPECT_EQ(Back.currentText(), QString());
 
-    Reg.SetComboBox(QStringLiteral("Combo"), &Combo, false);
+    Controls.SetComboBox(QStringLiteral("Combo"), &Combo, false);
     EXPECT_EQ(StoredString(Base + "\\Combo", "Text"), QString());
 }
 
@@ -732,10 +733,10 @@ TEST_F(RegistryControls, OptionsLayoutCanBeExportedAndSearched)
     AddItems(Types, {"CRC32", "MD5", "SHA1"}, {true, true, false});
     Reg.SetValue(QStringLiteral("Options\\HashCase"), 0);
     Reg.SetValue(QStringLiteral("Options\\ProxyAddress"), QStringLiteral("proxy.local"));
-    Reg.SetCheckListBox(QStringLiteral("HashTypes"), &Types);
+    Controls.SetCheckListBox(QStringLiteral("HashTypes"), &Types);
     QWidget Form;
     Form.setGeometry(1, 2, 300, 200);
-    Reg.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
+    Controls.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
     Reg.Search(QString(), QStringLiteral("md5"), opValue, true);
     EXPECT_EQ(Reg.EntriesFound(), QStringList{Base + QStringLiteral("\\HashTypes\\MD5")});
     const QString File = Dir.filePath(QStringLiteral("all.reg"));
