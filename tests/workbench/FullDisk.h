@@ -37,6 +37,7 @@ public:
     TFullDisk& operator=(const TFullDisk&) = delete;
 
     bool Mounted() const { return fMounted; }
+    const QString& Folder() const { return fFolder; }
 
     // Takes every free page with a file named "filler".
     void Fill() const
