@@ -60,9 +60,11 @@ QString RelativePath(const QString& Base, const QString& Target)
     const QStringList base = Base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QStringList target = Target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     qsizetype common = 0;
-    while (common < base.size() && common < target.size() && base[common] == target[common]) ++common;
+    while (common < base.size() && common < target.size() && base[common] == target[common])
+        ++common;
     QStringList parts;
-    for (qsizetype i = common; i < base.size(); ++i) parts << QStringLiteral("..");
+    for (qsizetype i = common; i < base.size(); ++i)
+        parts << QStringLiteral("..");
     parts += target.mid(common);
     return parts.isEmpty() ? QStringLiteral(".") : parts.join(QLatin1Char('/'));
 }
@@ -168,13 +170,15 @@ public:
         , fUpper(Case == THashCase::Upper)
         , fBuffer(new std::uint8_t[BufferSize])
     {
-        for (const THashType type : Types) fConsumers.push_back(HashCatalogue()[type].CreateConsumer());
+        for (const THashType type : Types)
+            fConsumers.push_back(HashCatalogue()[type].CreateConsumer());
     }
 
     // Hashes what Fd holds to its end into Slot; false when Stop ended it.
     bool Hash(int Fd, TSlot& Slot, const std::atomic<bool>& Stop, std::atomic<std::int64_t>& BytesDone)
     {
-        for (const auto& consumer : fConsumers) consumer->Init();
+        for (const auto& consumer : fConsumers)
+            consumer->Init();
         for (bool first = true;; first = false) {
             const std::int64_t got = filereading::ReadSome(Fd, fBuffer.get(), BufferSize, Stop);
             if (Stop) return false;
@@ -185,11 +189,13 @@ public:
             if (got == 0) break;
             // A file longer than the buffer is read on in order.
             if (first && std::size_t(got) == BufferSize) ::posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-            for (const auto& consumer : fConsumers) consumer->Update(fBuffer.get(), std::size_t(got));
+            for (const auto& consumer : fConsumers)
+                consumer->Update(fBuffer.get(), std::size_t(got));
             BytesDone.fetch_add(got, std::memory_order_relaxed);
         }
         Slot.Hex.clear();
-        for (std::size_t i = 0; i < fConsumers.size(); ++i) AppendHex(*fConsumers[i], Slot.Hex);
+        for (std::size_t i = 0; i < fConsumers.size(); ++i)
+            AppendHex(*fConsumers[i], Slot.Hex);
         return true;
     }
 
@@ -210,7 +216,8 @@ private:
             return;
         }
         // A checksum: a few digits, in upper case.
-        for (const QChar c : Consumer.Finish()) Out += fUpper ? char(c.unicode()) : char(QChar::toLower(c.unicode()));
+        for (const QChar c : Consumer.Finish())
+            Out += fUpper ? char(c.unicode()) : char(QChar::toLower(c.unicode()));
     }
 
     std::vector<THashType> fTypes;
@@ -303,7 +310,8 @@ bool TSumsRun::Post(TSlot::TKind Kind, std::shared_ptr<const TFolder> Folder, st
     if (index - fWritten.load() >= Window) {
         std::unique_lock<std::mutex> held(fLock);
         fWalkWaiting = true;
-        while (index - fWritten.load() >= Window && !fStop) fWake.wait_for(held, ProgressInterval);
+        while (index - fWritten.load() >= Window && !fStop)
+            fWake.wait_for(held, ProgressInterval);
         fWalkWaiting = false;
     }
     if (fStop) return false;
@@ -345,17 +353,20 @@ void TSumsRun::WalkOperand(const QString& Operand)
         const int error = errno;
         struct stat link {};
         if (error == ENOENT && ::lstat(path.constData(), &link) == 0)
-            PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(PrintableText(Operand), QStringLiteral("A symbolic link to nothing")));
+            PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(PrintableText(Operand),
+                                                                    QStringLiteral("A symbolic link to nothing")));
         else if (error == ENOENT)
             PostMessage(TSlot::Error, TWorkbench::CannotOpenMessage(PrintableText(Operand)));
         else
-            PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(PrintableText(Operand), filenames::ErrorText(error)));
+            PostMessage(TSlot::Error,
+                        TWorkbench::CannotReadMessage(PrintableText(Operand), filenames::ErrorText(error)));
         return;
     }
     if (S_ISDIR(info.st_mode)) {
         if (!fCommand.Recursive) {
-            PostMessage(TSlot::Error, QStringLiteral("tessaly-cli: %1: Is a directory (give --recursive to list its files)")
-                                          .arg(PrintableText(Operand)));
+            PostMessage(TSlot::Error,
+                        QStringLiteral("tessaly-cli: %1: Is a directory (give --recursive to list its files)")
+                            .arg(PrintableText(Operand)));
             return;
         }
         int fd;
@@ -363,7 +374,8 @@ void TSumsRun::WalkOperand(const QString& Operand)
             fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
         if (fd < 0) {
-            PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(PrintableText(Operand), filenames::ErrorText(errno)));
+            PostMessage(TSlot::Error,
+                        TWorkbench::CannotReadMessage(PrintableText(Operand), filenames::ErrorText(errno)));
             return;
         }
         WalkTree(fd, FolderPrefix(ShownOperand(Operand)));
@@ -411,13 +423,15 @@ void TSumsRun::WalkTree(int Fd, const std::string& Prefix)
     const auto enter = [&](std::shared_ptr<TFolder> folder) {
         struct stat info {};
         if (::fstat(folder->Fd, &info) != 0) {
-            PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(ShownFolder(folder->Prefix), filenames::ErrorText(errno)));
+            PostMessage(TSlot::Error,
+                        TWorkbench::CannotReadMessage(ShownFolder(folder->Prefix), filenames::ErrorText(errno)));
             return;
         }
         if (!fVisited.insert({info.st_dev, info.st_ino}).second) return;
         TFrame frame{std::move(folder), {}, 0};
         if (const int error = frame.Listing.Read(frame.Folder->Fd)) {
-            PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(ShownFolder(frame.Folder->Prefix), filenames::ErrorText(error)));
+            PostMessage(TSlot::Error,
+                        TWorkbench::CannotReadMessage(ShownFolder(frame.Folder->Prefix), filenames::ErrorText(error)));
             return;
         }
         stack.push_back(std::move(frame));
@@ -452,8 +466,12 @@ void TSumsRun::WalkTree(int Fd, const std::string& Prefix)
                                                                       : filenames::ErrorText(error)));
                 continue;
             }
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISFIFO(info.st_mode) ? DT_FIFO
-                   : S_ISSOCK(info.st_mode) ? DT_SOCK : S_ISCHR(info.st_mode) ? DT_CHR : DT_BLK;
+            type = S_ISDIR(info.st_mode)    ? DT_DIR
+                   : S_ISREG(info.st_mode)  ? DT_REG
+                   : S_ISFIFO(info.st_mode) ? DT_FIFO
+                   : S_ISSOCK(info.st_mode) ? DT_SOCK
+                   : S_ISCHR(info.st_mode)  ? DT_CHR
+                                            : DT_BLK;
             if (type == DT_REG && fList && fList->IsOwnFile(info)) continue;
         } else if (type == DT_REG && IsListItself(folder->Fd, cName, entry.Inode)) {
             continue;
@@ -467,8 +485,9 @@ void TSumsRun::WalkTree(int Fd, const std::string& Prefix)
             break;
         default: {
             const char* what = type == DT_FIFO ? "a FIFO" : type == DT_SOCK ? "a socket" : "a device";
-            PostMessage(TSlot::Warning, QStringLiteral("tessaly-cli: warning: \"%1\" was skipped: %2, not a regular file")
-                                            .arg(Shown(folder->Prefix + std::string(name)), QLatin1String(what)));
+            PostMessage(TSlot::Warning,
+                        QStringLiteral("tessaly-cli: warning: \"%1\" was skipped: %2, not a regular file")
+                            .arg(Shown(folder->Prefix + std::string(name)), QLatin1String(what)));
         }
         }
     }
@@ -509,7 +528,8 @@ void TSumsRun::Work()
             if (index >= fPosted.load()) {
                 std::unique_lock<std::mutex> held(fLock);
                 ++fIdleWorkers;
-                while (index >= fPosted.load() && !fWalkDone && !fStop) fWake.wait_for(held, ProgressInterval);
+                while (index >= fPosted.load() && !fWalkDone && !fStop)
+                    fWake.wait_for(held, ProgressInterval);
                 --fIdleWorkers;
                 if (index >= fPosted.load() || fStop) return;
             }
@@ -532,8 +552,10 @@ void TSumsRun::WriteOut(TSlot& Slot)
         SayOnStderr(Slot.Message);
         return;
     }
-    if (Slot.Kind == TSlot::File) fName.assign(Slot.Folder->Prefix).append(Slot.Name);
-    else fName.assign(Slot.Shown);
+    if (Slot.Kind == TSlot::File)
+        fName.assign(Slot.Folder->Prefix).append(Slot.Name);
+    else
+        fName.assign(Slot.Shown);
     if (Slot.ReadError) {
         ++fFailures;
         Emit(true);
@@ -546,8 +568,10 @@ void TSumsRun::WriteOut(TSlot& Slot)
         const std::size_t length = std::size_t(HashCatalogue()[type].HexLength);
         const QByteArrayView hex(Slot.Hex.data() + at, qsizetype(length));
         at += length;
-        if (fCommand.Tag) checksumlist::AppendTaggedLine(fOut, type, hex, name);
-        else checksumlist::AppendGnuLine(fOut, hex, name);
+        if (fCommand.Tag)
+            checksumlist::AppendTaggedLine(fOut, type, hex, name);
+        else
+            checksumlist::AppendGnuLine(fOut, hex, name);
     }
     Emit(false);
 }
@@ -569,8 +593,10 @@ int TSumsRun::Run()
 {
     for (const QString& operand : fCommand.Operands) {
         const filenames::TStatus status = filenames::Stat(operand);
-        if (!status.IsRegular()) fBytesTotal = -1;
-        else if (fBytesTotal >= 0) fBytesTotal += status.Info.st_size;
+        if (!status.IsRegular())
+            fBytesTotal = -1;
+        else if (fBytesTotal >= 0)
+            fBytesTotal += status.Info.st_size;
     }
 
     TTerminalUi::CancelOnInterrupt();
@@ -580,7 +606,8 @@ int TSumsRun::Run()
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     try {
         walker = std::thread([this] { Walk(); });
-        for (unsigned i = 0; i < cores; ++i) workers.emplace_back([this] { Work(); });
+        for (unsigned i = 0; i < cores; ++i)
+            workers.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
         if (workers.empty()) {
             fBroken = true;
@@ -623,13 +650,15 @@ int TSumsRun::Run()
         Emit(true);
     } catch (const EQelFileError&) {
         Stop();
-        for (std::thread& worker : workers) worker.join();
+        for (std::thread& worker : workers)
+            worker.join();
         if (walker.joinable()) walker.join();
         ui.EndProgress();
         throw;
     }
     Stop();
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
     if (walker.joinable()) walker.join();
     ui.EndProgress();
 
@@ -644,7 +673,8 @@ int TSumsRun::Run()
         return 2;
     }
     if (fOutputError) {
-        SayOnStderr(TWorkbench::CannotWriteMessage(QStringLiteral("standard output"), filenames::ErrorText(fOutputError)));
+        SayOnStderr(
+            TWorkbench::CannotWriteMessage(QStringLiteral("standard output"), filenames::ErrorText(fOutputError)));
         return 2;
     }
     if (fList && fFailures) {
@@ -660,7 +690,7 @@ int TSumsRun::Run()
 // A deep tree keeps a folder open per level; let it go as deep as the system allows.
 void RaiseOpenFileLimit()
 {
-    rlimit limit {};
+    rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);

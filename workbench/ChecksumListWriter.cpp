@@ -20,10 +20,14 @@ void AppendName(QByteArray& List, QByteArrayView Name, bool Escape)
         return;
     }
     for (const char c : Name) {
-        if (c == '\\') List.append("\\\\", 2);
-        else if (c == '\n') List.append("\\n", 2);
-        else if (c == '\r') List.append("\\r", 2);
-        else List.append(c);
+        if (c == '\\')
+            List.append("\\\\", 2);
+        else if (c == '\n')
+            List.append("\\n", 2);
+        else if (c == '\r')
+            List.append("\\r", 2);
+        else
+            List.append(c);
     }
 }
 
@@ -32,7 +36,8 @@ const QByteArray& Tag(THashType Type)
 {
     static const std::array<QByteArray, HashTypeCount> tags = [] {
         std::array<QByteArray, HashTypeCount> made;
-        for (const THashTypeInfo& info : HashCatalogue()) made[info.Type] = QByteArray(info.Name).toUpper();
+        for (const THashTypeInfo& info : HashCatalogue())
+            made[info.Type] = QByteArray(info.Name).toUpper();
         return made;
     }();
     return tags[Type];

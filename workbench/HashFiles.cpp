@@ -309,7 +309,8 @@ void WriteHashFile(const QString& Target, const QString& Line)
 {
     const TAnonymousTemporary temporary(Target);
     const QByteArray bytes = filenames::Encode(Line) + "\r\n";
-    if (const int error = safewrite::WriteAll(temporary.Fd(), bytes.constData(), static_cast<std::size_t>(bytes.size())))
+    if (const int error =
+            safewrite::WriteAll(temporary.Fd(), bytes.constData(), static_cast<std::size_t>(bytes.size())))
         FailToWrite(Target, QStringLiteral("Cannot write the temporary file \"%1\": %2")
                                 .arg(temporary.Name(), filenames::ErrorText(error)));
 

@@ -28,10 +28,12 @@ QByteArray RandomSuffix()
         // Without the kernel's randomness the process and a counter still tell runs apart.
         static unsigned counter = 0;
         const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter * 40503u;
-        for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+        for (std::size_t i = 0; i < sizeof bytes; ++i)
+            bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
     }
     QByteArray suffix;
-    for (const unsigned char b : bytes) suffix += Letters[b % (sizeof Letters - 1)];
+    for (const unsigned char b : bytes)
+        suffix += Letters[b % (sizeof Letters - 1)];
     return suffix;
 }
 

@@ -48,11 +48,11 @@ private:
     void Flush();
     [[noreturn]] void Fail(int Error);
 
-    QString fTarget;        // as the caller named it, for messages
-    QByteArray fName;       // the replaced file's name in its folder
-    QByteArray fTemporary;  // the temporary's name in the same folder
-    int fFolder = -1;       // the folder both live in
-    int fFd = -1;           // the temporary, open for writing
+    QString fTarget;       // as the caller named it, for messages
+    QByteArray fName;      // the replaced file's name in its folder
+    QByteArray fTemporary; // the temporary's name in the same folder
+    int fFolder = -1;      // the folder both live in
+    int fFd = -1;          // the temporary, open for writing
     struct stat fTemporaryInfo {};
     std::optional<struct stat> fReplacedInfo;
     QByteArray fBuffer;

@@ -26,13 +26,17 @@
 
 namespace {
 
-bool RunningAsRoot() { return geteuid() == 0; }
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
 
 // Makes the file Path (bytes, relative to the current folder of Folder) with its folders.
 void MakeFile(const QString& Folder, const QByteArray& Path, const QByteArray& Content)
 {
     const QByteArray full = QFile::encodeName(Folder) + '/' + Path;
-    for (qsizetype slash = full.indexOf('/', QFile::encodeName(Folder).size() + 1); slash > 0; slash = full.indexOf('/', slash + 1))
+    for (qsizetype slash = full.indexOf('/', QFile::encodeName(Folder).size() + 1); slash > 0;
+         slash = full.indexOf('/', slash + 1))
         ::mkdir(full.left(slash).constData(), 0755);
     const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0) << full.constData();
@@ -67,7 +71,8 @@ QByteArray Shell(const QString& Folder, const QString& Command, const QStringLis
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& setting : Env) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    for (const QString& setting : Env)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(Folder);
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Command});
@@ -195,20 +200,30 @@ TEST_F(CliSums, SymbolicLinkLoopsAreFollowedOnce)
 TEST_F(CliSums, EveryNameIsListedAsGnuToolsWriteItAndCheckIt)
 {
     const QByteArray names[] = {
-        "caf\xE9.bin",        // not UTF-8
-        "caf\xC3\xA9.bin",    // the same name in UTF-8, beside it
-        "cr\rname", "lf\nname", "tab\tname", "back\\slash", "\\lead", "-leading-dash", "--",
-        "p(x) = y", ".hidden", "trailing space ", "mixed\\\n\r\t\xFF end",
+        "caf\xE9.bin",     // not UTF-8
+        "caf\xC3\xA9.bin", // the same name in UTF-8, beside it
+        "cr\rname",
+        "lf\nname",
+        "tab\tname",
+        "back\\slash",
+        "\\lead",
+        "-leading-dash",
+        "--",
+        "p(x) = y",
+        ".hidden",
+        "trailing space ",
+        "mixed\\\n\r\t\xFF end",
         QByteArray(251, 'n') + ".bin", // 255 bytes, the most a name may have
     };
     int count = 0;
-    for (const QByteArray& name : names) MakeFile(dir.path(), "tree/" + name, "content " + QByteArray::number(count++));
+    for (const QByteArray& name : names)
+        MakeFile(dir.path(), "tree/" + name, "content " + QByteArray::number(count++));
     const QByteArray deep = MakeDeepFile(dir.path(), "tree", 25, "deep content");
     ASSERT_GT(deep.size(), 4096);
 
     // GNU's own lines for the same files, in byte order: the escaping must be exactly theirs.
-    const QString gnu = QStringLiteral(
-        "find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%P\\0' | LC_ALL=C sort -z | xargs -0 sha256sum %1 --");
+    const QString gnu = QStringLiteral("find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%P\\0' | LC_ALL=C "
+                                       "sort -z | xargs -0 sha256sum %1 --");
     const QByteArray gnuLines = Shell(dir.filePath(QStringLiteral("tree")), gnu.arg(QString()));
     const QByteArray gnuTagged = Shell(dir.filePath(QStringLiteral("tree")), gnu.arg(QStringLiteral("--tag")));
     ASSERT_EQ(gnuLines.count('\n'), count) << "every name but the deep one";
@@ -217,7 +232,8 @@ TEST_F(CliSums, EveryNameIsListedAsGnuToolsWriteItAndCheckIt)
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
         const QStringList env{QStringLiteral("LC_ALL=") + QLatin1String(locale)};
-        const TResult r = SumsWith({QStringLiteral("--recursive"), QStringLiteral("--output=tree/SHA256SUMS"), QStringLiteral("tree")}, env);
+        const TResult r = SumsWith(
+            {QStringLiteral("--recursive"), QStringLiteral("--output=tree/SHA256SUMS"), QStringLiteral("tree")}, env);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QByteArray list = ReadTestFile(dir.filePath(QStringLiteral("tree/SHA256SUMS")));
         if (first.isEmpty()) first = list;
@@ -225,14 +241,16 @@ TEST_F(CliSums, EveryNameIsListedAsGnuToolsWriteItAndCheckIt)
         EXPECT_EQ(list.count('\n'), count + 1) << list.constData();
         EXPECT_EQ(LinesWithout(list, deep.left(4)), gnuLines);
         // The deep file's line, which sha256sum cannot open (its path is too long for a system call).
-        EXPECT_TRUE(list.contains(QCryptographicHash::hash("deep content", QCryptographicHash::Sha256).toHex() + "  " + deep + "\n"));
+        EXPECT_TRUE(list.contains(QCryptographicHash::hash("deep content", QCryptographicHash::Sha256).toHex() + "  " +
+                                  deep + "\n"));
         Write(QStringLiteral("short.txt"), LinesWithout(list, deep.left(4)));
         Shell(dir.filePath(QStringLiteral("tree")), QStringLiteral("sha256sum -c --strict --quiet ../short.txt"), env);
     }
     // Standard output carries the same bytes; run in the tree, the names start at its files.
     QProcess process;
     process.setWorkingDirectory(dir.filePath(QStringLiteral("tree")));
-    process.start(QStringLiteral(TESSALY_CLI), {QStringLiteral("sums"), QStringLiteral("--tag"), QStringLiteral("--recursive"), QStringLiteral(".")});
+    process.start(QStringLiteral(TESSALY_CLI), {QStringLiteral("sums"), QStringLiteral("--tag"),
+                                                QStringLiteral("--recursive"), QStringLiteral(".")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     const QByteArray ours = process.readAllStandardOutput();
@@ -252,17 +270,38 @@ TEST_F(CliSums, TheWalkNamesWhatItCannotReadAndSkipsWhatIsNoFile)
     };
     const auto link = [](const QString& Target, const QString& Link) { ASSERT_TRUE(QFile::link(Target, Link)); };
     const Case cases[] = {
-        {"unreadable file", true, [](const QString& t) { ::chmod(QFile::encodeName(t + "/secret.bin").constData(), 0); }, 2,
-         QStringLiteral("Cannot read \"tree/secret.bin\".\nPermission denied."), {}},
-        {"unreadable folder", true, [](const QString& t) { ::chmod(QFile::encodeName(t + "/sub").constData(), 0); }, 2,
-         QStringLiteral("Cannot read \"tree/sub\".\nPermission denied."), {}},
-        {"dangling link", false, [&](const QString& t) { link(QStringLiteral("nowhere"), t + "/gone"); }, 2,
-         QStringLiteral("Cannot read \"tree/gone\".\nA symbolic link to nothing."), {}},
-        {"link to itself", false, [&](const QString& t) { link(QStringLiteral("self"), t + "/self"); }, 2,
-         QStringLiteral("Cannot read \"tree/self\".\nToo many levels of symbolic links."), {}},
-        {"FIFO", false, [](const QString& t) { ::mkfifo(QFile::encodeName(t + "/pipe").constData(), 0644); }, 0,
-         QStringLiteral("warning: \"tree/pipe\" was skipped: a FIFO"), {"tree/a.bin", "tree/secret.bin", "tree/sub/b.bin"}},
-        {"socket", false,
+        {"unreadable file",
+         true,
+         [](const QString& t) { ::chmod(QFile::encodeName(t + "/secret.bin").constData(), 0); },
+         2,
+         QStringLiteral("Cannot read \"tree/secret.bin\".\nPermission denied."),
+         {}},
+        {"unreadable folder",
+         true,
+         [](const QString& t) { ::chmod(QFile::encodeName(t + "/sub").constData(), 0); },
+         2,
+         QStringLiteral("Cannot read \"tree/sub\".\nPermission denied."),
+         {}},
+        {"dangling link",
+         false,
+         [&](const QString& t) { link(QStringLiteral("nowhere"), t + "/gone"); },
+         2,
+         QStringLiteral("Cannot read \"tree/gone\".\nA symbolic link to nothing."),
+         {}},
+        {"link to itself",
+         false,
+         [&](const QString& t) { link(QStringLiteral("self"), t + "/self"); },
+         2,
+         QStringLiteral("Cannot read \"tree/self\".\nToo many levels of symbolic links."),
+         {}},
+        {"FIFO",
+         false,
+         [](const QString& t) { ::mkfifo(QFile::encodeName(t + "/pipe").constData(), 0644); },
+         0,
+         QStringLiteral("warning: \"tree/pipe\" was skipped: a FIFO"),
+         {"tree/a.bin", "tree/secret.bin", "tree/sub/b.bin"}},
+        {"socket",
+         false,
          [](const QString& t) {
              sockaddr_un address{};
              address.sun_family = AF_UNIX;
@@ -273,15 +312,24 @@ TEST_F(CliSums, TheWalkNamesWhatItCannotReadAndSkipsWhatIsNoFile)
              ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
              ::close(fd);
          },
-         0, QStringLiteral("warning: \"tree/sock\" was skipped: a socket"), {"tree/a.bin", "tree/secret.bin", "tree/sub/b.bin"}},
-        {"device through a link", false, [&](const QString& t) { link(QStringLiteral("/dev/null"), t + "/null"); }, 0,
-         QStringLiteral("warning: \"tree/null\" was skipped: a device"), {"tree/a.bin", "tree/secret.bin", "tree/sub/b.bin"}},
-        {"folder reached twice", false,
+         0,
+         QStringLiteral("warning: \"tree/sock\" was skipped: a socket"),
+         {"tree/a.bin", "tree/secret.bin", "tree/sub/b.bin"}},
+        {"device through a link",
+         false,
+         [&](const QString& t) { link(QStringLiteral("/dev/null"), t + "/null"); },
+         0,
+         QStringLiteral("warning: \"tree/null\" was skipped: a device"),
+         {"tree/a.bin", "tree/secret.bin", "tree/sub/b.bin"}},
+        {"folder reached twice",
+         false,
          [&](const QString& t) {
              link(t + "/sub", t + "/again");
              link(QStringLiteral(".."), t + "/sub/up");
          },
-         0, QString(), {"tree/a.bin", "tree/again/b.bin", "tree/secret.bin"}},
+         0,
+         QString(),
+         {"tree/a.bin", "tree/again/b.bin", "tree/secret.bin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,8 +343,9 @@ TEST_F(CliSums, TheWalkNamesWhatItCannotReadAndSkipsWhatIsNoFile)
         const QString list = Write(QStringLiteral("SHA256SUMS"), "old\n");
         QFile::setPermissions(list, QFileDevice::Permissions(0x6666));
         const bool asNobody = c.asNobody && RunningAsRoot();
-        const TResult r = SumsWith({QStringLiteral("--recursive"), QStringLiteral("--output=SHA256SUMS"), QStringLiteral("tree")},
-                                   {QStringLiteral("TESSALY_REGISTRY_DIR=") + dir.filePath(QStringLiteral("settings"))}, asNobody);
+        const TResult r =
+            SumsWith({QStringLiteral("--recursive"), QStringLiteral("--output=SHA256SUMS"), QStringLiteral("tree")},
+                     {QStringLiteral("TESSALY_REGISTRY_DIR=") + dir.filePath(QStringLiteral("settings"))}, asNobody);
         ::chmod(QFile::encodeName(tree + "/sub").constData(), 0755);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
@@ -320,12 +369,14 @@ TEST_F(CliSums, TheListReplacesOnlyARegularFileAndNeverListsItself)
     // Reached through a link to its folder, the list is still known by its device and inode,
     // before it exists (the temporary) and after (the file replaced).
     for (int run = 0; run < 2; ++run) {
-        const TResult r = Sums({QStringLiteral("--recursive"), QStringLiteral("--output=tree/SHA256SUMS"), QStringLiteral("via")});
+        const TResult r =
+            Sums({QStringLiteral("--recursive"), QStringLiteral("--output=tree/SHA256SUMS"), QStringLiteral("via")});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(ReadTestFile(dir.filePath(QStringLiteral("tree/SHA256SUMS"))),
                   QCryptographicHash::hash("a", QCryptographicHash::Sha256).toHex() + "  ../via/a.bin\n");
     }
-    EXPECT_EQ(FilesIn(dir.filePath(QStringLiteral("tree"))), QStringLiteral("SHA256SUMS|a.bin")) << "a temporary file was left";
+    EXPECT_EQ(FilesIn(dir.filePath(QStringLiteral("tree"))), QStringLiteral("SHA256SUMS|a.bin"))
+        << "a temporary file was left";
 
     // Through a link to a regular file: the file is replaced, the link stays, its mode is kept.
     const QString real = Write(QStringLiteral("real.txt"), "old\n");
@@ -380,7 +431,8 @@ TEST_F(CliSums, CtrlCWritesNoList)
     const QString list = Write(QStringLiteral("SHA256SUMS"), "old\n");
     QProcess process;
     process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(TESSALY_CLI), {QStringLiteral("sums"), QStringLiteral("--output=SHA256SUMS"), QStringLiteral("endless")});
+    process.start(QStringLiteral(TESSALY_CLI),
+                  {QStringLiteral("sums"), QStringLiteral("--output=SHA256SUMS"), QStringLiteral("endless")});
     ASSERT_TRUE(process.waitForStarted());
     int pending = 1;
     for (int tries = 0; pending > 0 && tries < 600; ++tries) {

@@ -22,7 +22,8 @@ namespace {
 // The entries of Folder, folders too, in byte order, joined by "|".
 QString EntriesIn(const QString& Folder)
 {
-    QStringList names = QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    QStringList names =
+        QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     std::sort(names.begin(), names.end());
     return names.join(QLatin1Char('|'));
 }
@@ -31,7 +32,8 @@ class CliWrites : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < 40; ++i) Write(QStringLiteral("tree/file-%1.bin").arg(i), QByteArray::number(i));
+        for (int i = 0; i < 40; ++i)
+            Write(QStringLiteral("tree/file-%1.bin").arg(i), QByteArray::number(i));
         Write(QStringLiteral("setup.exe"), "abc");
         QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
         QDir().mkpath(dir.filePath(QStringLiteral("settings")));
@@ -53,13 +55,14 @@ protected:
 
     struct TCase {
         const char* what;
-        QString target;     // the file that must stay as it was
-        QStringList args;   // tessaly-cli's
-        QString reason;     // the system's words the message must give
+        QString target;   // the file that must stay as it was
+        QStringList args; // tessaly-cli's
+        QString reason;   // the system's words the message must give
     };
 
     // Runs each case through Command and checks that it failed, said why and changed nothing.
-    void ExpectNothingChanges(const std::vector<TCase>& Cases, const QString& Folder, const std::function<QStringList(const QStringList&)>& Command)
+    void ExpectNothingChanges(const std::vector<TCase>& Cases, const QString& Folder,
+                              const std::function<QStringList(const QStringList&)>& Command)
     {
         for (const TCase& c : Cases) {
             SCOPED_TRACE(c.what);
@@ -85,14 +88,20 @@ TEST_F(CliWrites, AFileSizeLimitLeavesTheOldFile)
     Write(QStringLiteral("SHA256SUMS"), "old\n");
     Write(QStringLiteral("setup.exe.sha256"), QByteArray(64, '0') + "  setup.exe\n");
     const std::vector<TCase> cases = {
-        {"a list larger than the limit", QStringLiteral("SHA256SUMS"),
-         {QStringLiteral("sums"), QStringLiteral("--recursive"), QStringLiteral("--output=SHA256SUMS"), QStringLiteral("tree")},
+        {"a list larger than the limit",
+         QStringLiteral("SHA256SUMS"),
+         {QStringLiteral("sums"), QStringLiteral("--recursive"), QStringLiteral("--output=SHA256SUMS"),
+          QStringLiteral("tree")},
          QStringLiteral("File too large")},
-        {"a hash file larger than the limit", QStringLiteral("setup.exe.sha256"),
-         {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("setup.exe")}, QStringLiteral("File too large")},
+        {"a hash file larger than the limit",
+         QStringLiteral("setup.exe.sha256"),
+         {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("setup.exe")},
+         QStringLiteral("File too large")},
     };
     ExpectNothingChanges(cases, dir.path(), [](const QStringList& Args) {
-        return QStringList{QStringLiteral("prlimit"), QStringLiteral("--fsize=40"), QStringLiteral("--"), QStringLiteral(TESSALY_CLI)} + Args;
+        return QStringList{QStringLiteral("prlimit"), QStringLiteral("--fsize=40"), QStringLiteral("--"),
+                           QStringLiteral(TESSALY_CLI)} +
+               Args;
     });
 }
 
@@ -107,12 +116,19 @@ TEST_F(CliWrites, AFullDiskLeavesTheOldFile)
     disk.Fill();
     const QString noSpace = QStringLiteral("No space left on device");
     const std::vector<TCase> cases = {
-        {"list", QStringLiteral("disk/SHA256SUMS"),
-         {QStringLiteral("sums"), QStringLiteral("--recursive"), QStringLiteral("--output=disk/SHA256SUMS"), QStringLiteral("tree")}, noSpace},
-        {"backup copy of a hash file", QStringLiteral("disk/setup.exe.sha256"),
-         {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("disk/setup.exe")}, noSpace},
-        {"new hash file", QStringLiteral("disk/other.exe.sha256"),
-         {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("disk/other.exe")}, noSpace},
+        {"list",
+         QStringLiteral("disk/SHA256SUMS"),
+         {QStringLiteral("sums"), QStringLiteral("--recursive"), QStringLiteral("--output=disk/SHA256SUMS"),
+          QStringLiteral("tree")},
+         noSpace},
+        {"backup copy of a hash file",
+         QStringLiteral("disk/setup.exe.sha256"),
+         {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("disk/setup.exe")},
+         noSpace},
+        {"new hash file",
+         QStringLiteral("disk/other.exe.sha256"),
+         {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("disk/other.exe")},
+         noSpace},
     };
     ExpectNothingChanges(cases, dir.filePath(QStringLiteral("disk")),
                          [](const QStringList& Args) { return QStringList{QStringLiteral(TESSALY_CLI)} + Args; });
@@ -130,13 +146,15 @@ TEST_F(CliWrites, GenerateRunsOnOneFileAtOnceAllSucceed)
         env.insert(QStringLiteral("TESSALY_REGISTRY_DIR"), dir.filePath(QStringLiteral("settings")));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(TESSALY_CLI), {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("setup.exe")});
+        process.start(QStringLiteral(TESSALY_CLI),
+                      {QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("setup.exe")});
     }
     for (const auto& process : runs) {
         const TResult r = Finish(*process);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
-    const QByteArray line = QCryptographicHash::hash("abc", QCryptographicHash::Sha256).toHex().toUpper() + "  setup.exe\n";
+    const QByteArray line =
+        QCryptographicHash::hash("abc", QCryptographicHash::Sha256).toHex().toUpper() + "  setup.exe\n";
     EXPECT_EQ(ReadTestFile(dir.filePath(QStringLiteral("setup.exe.sha256"))), line);
     const QByteArray backup = ReadTestFile(dir.filePath(QStringLiteral("setup.exe.~sha256")));
     EXPECT_TRUE(backup == old || backup == line) << backup.constData();

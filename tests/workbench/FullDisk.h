@@ -42,7 +42,8 @@ public:
     // Takes every free page with a file named "filler".
     void Fill() const
     {
-        const int fd = ::open(QFile::encodeName(fFolder + QStringLiteral("/filler")).constData(), O_WRONLY | O_CREAT, 0644);
+        const int fd =
+            ::open(QFile::encodeName(fFolder + QStringLiteral("/filler")).constData(), O_WRONLY | O_CREAT, 0644);
         char block[4096] = {};
         while (::write(fd, block, sizeof block) > 0) {
         }

@@ -160,7 +160,8 @@ QString EntriesIn(const QString& Folder)
     std::vector<filenames::TFolderEntry> entries;
     filenames::ListFolder(Folder, entries);
     QStringList names;
-    for (const filenames::TFolderEntry& entry : entries) names << entry.Name;
+    for (const filenames::TFolderEntry& entry : entries)
+        names << entry.Name;
     std::sort(names.begin(), names.end());
     return names.join(QLatin1Char('|'));
 }
@@ -181,7 +182,8 @@ TEST_F(WorkbenchTest, AFullDiskKeepsTheOldHashFileAndTheRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& name : QDir(disk.Folder()).entryList(QDir::Files)) QFile::remove(disk.Folder() + QLatin1Char('/') + name);
+        for (const QString& name : QDir(disk.Folder()).entryList(QDir::Files))
+            QFile::remove(disk.Folder() + QLatin1Char('/') + name);
         const QString data = Write(QStringLiteral("disk/setup.exe"), "abc");
         if (!c.old.isEmpty()) Write(QStringLiteral("disk/setup.exe.md5"), c.old);
         Select({htMD5});
@@ -195,12 +197,15 @@ TEST_F(WorkbenchTest, AFullDiskKeepsTheOldHashFileAndTheRow)
 
         EXPECT_FALSE(bench.GenerateSelected(hsApplication));
         ASSERT_EQ(ui.Messages.size(), 1);
-        EXPECT_TRUE(ui.Messages[0].startsWith(QStringLiteral("error: Cannot write \"%1.md5\".\r").arg(data))) << ui.Messages[0].toStdString();
+        EXPECT_TRUE(ui.Messages[0].startsWith(QStringLiteral("error: Cannot write \"%1.md5\".\r").arg(data)))
+            << ui.Messages[0].toStdString();
         EXPECT_TRUE(ui.Messages[0].contains(c.reasonPart)) << ui.Messages[0].toStdString();
         EXPECT_TRUE(ui.Messages[0].contains(QStringLiteral("No space left on device"))) << ui.Messages[0].toStdString();
         EXPECT_EQ(Rows(), rowsBefore) << "the row shows a hash that was not filed";
-        if (c.old.isEmpty()) EXPECT_FALSE(QFile::exists(data + ".md5"));
-        else EXPECT_EQ(Read(data + ".md5"), c.old);
+        if (c.old.isEmpty())
+            EXPECT_FALSE(QFile::exists(data + ".md5"));
+        else
+            EXPECT_EQ(Read(data + ".md5"), c.old);
         EXPECT_EQ(EntriesIn(disk.Folder()), entries) << "a file was left behind or removed";
     }
 }
@@ -223,7 +228,8 @@ TEST(HashFileWriting, BytesPermissionsAndLinksAreKept)
 
     // A name that is not UTF-8 is written as the disk spells it.
     const QString data = filenames::Decode(folder + "caf\xE9.iso");
-    hashfile::WriteHashFile(data + QStringLiteral(".md5"), hashfile::HashFileLine(QStringLiteral("H"), hashfile::NameOf(data), true, false));
+    hashfile::WriteHashFile(data + QStringLiteral(".md5"),
+                            hashfile::HashFileLine(QStringLiteral("H"), hashfile::NameOf(data), true, false));
     EXPECT_EQ(bytesOf(folder + "caf\xE9.iso.md5"), QByteArray("H  caf\xE9.iso\n"));
 
     // A replaced hash file keeps its permissions, and so does its backup.
@@ -245,7 +251,8 @@ TEST(HashFileWriting, BytesPermissionsAndLinksAreKept)
     WriteTestFile(dir.filePath(QStringLiteral("in.txt")), "a\r\nb\rc\n\n\xE9\xFF\r\r\nlast");
     hashfile::CopyTextFile(dir.filePath(QStringLiteral("in.txt")), dir.filePath(QStringLiteral("out.txt")));
     EXPECT_EQ(bytesOf(folder + "out.txt"), QByteArray("a\nb\nc\n\n\xE9\xFF\n\nlast\n"));
-    EXPECT_EQ(EntriesIn(dir.path()), filenames::Decode("caf\xE9.iso.md5|caf\xE9.iso.~md5|in.txt|link.md5|link.~md5|out.txt|real.md5"))
+    EXPECT_EQ(EntriesIn(dir.path()),
+              filenames::Decode("caf\xE9.iso.md5|caf\xE9.iso.~md5|in.txt|link.md5|link.~md5|out.txt|real.md5"))
         << "a temporary file was left";
 }
 
