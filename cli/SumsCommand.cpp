@@ -1,3 +1,5 @@
+// tessaly-cli sums: a walk by folder descriptors feeds workers that hash files over the cores;
+// their results are written in walk order through a bounded window, so memory stays small.
 #include "SumsCommand.h"
 
 #include "ChecksumListWriter.h"
