@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Checking a checksum list against the common tools: `tessaly-cli check` beside `sha256sum -c`
 # and `rhash -c` on the same SHA256SUMS, page-cached, for a list of many small files (COUNT files
-# of 256 KiB, 2,000 unless told) and one of a few large ones (20 files of 64 MiB). Prints wall
-# times (best of RUNS), the ratios and our peak memory; every tool must report every file OK.
+# of 256 KiB, 2,000 unless told) and one of a few large ones (20 files of 64 MiB). Then writing the
+# list of a tree of tiny files (a few bytes each, 1,000 to a folder; TINY of them, else COUNT x 25,
+# so 50,000 unless told): `tessaly-cli sums --recursive` beside `find | xargs sha256sum` and
+# `rhash -r`, our list compared with sha256sum's first. Prints wall times (best of RUNS), the ratios and our peak memory;
+# every tool must report every file OK.
 set -euo pipefail
 # shellcheck source=bench/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 count=${COUNT:-2000}
+tiny=${TINY:-$((count * 25))}
 bench_setup
 
 work="${TMPDIR:-/tmp}/tessaly-list-bench"
@@ -36,9 +40,39 @@ compare() {
     "$label" "$ours" "$gnu" "$rh" "$(awk "BEGIN{print $ours / $gnu}")" "$(awk "BEGIN{print $ours / $rh}")" "$ours_peak"
 }
 
+# make_tree FOLDER COUNT: COUNT files of a few bytes each, 1,000 to a folder, made once.
+make_tree() {
+  local folder=$1 n=$2 made=0 d i
+  if [ "$(find "$folder" -type f 2>/dev/null | wc -l)" -ne "$n" ]; then
+    rm -rf "$folder" && mkdir -p "$folder"
+    for ((d = 0; made < n; d++)); do
+      mkdir "$folder/d$d"
+      for ((i = 0; i < 1000 && made < n; i++, made++)); do printf '%d-%d' "$d" "$i" >"$folder/d$d/f$i"; done
+    done
+  fi
+  find "$folder" -type f -exec cat {} + >/dev/null # into the page cache
+}
+
+# The list of a tree: ours must equal sha256sum's over the same files in the same order.
+compare_sums() {
+  local label=$1 folder=$2 ours ours_peak gnu rh expected
+  expected=$(mktemp)
+  (cd "$folder/.." && find "$(basename "$folder")" -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) >"$expected"
+  (cd "$folder/.." && "$cli" sums --recursive "$(basename "$folder")") | cmp -s - "$expected" ||
+    { echo "tessaly-cli sums differs from sha256sum" >&2; rm -f "$expected"; return 1; }
+  rm -f "$expected"
+  read -r ours ours_peak < <(cd "$folder/.." && best_of "$cli" sums --recursive "$(basename "$folder")")
+  read -r gnu _ < <(cd "$folder/.." && best_of sh -c 'find "$1" -type f -print0 | xargs -0 sha256sum' sh "$(basename "$folder")")
+  read -r rh _ < <(cd "$folder/.." && best_of rhash -r --sha256 "$(basename "$folder")")
+  printf '%-22s tessaly-cli %6.2f s  find|xargs sha256sum %6.2f s  rhash -r %6.2f s  ratios %.2f / %.2f  (peak %d KiB)\n' \
+    "$label" "$ours" "$gnu" "$rh" "$(awk "BEGIN{print $ours / $gnu}")" "$(awk "BEGIN{print $ours / $rh}")" "$ours_peak"
+}
+
 make_list "$work/small" "$count" 256
 make_list "$work/large" 20 65536
-printf '%s processor(s), best of %s runs; ratios are ours / sha256sum -c and ours / rhash -c (below 1: faster)\n' \
+make_tree "$work/tiny" "$tiny"
+printf '%s processor(s), best of %s runs; ratios are ours / sha256sum and ours / rhash (below 1: faster)\n' \
   "$(nproc)" "$runs"
 compare "$count x 256 KiB" "$work/small"
 compare "20 x 64 MiB" "$work/large"
+compare_sums "sums: $tiny tiny files" "$work/tiny"

@@ -1,42 +1,66 @@
 #include "ChecksumListWriter.h"
 
+#include <array>
+
 namespace checksumlist {
 
 namespace {
 
-bool NeedsEscape(const QString& Name)
+bool NeedsEscape(QByteArrayView Name)
 {
-    return Name.contains(u'\\') || Name.contains(u'\n') || Name.contains(u'\r');
+    for (const char c : Name)
+        if (c == '\\' || c == '\n' || c == '\r') return true;
+    return false;
 }
 
-QString Escaped(const QString& Name)
+void AppendName(QByteArray& List, QByteArrayView Name, bool Escape)
 {
-    QString out;
-    out.reserve(Name.size() + 8);
-    for (const QChar c : Name) {
-        if (c == u'\\') out += QLatin1String("\\\\");
-        else if (c == u'\n') out += QLatin1String("\\n");
-        else if (c == u'\r') out += QLatin1String("\\r");
-        else out += c;
+    if (!Escape) {
+        List.append(Name);
+        return;
     }
-    return out;
+    for (const char c : Name) {
+        if (c == '\\')
+            List.append("\\\\", 2);
+        else if (c == '\n')
+            List.append("\\n", 2);
+        else if (c == '\r')
+            List.append("\\r", 2);
+        else
+            List.append(c);
+    }
+}
+
+// Our type names upper-cased are the tags the common tools write; made once, lines ask per file.
+const QByteArray& Tag(THashType Type)
+{
+    static const std::array<QByteArray, HashTypeCount> tags = [] {
+        std::array<QByteArray, HashTypeCount> made;
+        for (const THashTypeInfo& info : HashCatalogue())
+            made[info.Type] = QByteArray(info.Name).toUpper();
+        return made;
+    }();
+    return tags[Type];
 }
 
 } // namespace
 
-QString GnuLine(const QString& Hash, const QString& Name)
+void AppendGnuLine(QByteArray& List, QByteArrayView Hash, QByteArrayView Name)
 {
-    if (!NeedsEscape(Name)) return Hash + QLatin1String("  ") + Name + QLatin1Char('\n');
-    return QLatin1Char('\\') + Hash + QLatin1String("  ") + Escaped(Name) + QLatin1Char('\n');
+    const bool escape = NeedsEscape(Name);
+    if (escape) List.append('\\');
+    List.append(Hash).append("  ", 2);
+    AppendName(List, Name, escape);
+    List.append('\n');
 }
 
-QString TaggedLine(THashType Type, const QString& Hash, const QString& Name)
+void AppendTaggedLine(QByteArray& List, THashType Type, QByteArrayView Hash, QByteArrayView Name)
 {
-    // Our type names upper-cased are the tags the common tools write.
-    const QString tag = GetHashNameFromHashType(Type).toUpper();
     const bool escape = NeedsEscape(Name);
-    return (escape ? QStringLiteral("\\") : QString()) + tag + QLatin1String(" (") + (escape ? Escaped(Name) : Name)
-           + QLatin1String(") = ") + Hash + QLatin1Char('\n');
+    if (escape) List.append('\\');
+    List.append(Tag(Type)).append(" (", 2);
+    AppendName(List, Name, escape);
+    List.append(") = ", 4).append(Hash).append('\n');
 }
 
 } // namespace checksumlist

@@ -1,17 +1,22 @@
 #include "HashFiles.h"
 #include "AnsiText.h"
 #include "FileNames.h"
+#include "FileReading.h"
 #include "QelTextFile.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hashfile {
 
@@ -201,76 +206,130 @@ bool IsBinaryFile(const QString& FileName)
 
 namespace {
 
-[[noreturn]] void FailToWrite(const QString& Target, const QString& Reason)
+using safewrite::FailToWrite;
+
+[[noreturn]] void FailToRead(const QString& Source, int Error)
 {
-    throw EQelFileError(QStringLiteral("Cannot write \"%1\": %2").arg(Target, Reason), Target, Reason);
+    const QString reason = filenames::ErrorText(Error);
+    throw EQelFileError(QStringLiteral("Cannot read \"%1\": %2").arg(Source, reason), Source, reason);
 }
 
-void CopyTextLines(const QString& Source, QSaveFile& Out, const QString& Target)
+// Copies what Fd holds from its current offset into Out, each line ended by a single LF: a line
+// ends at CR LF, LF or CR, the last one also at the end. The bytes stay as they are, so a name
+// that is not UTF-8 is written as the disk spells it.
+void CopyLines(int Fd, const QString& Source, safewrite::TReplacement& Out)
 {
-    TQelTextLineReader reader(Source);
-    QString line;
-    while (reader.ReadLine(line)) {
-        const QByteArray bytes = line.toUtf8() + '\n';
-        if (Out.write(bytes) != bytes.size()) FailToWrite(Target, Out.errorString());
+    char buffer[16 * 1024];
+    QByteArray lines;
+    bool afterCr = false, lineOpen = false;
+    for (;;) {
+        const ssize_t got = ::read(Fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailToRead(Source, errno);
+        if (got == 0) break;
+        lines.clear();
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            lineOpen = c != '\n' && c != '\r';
+            lines += lineOpen ? c : '\n';
+        }
+        Out.Write(lines);
     }
+    if (lineOpen) Out.Write("\n");
 }
 
-void OpenForReplacing(QSaveFile& Out, const QString& Target)
-{
-    // A FIFO, device or socket is not a hash file to be replaced by one.
-    if (FileExists(Target) && !IsRegularFile(Target)) FailToWrite(Target, QStringLiteral("Not a regular file"));
-    if (!Out.open(QIODevice::WriteOnly)) FailToWrite(Target, Out.errorString());
-}
-
-void Commit(QSaveFile& Out, const QString& Target)
-{
-    if (!Out.commit()) FailToWrite(Target, Out.errorString());
-}
-
+// Copies Target to its backup name. The copy is made under a name of its own and renamed into
+// place, so runs that back up the same file at once never trip over each other's copy.
 void KeepBackup(const QString& Target)
 {
     const QString backup = BackupFileName(Target);
-    if (FileExists(backup)) QFile::remove(backup);
-    QFile copy(Target);
-    if (!copy.copy(backup))
-        FailToWrite(Target, QStringLiteral("The backup copy \"%1\" could not be made: %2").arg(backup, copy.errorString()));
+    const auto fail = [&](const QString& Reason) {
+        FailToWrite(Target, QStringLiteral("The backup copy \"%1\" could not be made: %2").arg(backup, Reason));
+    };
+    const filereading::TFileDescriptor source(filenames::Open(Target, O_RDONLY));
+    struct stat info {};
+    if (source.Get() < 0 || ::fstat(source.Get(), &info) != 0) fail(filenames::ErrorText(errno));
+    try {
+        safewrite::TReplacement copy(backup, info.st_mode & 07777);
+        char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(source.Get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) fail(filenames::ErrorText(errno));
+            if (got == 0) break;
+            copy.Write(QByteArrayView(buffer, got));
+        }
+        copy.Commit();
+    } catch (const EQelFileError& error) {
+        if (error.FileName() != backup) throw;
+        fail(error.Reason());
+    }
 }
+
+// A temporary file in the temporary folder, removed from the folder at once: it lives as long as
+// its descriptor, so nothing stays behind however the write ends.
+class TAnonymousTemporary {
+public:
+    explicit TAnonymousTemporary(const QString& Target)
+    {
+        // Qt answers an empty temporary folder when TMPDIR names none; the file would then be
+        // made in the root folder.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty())
+            FailToWrite(Target, QStringLiteral("Cannot create a temporary file in \"%1\": No such folder")
+                                    .arg(qEnvironmentVariable("TMPDIR")));
+        QByteArray pattern = filenames::Encode(folder) + "/QVXXXXXX";
+        fFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fFd < 0)
+            FailToWrite(Target, QStringLiteral("Cannot create a temporary file in \"%1\": %2")
+                                    .arg(folder, filenames::ErrorText(errno)));
+        ::unlink(pattern.constData());
+        fName = filenames::Decode(pattern);
+    }
+    ~TAnonymousTemporary() { ::close(fFd); }
+    TAnonymousTemporary(const TAnonymousTemporary&) = delete;
+    TAnonymousTemporary& operator=(const TAnonymousTemporary&) = delete;
+
+    int Fd() const { return fFd; }
+    const QString& Name() const { return fName; }
+
+private:
+    int fFd = -1;
+    QString fName;
+};
 
 } // namespace
 
 void CopyTextFile(const QString& Source, const QString& Target)
 {
-    QSaveFile out(Target);
-    OpenForReplacing(out, Target);
-    CopyTextLines(Source, out, Target);
-    Commit(out, Target);
+    const filereading::TFileDescriptor source(filenames::Open(Source, O_RDONLY));
+    if (source.Get() < 0) FailToRead(Source, errno);
+    safewrite::TReplacement out(Target);
+    CopyLines(source.Get(), Source, out);
+    out.Commit();
 }
 
 void WriteHashFile(const QString& Target, const QString& Line)
 {
-    // Qt answers an empty temporary folder when TMPDIR names none; the file would then be made
-    // in the root folder.
-    const QString folder = QDir::tempPath();
-    if (folder.isEmpty())
-        FailToWrite(Target, QStringLiteral("Cannot create a temporary file in \"%1\": No such folder")
-                                .arg(qEnvironmentVariable("TMPDIR")));
-    QTemporaryFile temporary(folder + QStringLiteral("/QVXXXXXX"));
-    if (!temporary.open())
-        FailToWrite(Target, QStringLiteral("Cannot create a temporary file in \"%1\": %2")
-                                .arg(folder, temporary.errorString()));
-    const QByteArray bytes = Line.toUtf8() + "\r\n";
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
+    const TAnonymousTemporary temporary(Target);
+    const QByteArray bytes = filenames::Encode(Line) + "\r\n";
+    if (const int error =
+            safewrite::WriteAll(temporary.Fd(), bytes.constData(), static_cast<std::size_t>(bytes.size())))
         FailToWrite(Target, QStringLiteral("Cannot write the temporary file \"%1\": %2")
-                                .arg(temporary.fileName(), temporary.errorString()));
+                                .arg(temporary.Name(), filenames::ErrorText(error)));
 
     // The target is opened before the backup is made, so a target that cannot be replaced leaves
     // the older backup as it was.
-    QSaveFile out(Target);
-    OpenForReplacing(out, Target);
+    safewrite::TReplacement out(Target);
     if (FileExists(Target)) KeepBackup(Target);
-    CopyTextLines(temporary.fileName(), out, Target);
-    Commit(out, Target);
+    if (::lseek(temporary.Fd(), 0, SEEK_SET) != 0) FailToRead(temporary.Name(), errno);
+    CopyLines(temporary.Fd(), temporary.Name(), out);
+    out.Commit();
 }
 
 } // namespace hashfile

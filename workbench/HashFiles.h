@@ -98,15 +98,16 @@ QString WithoutExtension(const QString& Path);
 // True when the file exists and its first bytes do not look like text.
 bool IsBinaryFile(const QString& FileName);
 
-// Rewrites the source's lines into the target, each followed by a single LF. The target is
-// replaced only once the whole copy is written. Raises EQelFileError naming the file and the
-// reason when the source cannot be read or the target cannot be written.
+// Rewrites the source's lines into the target, each followed by a single LF, their bytes kept as
+// they are. The target (a regular file or a link to one: the file it leads to) is replaced only
+// once the whole copy is on the disk, keeping its permissions. Raises EQelFileError naming the
+// file and the reason when the source cannot be read or the target cannot be written.
 void CopyTextFile(const QString& Source, const QString& Target);
 
-// Writes a hash file holding Line: first to a new "QV" temporary file, then (keeping a copy of an
-// existing target under its backup name) into Target through CopyTextFile. Raises EQelFileError
-// naming Target and the reason when any step fails; Target then keeps its old content and no
-// temporary file stays behind.
+// Writes a hash file holding Line: first, ended by CR LF, to a "QV" temporary file, then (keeping a
+// copy of an existing target under its backup name) into Target as CopyTextFile does. Raises
+// EQelFileError naming Target and the reason when any step fails; Target then keeps its old
+// content and no temporary file stays behind.
 void WriteHashFile(const QString& Target, const QString& Line);
 
 } // namespace hashfile

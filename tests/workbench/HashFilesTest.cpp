@@ -1,11 +1,16 @@
 // Hash files: what is accepted when reading, the exact bytes written, backups, the binary test
 // and generation from the computed hash or the clipboard.
+#include "FileNames.h"
+#include "FullDisk.h"
 #include "HashFiles.h"
 #include "WorkbenchFixture.h"
 
 #include <QDirIterator>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +152,108 @@ TEST_F(WorkbenchTest, GenerateButtonWritesEverySelectedRow)
     for (const char* ext : {".crc16", ".sha1", ".tiger"}) EXPECT_TRUE(QFile::exists(data + ext)) << ext;
     EXPECT_FALSE(QFile::exists(data + ".md5"));
     for (const TResultRow& row : results.Rows()) EXPECT_EQ(VerdictText(row.Verdict), QStringLiteral("No"));
+}
+
+// The entries of Folder, every name kept, sorted, joined by "|".
+QString EntriesIn(const QString& Folder)
+{
+    std::vector<filenames::TFolderEntry> entries;
+    filenames::ListFolder(Folder, entries);
+    QStringList names;
+    for (const filenames::TFolderEntry& entry : entries)
+        names << entry.Name;
+    std::sort(names.begin(), names.end());
+    return names.join(QLatin1Char('|'));
+}
+
+TEST_F(WorkbenchTest, AFullDiskKeepsTheOldHashFileAndTheRow)
+{
+    const TFullDisk disk(Path(QStringLiteral("disk")));
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Error.toStdString();
+    struct Case {
+        const char* what;
+        QByteArray old; // the hash file before, none when empty
+        QString reasonPart;
+    };
+    const Case cases[] = {
+        {"the backup copy cannot be made", "00000000000000000000000000000000  setup.exe\n",
+         QStringLiteral("The backup copy")},
+        {"a new hash file cannot be written", {}, QStringLiteral("No space left on device")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(disk.Folder()).entryList(QDir::Files))
+            QFile::remove(disk.Folder() + QLatin1Char('/') + name);
+        const QString data = Write(QStringLiteral("disk/setup.exe"), "abc");
+        if (!c.old.isEmpty()) Write(QStringLiteral("disk/setup.exe.md5"), c.old);
+        Select({htMD5});
+        bench.SetFileName(data);
+        bench.ComputeButtonClick();
+        ASSERT_EQ(results.Count(), 1);
+        const QStringList rowsBefore = Rows();
+        disk.Fill();
+        const QString entries = EntriesIn(disk.Folder());
+        ui.Messages.clear();
+
+        EXPECT_FALSE(bench.GenerateSelected(hsApplication));
+        ASSERT_EQ(ui.Messages.size(), 1);
+        EXPECT_TRUE(ui.Messages[0].startsWith(QStringLiteral("error: Cannot write \"%1.md5\".\r").arg(data)))
+            << ui.Messages[0].toStdString();
+        EXPECT_TRUE(ui.Messages[0].contains(c.reasonPart)) << ui.Messages[0].toStdString();
+        EXPECT_TRUE(ui.Messages[0].contains(QStringLiteral("No space left on device"))) << ui.Messages[0].toStdString();
+        EXPECT_EQ(Rows(), rowsBefore) << "the row shows a hash that was not filed";
+        if (c.old.isEmpty())
+            EXPECT_FALSE(QFile::exists(data + ".md5"));
+        else
+            EXPECT_EQ(Read(data + ".md5"), c.old);
+        EXPECT_EQ(EntriesIn(disk.Folder()), entries) << "a file was left behind or removed";
+    }
+}
+
+TEST(HashFileWriting, BytesPermissionsAndLinksAreKept)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const auto bytesOf = [](const QByteArray& Path) {
+        QByteArray content(4096, 0);
+        const int fd = ::open(Path.constData(), O_RDONLY);
+        const ssize_t got = fd < 0 ? -1 : ::read(fd, content.data(), size_t(content.size()));
+        if (fd >= 0) ::close(fd);
+        return got < 0 ? QByteArray("<missing>") : content.left(got);
+    };
+    const auto modeOf = [](const QByteArray& Path) {
+        struct stat info {};
+        return ::lstat(Path.constData(), &info) == 0 ? info.st_mode : 0;
+    };
+
+    // A name that is not UTF-8 is written as the disk spells it.
+    const QString data = filenames::Decode(folder + "caf\xE9.iso");
+    hashfile::WriteHashFile(data + QStringLiteral(".md5"),
+                            hashfile::HashFileLine(QStringLiteral("H"), hashfile::NameOf(data), true, false));
+    EXPECT_EQ(bytesOf(folder + "caf\xE9.iso.md5"), QByteArray("H  caf\xE9.iso\n"));
+
+    // A replaced hash file keeps its permissions, and so does its backup.
+    ASSERT_EQ(::chmod((folder + "caf\xE9.iso.md5").constData(), 0640), 0);
+    hashfile::WriteHashFile(data + QStringLiteral(".md5"), QStringLiteral("G"));
+    EXPECT_EQ(bytesOf(folder + "caf\xE9.iso.md5"), QByteArray("G\n"));
+    EXPECT_EQ(bytesOf(folder + "caf\xE9.iso.~md5"), QByteArray("H  caf\xE9.iso\n"));
+    EXPECT_EQ(modeOf(folder + "caf\xE9.iso.md5") & 07777, 0640u);
+    EXPECT_EQ(modeOf(folder + "caf\xE9.iso.~md5") & 07777, 0640u);
+
+    // Through a link: the file it leads to is replaced, the link stays.
+    ASSERT_EQ(::symlink("real.md5", (folder + "link.md5").constData()), 0);
+    WriteTestFile(dir.filePath(QStringLiteral("real.md5")), "old\n");
+    hashfile::WriteHashFile(dir.filePath(QStringLiteral("link.md5")), QStringLiteral("K"));
+    EXPECT_TRUE(S_ISLNK(modeOf(folder + "link.md5")));
+    EXPECT_EQ(bytesOf(folder + "real.md5"), QByteArray("K\n"));
+
+    // Lines end at CR LF, LF or CR and are written with a single LF; bytes stay as they are.
+    WriteTestFile(dir.filePath(QStringLiteral("in.txt")), "a\r\nb\rc\n\n\xE9\xFF\r\r\nlast");
+    hashfile::CopyTextFile(dir.filePath(QStringLiteral("in.txt")), dir.filePath(QStringLiteral("out.txt")));
+    EXPECT_EQ(bytesOf(folder + "out.txt"), QByteArray("a\nb\nc\n\n\xE9\xFF\n\nlast\n"));
+    EXPECT_EQ(EntriesIn(dir.path()),
+              filenames::Decode("caf\xE9.iso.md5|caf\xE9.iso.~md5|in.txt|link.md5|link.~md5|out.txt|real.md5"))
+        << "a temporary file was left";
 }
 
 TEST(HashFileHelpers, BinaryTest)
