@@ -97,13 +97,14 @@ std::optional<TTagged> SplitTagged(QByteArrayView Line)
 // The words of a list's file name that may name its type, most telling first: the extension
 // ("x.sha256"), the word before "sum"/"sums" ("SHA256SUMS", "b2sums.txt", "x.sha1sum"), the word
 // after "CHECKSUM." ("CHECKSUM.SHA512-FreeBSD") and the word before "SUMS" ("SHA256SUMS-amd64").
-QStringList TypeWordsOfListName(const QString& FileName)
+QStringList TypeWordsOfListName(const QString& FileName, bool WithExtension)
 {
     QString name = hashfile::NameOf(FileName).toLower();
     if (name.endsWith(QLatin1String(".txt"))) name.chop(4);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot >= 0 ? name.mid(dot + 1) : QString();
-    QStringList words{extension};
+    QStringList words;
+    if (WithExtension) words << extension;
     for (QString part : {name, extension}) {
         if (part.endsWith(u's')) part.chop(1);
         if (part.endsWith(QLatin1String("sum"))) words << part.chopped(3);
@@ -188,16 +189,16 @@ THashType TypeFromListName(const QString& FileName)
     // "x.sha256" and the other extensions of our own hash files.
     const THashType byExtension = GetHashTypeFromFileName(name);
     if (byExtension != htUndefined) return byExtension;
-    const QStringList words = TypeWordsOfListName(FileName);
-    for (qsizetype i = 1; i < words.size(); ++i) // the bare extension only as our own, above
-        if (const THashType type = TypeFromTag(words[i]); type != htUndefined) return type;
+    // The bare extension only as our own, above.
+    for (const QString& word : TypeWordsOfListName(FileName, false))
+        if (const THashType type = TypeFromTag(word); type != htUndefined) return type;
     return htUndefined;
 }
 
 QString UnknownTypeFromListName(const QString& FileName)
 {
     if (TypeFromListName(FileName) != htUndefined) return {};
-    for (const QString& word : TypeWordsOfListName(FileName))
+    for (const QString& word : TypeWordsOfListName(FileName, true))
         if (QString type = UnknownTypeName(word); !type.isEmpty()) return type;
     return {};
 }

@@ -94,7 +94,9 @@ public:
     {
         TEntryResult result;
         result.Path = Path;
-        const filereading::TFileDescriptor file(filereading::OpenForReading(Path));
+        // As filereading::OpenForReading opens (a FIFO without a writer must not block), with the
+        // read-ahead advice only for files where it can pay for its system call.
+        const filereading::TFileDescriptor file(filenames::Open(Path, O_RDONLY | O_NONBLOCK));
         if (file.Get() < 0) {
             const int error = errno;
             if (error == ENOENT || error == ENOTDIR) {
@@ -106,15 +108,20 @@ public:
             return result;
         }
         struct stat info {};
+        qint64 size = -1; // a regular file's, else unknown
         if (::fstat(file.Get(), &info) == 0) {
             if (S_ISDIR(info.st_mode)) {
                 result.Verdict = TEntryVerdict::Unreadable;
                 result.Reason = filenames::ErrorText(EISDIR);
                 return result;
             }
-            if (S_ISREG(info.st_mode)) BytesTotal += info.st_size;
+            if (S_ISREG(info.st_mode)) {
+                BytesTotal += info.st_size;
+                size = info.st_size;
+                if (size > qint64(TListChecker::BufferSize)) ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            }
         }
-        if (!Hash(file.Get(), Entry.Type, Stop, BytesDone, result.Computed)) {
+        if (!Hash(file.Get(), Entry.Type, size, Stop, BytesDone, result.Computed)) {
             result.Verdict = TEntryVerdict::Unreadable;
             if (!Stop) result.Reason = ReadFailureReason(Path);
             return result;
@@ -125,8 +132,10 @@ public:
     }
 
 private:
-    bool Hash(int Fd, THashType Type, const std::atomic<bool>& Stop, std::atomic<qint64>& BytesDone, QString& Hex)
+    bool Hash(int Fd, THashType Type, qint64 Size, const std::atomic<bool>& Stop, std::atomic<qint64>& BytesDone,
+              QString& Hex)
     {
+        qint64 total = 0;
         std::unique_ptr<THashConsumer>& consumer = fConsumers[Type];
         if (!consumer) consumer = HashCatalogue()[Type].CreateConsumer();
         consumer->Init();
@@ -136,6 +145,9 @@ private:
             if (got == 0) break;
             consumer->Update(fBuffer.get(), static_cast<std::size_t>(got));
             BytesDone += got;
+            total += got;
+            // A regular file read short at its size is at its end: no read more to hear so.
+            if (Size >= 0 && total >= Size && std::size_t(got) < TListChecker::BufferSize) break;
         }
         Hex = consumer->Finish();
         return true;
@@ -181,22 +193,38 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
     std::condition_variable finished, available;
     std::size_t fed = 0, claimed = 0, reported = 0, filesDone = 0;
     bool sourceDone = false;
+    // Who sleeps: a wake-up is a system call, so it is made only for a thread that waits.
+    int idleWorkers = 0;
+    bool callerWaits = false;
     std::atomic<bool> stop{false};
     std::atomic<qint64> bytesDone{0}, bytesTotal{0};
 
     const auto work = [&] {
         TEntryHasher hasher;
+        std::array<TEntryResult, ClaimAtOnce> results;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            available.wait(held, [&] { return stop || claimed < fed || sourceDone; });
+            if (!(stop || claimed < fed || sourceDone)) {
+                ++idleWorkers;
+                available.wait(held, [&] { return stop || claimed < fed || sourceDone; });
+                --idleWorkers;
+            }
             if (stop || claimed == fed) return; // stopped, or the source is done and nothing is left
-            TSlot& slot = ring[claimed++ % Window];
+            // A few entries at a time, so that tiny files do not cost a lock round each.
+            const std::size_t first = claimed;
+            const std::size_t count =
+                std::min<std::size_t>({ClaimAtOnce, fed - claimed, std::max<std::size_t>(1, (fed - claimed) / 2)});
+            claimed += count;
             held.unlock();
-            TEntryResult result = hasher.Check(slot.Path, slot.Entry, stop, bytesDone, bytesTotal);
+            for (std::size_t i = 0; i < count; ++i) {
+                const TSlot& slot = ring[(first + i) % Window];
+                results[i] = hasher.Check(slot.Path, slot.Entry, stop, bytesDone, bytesTotal);
+            }
             held.lock();
-            slot.Result = std::move(result);
-            ++filesDone;
-            finished.notify_one();
+            for (std::size_t i = 0; i < count; ++i)
+                ring[(first + i) % Window].Result = std::move(results[i]);
+            filesDone += count;
+            if (callerWaits) finished.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -231,7 +259,7 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
                 break;
             }
             ++fed;
-            available.notify_one();
+            if (idleWorkers > 0) available.notify_one();
         }
         if (ownHasher && claimed < fed) {
             TSlot& slot = ring[claimed++ % Window];
@@ -274,6 +302,13 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
     held.unlock();
     for (std::thread& worker : workers)
         worker.join();
+    if (!cancelled && Progress) {
+        // The totals are known only now that the whole list was read.
+        progress.FilesDone = progress.FilesTotal = fed;
+        progress.BytesDone = bytesDone;
+        progress.BytesTotal = bytesTotal;
+        Progress(progress);
+    }
     return !cancelled;
 }
 

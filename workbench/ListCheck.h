@@ -67,6 +67,7 @@ public:
     static constexpr std::size_t BufferSize = 256 * 1024;
     static constexpr int ProgressIntervalMs = 100;
     static constexpr std::size_t Window = 4096;
+    static constexpr std::size_t ClaimAtOnce = 8;
 
     // Workers: at most this many files at once (0 = one per core).
     explicit TListChecker(int Workers = 0);

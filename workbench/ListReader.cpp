@@ -25,7 +25,6 @@ bool IsStandardInput(const QString& ListFile)
 TListReader::TListReader(const QString& FileName, TGoOn GoOn)
     : fFileName(FileName)
     , fGoOn(std::move(GoOn))
-    , fAsked(std::chrono::steady_clock::now())
 {
     const auto fail = [&](int error) {
         const QString reason = filenames::ErrorText(error);

@@ -67,7 +67,7 @@ private:
     std::unique_ptr<QStringDecoder> fUtf16;
     QString fError;
     bool fCancelled = false;
-    std::chrono::steady_clock::time_point fAsked;
+    std::chrono::steady_clock::time_point fAsked{}; // long ago: the first block asks
 };
 
 } // namespace checksumlist
