@@ -99,6 +99,11 @@ int RunCheck(const TCliCommand& Command)
                             .arg(lines.Lines)
                             .arg(QLatin1String(lines.Lines == 1 ? "line" : "lines")));
         if (!list->Unsupported().empty()) worsen(2);
+        if (!list->Error().isEmpty() && entries == 0 && list->Malformed() == 0 && list->Unsupported().empty()) {
+            SayOnStderr(TWorkbench::CannotReadMessage(listFile, list->Error()));
+            worsen(2);
+            continue;
+        }
         if (!list->Error().isEmpty()) {
             // A list read part way is never reported as if it were whole.
             SayOnStderr(QStringLiteral("tessaly-cli: %1: %2; the rest of the list was not checked")

@@ -602,23 +602,27 @@ std::shared_ptr<const TEntriesByFile> TSharedLookups::Entries(const QString& Lis
         wantedNames.insert(hashfile::NameOf(file));
 
     auto byFile = std::make_shared<TEntriesByFile>();
-    try {
-        TListStream stream(ListFile, htUndefined, GoOn);
-        TListEntry entry;
-        while (stream.Next(entry)) {
-            if (!wantedNames.contains(LastComponent(entry.Name).toString())) continue;
-            const QString path = hashfile::AbsolutePath(ResolveName(ListFile, entry.Name));
-            if (!fWanted.contains(path)) continue;
-            // The first entry of a type for a file is the one a lookup finds; the rest would only
-            // take memory.
-            std::vector<TListEntry>& entries = (*byFile)[path];
-            if (std::none_of(entries.begin(), entries.end(), [&](const TListEntry& e) { return e.Type == entry.Type; }))
-                entries.push_back(std::move(entry));
+    // A FIFO or a device named like a list could block or never end: it gives nothing here.
+    if (hashfile::IsRegularFile(ListFile)) {
+        try {
+            TListStream stream(ListFile, htUndefined, GoOn);
+            TListEntry entry;
+            while (stream.Next(entry)) {
+                if (!wantedNames.contains(LastComponent(entry.Name).toString())) continue;
+                const QString path = hashfile::AbsolutePath(ResolveName(ListFile, entry.Name));
+                if (!fWanted.contains(path)) continue;
+                // The first entry of a type for a file is the one a lookup finds; the rest would only
+                // take memory.
+                std::vector<TListEntry>& entries = (*byFile)[path];
+                if (std::none_of(entries.begin(), entries.end(),
+                                 [&](const TListEntry& e) { return e.Type == entry.Type; }))
+                    entries.push_back(std::move(entry));
+            }
+            if (stream.Cancelled()) return nullptr; // not kept: a later run reads it whole
+            if (!stream.Error().isEmpty()) Reason = stream.Error();
+        } catch (const EQelFileError& error) {
+            Reason = error.Reason();
         }
-        if (stream.Cancelled()) return nullptr; // not kept: a later run reads it whole
-        if (!stream.Error().isEmpty()) Reason = stream.Error();
-    } catch (const EQelFileError& error) {
-        Reason = error.Reason();
     }
     TKept& kept = fLists[ListFile];
     kept.Entries = Reason.isEmpty() ? std::shared_ptr<const TEntriesByFile>(std::move(byFile)) : nullptr;

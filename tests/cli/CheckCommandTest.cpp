@@ -282,8 +282,12 @@ TEST_F(CliCheck, NamesAreBytesWhateverTheLocale)
     EXPECT_TRUE(json.out.contains(QStringLiteral("\"f/caf\\udce9\""))) << json.out.toStdString();
 
     // A Latin-1 name is not the UTF-8 file that reads the same.
-    WriteRaw(dir.path(), "a\xC3\xA9b", "x");
-    const TResult latin = Check({List(Sha256("x") + "  a\xE9b\n")});
+    WriteRaw(dir.path(),
+             "a\xC3\xA9"
+             "b",
+             "x");
+    const TResult latin = Check({List(Sha256("x") + "  a\xE9"
+                                                    "b\n")});
     EXPECT_EQ(latin.exitCode, 2);
     EXPECT_EQ(latin.out, "a\\xE9b: MISSING\n");
 }
