@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checking a checksum list against the common tools: `tessaly-cli check` beside `sha256sum -c`
 # and `rhash -c` on the same SHA256SUMS, page-cached, for a list of many small files (COUNT files
-# of 256 KiB, 2,000 unless told) and one of a few large ones (20 files of 64 MiB). Then writing the
-# list of a tree of tiny files (a few bytes each, 1,000 to a folder; TINY of them, else COUNT x 25,
-# so 50,000 unless told): `tessaly-cli sums --recursive` beside `find | xargs sha256sum` and
-# `rhash -r`, our list compared with sha256sum's first. Prints wall times (best of RUNS), the ratios and our peak memory;
-# every tool must report every file OK.
+# of 256 KiB, 2,000 unless told) and one of a few large ones (20 files of 64 MiB); then the check
+# of a list of many tiny files (see check_tiny). Then writing the list of a tree of tiny files (a
+# few bytes each, 1,000 to a folder; TINY of them, else COUNT x 25, so 50,000 unless told):
+# `tessaly-cli sums --recursive` beside `find | xargs sha256sum` and `rhash -r`, our list compared
+# with sha256sum's first. Prints wall times (best of RUNS), the ratios and our peak memory; every
+# tool must report every file OK.
 set -euo pipefail
 # shellcheck source=bench/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -75,4 +76,21 @@ printf '%s processor(s), best of %s runs; ratios are ours / sha256sum and ours /
   "$(nproc)" "$runs"
 compare "$count x 256 KiB" "$work/small"
 compare "20 x 64 MiB" "$work/large"
+# The check of a list of many tiny files, where the cost is per entry (reading the list, opening
+# each file) rather than hashing: as many files of a few bytes as the sums case has.
+check_tiny() {
+  local n=$tiny folder="$work/tiny-check" ours ours_peak gnu gnu_peak rh
+  if [ ! -f "$folder/SHA256SUMS" ] || [ "$(wc -l <"$folder/SHA256SUMS")" -ne "$n" ]; then
+    rm -rf "$folder" && mkdir -p "$folder"
+    (cd "$folder" && seq -w 1 "$n" | while read -r i; do printf '%s' "$i" >"t$i"; done &&
+      find . -maxdepth 1 -name 't*' -printf '%P\0' | sort -z | xargs -0 sha256sum >SHA256SUMS)
+  fi
+  read -r ours ours_peak < <(cd "$folder" && best_of "$cli" check --quiet SHA256SUMS)
+  read -r gnu gnu_peak < <(cd "$folder" && best_of sha256sum -c --quiet SHA256SUMS)
+  read -r rh _ < <(cd "$folder" && best_of rhash -c --skip-ok SHA256SUMS)
+  printf '%-22s tessaly-cli %6.2f s  sha256sum -c %6.2f s  rhash -c %6.2f s  ratios %.2f / %.2f  (peak %d KiB, sha256sum %d KiB)\n' \
+    "$n tiny files" "$ours" "$gnu" "$rh" "$(awk "BEGIN{print $ours / $gnu}")" "$(awk "BEGIN{print $ours / $rh}")" \
+    "$ours_peak" "$gnu_peak"
+}
+check_tiny
 compare_sums "sums: $tiny tiny files" "$work/tiny"

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -23,10 +24,10 @@ QString GnuLine(const TListEntry& Entry, const TEntryResult& Result)
 
 QString TsvLine(const TListEntry& Entry, const TEntryResult& Result)
 {
-    return QStringList{PrintableText(Entry.Name), GetHashNameFromHashType(Entry.Type), checksumlist::VerdictText(Result.Verdict),
-                       PrintableText(Result.Reason)}
-               .join(QLatin1Char('\t'))
-           + QLatin1Char('\n');
+    return QStringList{PrintableText(Entry.Name), GetHashNameFromHashType(Entry.Type),
+                       checksumlist::VerdictText(Result.Verdict), PrintableText(Result.Reason)}
+               .join(QLatin1Char('\t')) +
+           QLatin1Char('\n');
 }
 
 QJsonObject JsonEntry(const QString& List, const TListEntry& Entry, const TEntryResult& Result)
@@ -50,49 +51,70 @@ int RunCheck(const TCliCommand& Command)
     QJsonArray json;
     int status = 0;
     const auto worsen = [&](int code) { status = std::max(status, code); };
+    const auto goOn = [&ui] { return ui.ShowListProgress({}); };
 
     for (const QString& listFile : Command.Operands) {
-        if (!hashfile::FileExists(listFile)) {
+        const bool standardInput = checksumlist::IsStandardInput(listFile);
+        if (!standardInput && !hashfile::FileExists(listFile)) {
             SayOnStderr(TWorkbench::CannotOpenMessage(listFile));
             worsen(2);
             continue;
         }
-        TChecksumList list;
+        std::optional<checksumlist::TListStream> list;
         try {
-            list = checksumlist::Read(listFile, Command.ForcedType);
+            list.emplace(listFile, Command.ForcedType, goOn);
         } catch (const EQelFileError& error) {
             SayOnStderr(TWorkbench::CannotReadMessage(listFile, error.Reason()));
             worsen(2);
             continue;
         }
-        if (list.Entries.empty()) {
-            SayOnStderr(QStringLiteral("tessaly-cli: %1: no properly formatted checksum lines found").arg(listFile));
-            worsen(2);
-            continue;
-        }
 
         TListSummary summary;
-        summary.Malformed = list.Malformed;
         const bool finished = checker.Run(
-            listFile, list.Entries,
-            [&](std::size_t index, const TEntryResult& result) {
-                const TListEntry& entry = list.Entries[index];
+            listFile, [&](TListEntry& entry) { return list->Next(entry); },
+            [&](std::size_t, const TListEntry& entry, const TEntryResult& result) {
                 summary.Add(result.Verdict);
                 if (result.Verdict == TEntryVerdict::Missing && Command.IgnoreMissing) return;
                 if (result.Verdict == TEntryVerdict::Ok && Command.Quiet) return;
                 ui.EndProgress();
-                if (Command.Format == TOutputFormat::Json) json.append(JsonEntry(listFile, entry, result));
+                if (Command.Format == TOutputFormat::Json)
+                    json.append(JsonEntry(listFile, entry, result));
                 else
-                    PrintText(stdout, Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result) : GnuLine(entry, result));
+                    PrintText(stdout,
+                              Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result) : GnuLine(entry, result));
             },
             [&](const checksumlist::TListProgress& progress) { return ui.ShowListProgress(progress); });
         ui.EndProgress();
-        const bool cancelled = !finished;
-        if (cancelled) {
-            SayOnStderr(QStringLiteral("tessaly-cli: %1: cancelled after %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
+        summary.Malformed = list->Malformed();
+        if (!finished || list->Cancelled()) {
+            SayOnStderr(QStringLiteral("tessaly-cli: %1: cancelled after %2")
+                            .arg(listFile, summary.Text(!Command.IgnoreMissing)));
             worsen(2);
             break;
         }
+        const qint64 entries = summary.Ok + summary.Failed + summary.Missing + summary.Unreadable;
+        for (const TUnsupportedLines& lines : list->Unsupported())
+            SayOnStderr(QStringLiteral("%1: %2 is not a hash type Tessaly knows; %3 %4 not checked")
+                            .arg(listFile, lines.Type)
+                            .arg(lines.Lines)
+                            .arg(QLatin1String(lines.Lines == 1 ? "line" : "lines")));
+        if (!list->Unsupported().empty()) worsen(2);
+        if (!list->Error().isEmpty() && entries == 0 && list->Malformed() == 0 && list->Unsupported().empty()) {
+            SayOnStderr(TWorkbench::CannotReadMessage(listFile, list->Error()));
+            worsen(2);
+            continue;
+        }
+        if (!list->Error().isEmpty()) {
+            // A list read part way is never reported as if it were whole.
+            SayOnStderr(QStringLiteral("tessaly-cli: %1: %2; the rest of the list was not checked")
+                            .arg(listFile, list->Error()));
+            worsen(2);
+        } else if (entries == 0 && list->Unsupported().empty()) {
+            SayOnStderr(QStringLiteral("tessaly-cli: %1: no properly formatted checksum lines found").arg(listFile));
+            worsen(2);
+            continue;
+        }
+        if (entries == 0) continue;
 
         const bool error = summary.Unreadable || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0;
         if (error || summary.Failed || summary.Malformed || !Command.Quiet)
@@ -100,7 +122,6 @@ int RunCheck(const TCliCommand& Command)
         if (summary.Failed) worsen(1);
         if (error || (Command.Strict && summary.Malformed)) worsen(2);
     }
-    if (Command.Format == TOutputFormat::Json)
-        PrintText(stdout, TerminalSafeJson(json));
+    if (Command.Format == TOutputFormat::Json) PrintText(stdout, TerminalSafeJson(json));
     return status;
 }

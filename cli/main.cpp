@@ -165,6 +165,7 @@ int Run(const TCliCommand& command, TRegistryStores& stores)
     // A compute writes nothing, so one listing of a folder and one read of each of its checksum
     // lists serve all its files: not one per file.
     const auto shared = command.Kind == TCliCommand::Compute ? std::make_shared<checksumlist::TSharedLookups>() : nullptr;
+    if (shared) shared->Want(command.Operands); // each list keeps the entries of all of them in one read
     for (const QString& path : command.Operands) {
         TCliCommand one = command;
         one.Path = path;

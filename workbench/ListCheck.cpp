@@ -1,10 +1,13 @@
 #include "ListCheck.h"
 
+#include "FileNames.h"
 #include "FileReading.h"
 #include "HashFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +39,7 @@ void TListSummary::Add(TEntryVerdict Verdict)
 
 QString TListSummary::Text(bool CountMissing) const
 {
-    const auto plural = [](int n, const char* one, const char* many) {
+    const auto plural = [](qint64 n, const char* one, const char* many) {
         return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
     };
     QStringList parts{plural(Ok, "file OK", "files OK")};
@@ -52,21 +55,26 @@ namespace checksumlist {
 QString VerdictText(TEntryVerdict Verdict)
 {
     switch (Verdict) {
-    case TEntryVerdict::Ok: return QStringLiteral("OK");
-    case TEntryVerdict::Failed: return QStringLiteral("FAILED");
-    case TEntryVerdict::Missing: return QStringLiteral("MISSING");
-    case TEntryVerdict::Unreadable: return QStringLiteral("FAILED open or read");
+    case TEntryVerdict::Ok:
+        return QStringLiteral("OK");
+    case TEntryVerdict::Failed:
+        return QStringLiteral("FAILED");
+    case TEntryVerdict::Missing:
+        return QStringLiteral("MISSING");
+    case TEntryVerdict::Unreadable:
+        return QStringLiteral("FAILED open or read");
     }
     return {};
 }
 
 QString ReadFailureReason(const QString& Path)
 {
-    if (QFileInfo(Path).isDir()) return QStringLiteral("Is a directory");
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    const filenames::TStatus status = filenames::Stat(Path);
+    if (status.IsFolder()) return filenames::ErrorText(EISDIR);
+    const filereading::TFileDescriptor file(filenames::Open(Path, O_RDONLY | O_NONBLOCK));
+    if (file.Get() < 0) return filenames::ErrorText(errno);
     char byte;
-    if (file.read(&byte, 1) < 0) return file.errorString();
+    if (::read(file.Get(), &byte, 1) < 0) return filenames::ErrorText(errno);
     return QStringLiteral("Read error");
 }
 
@@ -80,16 +88,40 @@ public:
     {
     }
 
+    // One open and one fstat tell missing, a folder or a link loop, and the size, before reading.
     TEntryResult Check(const QString& Path, const TListEntry& Entry, const std::atomic<bool>& Stop,
-                       std::atomic<qint64>& BytesDone)
+                       std::atomic<qint64>& BytesDone, std::atomic<qint64>& BytesTotal)
     {
         TEntryResult result;
         result.Path = Path;
-        if (!hashfile::FileExists(Path)) {
-            result.Verdict = TEntryVerdict::Missing;
+        // As filereading::OpenForReading opens (a FIFO without a writer must not block), with the
+        // read-ahead advice only for files where it can pay for its system call.
+        const filereading::TFileDescriptor file(filenames::Open(Path, O_RDONLY | O_NONBLOCK));
+        if (file.Get() < 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR) {
+                result.Verdict = TEntryVerdict::Missing;
+            } else {
+                result.Verdict = TEntryVerdict::Unreadable;
+                result.Reason = filenames::ErrorText(error);
+            }
             return result;
         }
-        if (!Hash(Path, Entry.Type, Stop, BytesDone, result.Computed)) {
+        struct stat info {};
+        qint64 size = -1; // a regular file's, else unknown
+        if (::fstat(file.Get(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) {
+                result.Verdict = TEntryVerdict::Unreadable;
+                result.Reason = filenames::ErrorText(EISDIR);
+                return result;
+            }
+            if (S_ISREG(info.st_mode)) {
+                BytesTotal += info.st_size;
+                size = info.st_size;
+                if (size > qint64(TListChecker::BufferSize)) ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            }
+        }
+        if (!Hash(file.Get(), Entry.Type, size, Stop, BytesDone, result.Computed)) {
             result.Verdict = TEntryVerdict::Unreadable;
             if (!Stop) result.Reason = ReadFailureReason(Path);
             return result;
@@ -100,20 +132,22 @@ public:
     }
 
 private:
-    bool Hash(const QString& Path, THashType Type, const std::atomic<bool>& Stop, std::atomic<qint64>& BytesDone,
+    bool Hash(int Fd, THashType Type, qint64 Size, const std::atomic<bool>& Stop, std::atomic<qint64>& BytesDone,
               QString& Hex)
     {
-        const filereading::TFileDescriptor file(filereading::OpenForReading(Path));
-        if (file.Get() < 0) return false;
+        qint64 total = 0;
         std::unique_ptr<THashConsumer>& consumer = fConsumers[Type];
         if (!consumer) consumer = HashCatalogue()[Type].CreateConsumer();
         consumer->Init();
         for (;;) {
-            const std::int64_t got = filereading::ReadSome(file.Get(), fBuffer.get(), TListChecker::BufferSize, Stop);
+            const std::int64_t got = filereading::ReadSome(Fd, fBuffer.get(), TListChecker::BufferSize, Stop);
             if (got < 0 || Stop) return false;
             if (got == 0) break;
             consumer->Update(fBuffer.get(), static_cast<std::size_t>(got));
             BytesDone += got;
+            total += got;
+            // A regular file read short at its size is at its end: no read more to hear so.
+            if (Size >= 0 && total >= Size && std::size_t(got) < TListChecker::BufferSize) break;
         }
         Hex = consumer->Finish();
         return true;
@@ -133,76 +167,148 @@ TListChecker::TListChecker(int Workers)
 bool TListChecker::Run(const QString& ListFile, const std::vector<TListEntry>& Entries, const TReport& Report,
                        const TProgress& Progress)
 {
-    const std::size_t count = Entries.size();
-    std::vector<QString> paths;
-    paths.reserve(count);
-    TListProgress progress;
-    progress.FilesTotal = count;
-    for (const TListEntry& entry : Entries) {
-        paths.push_back(ResolveName(ListFile, entry.Name));
-        const QFileInfo info(paths.back());
-        if (info.isFile()) progress.BytesTotal += info.size();
-    }
+    std::size_t next = 0;
+    return Run(
+        ListFile,
+        [&](TListEntry& entry) {
+            if (next >= Entries.size()) return false;
+            entry = Entries[next++];
+            return true;
+        },
+        [&](std::size_t index, const TListEntry&, const TEntryResult& result) { Report(index, result); }, Progress);
+}
 
+bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEntryReport& Report,
+                       const TProgress& Progress)
+{
+    // A ring of entries: the caller fills slot fed % Window and reports slot reported % Window;
+    // workers claim the slots between. A slot is written again only once it was reported.
+    struct TSlot {
+        TListEntry Entry;
+        QString Path;
+        std::optional<TEntryResult> Result;
+    };
+    std::vector<TSlot> ring(Window);
     std::mutex lock;
-    std::condition_variable finished;
-    std::vector<std::optional<TEntryResult>> results(count);
-    std::atomic<std::size_t> next{0};
+    std::condition_variable finished, available;
+    std::size_t fed = 0, claimed = 0, reported = 0, filesDone = 0;
+    bool sourceDone = false;
+    // Who sleeps: a wake-up is a system call, so it is made only for a thread that waits.
+    int idleWorkers = 0;
+    bool callerWaits = false;
     std::atomic<bool> stop{false};
-    std::atomic<qint64> bytesDone{0};
-    std::size_t filesDone = 0;
+    std::atomic<qint64> bytesDone{0}, bytesTotal{0};
 
     const auto work = [&] {
         TEntryHasher hasher;
-        for (std::size_t i = next++; i < count && !stop; i = next++) {
-            TEntryResult result = hasher.Check(paths[i], Entries[i], stop, bytesDone);
-            const std::lock_guard<std::mutex> guard(lock);
-            results[i] = std::move(result);
-            ++filesDone;
-            finished.notify_one();
+        std::array<TEntryResult, ClaimAtOnce> results;
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            if (!(stop || claimed < fed || sourceDone)) {
+                ++idleWorkers;
+                available.wait(held, [&] { return stop || claimed < fed || sourceDone; });
+                --idleWorkers;
+            }
+            if (stop || claimed == fed) return; // stopped, or the source is done and nothing is left
+            // A few entries at a time, so that tiny files do not cost a lock round each.
+            const std::size_t first = claimed;
+            const std::size_t count =
+                std::min<std::size_t>({ClaimAtOnce, fed - claimed, std::max<std::size_t>(1, (fed - claimed) / 2)});
+            claimed += count;
+            held.unlock();
+            for (std::size_t i = 0; i < count; ++i) {
+                const TSlot& slot = ring[(first + i) % Window];
+                results[i] = hasher.Check(slot.Path, slot.Entry, stop, bytesDone, bytesTotal);
+            }
+            held.lock();
+            for (std::size_t i = 0; i < count; ++i)
+                ring[(first + i) % Window].Result = std::move(results[i]);
+            filesDone += count;
+            if (callerWaits) finished.notify_one();
         }
     };
     std::vector<std::thread> workers;
-    const std::size_t workerCount = std::min<std::size_t>(static_cast<std::size_t>(fWorkers), count);
     try {
-        for (std::size_t i = 0; i < workerCount; ++i)
+        for (int i = 0; i < fWorkers; ++i)
             workers.emplace_back(work);
     } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones that started share the work; none at all, this one.
-        if (workers.empty()) work();
+        // Fewer threads than asked for: the ones that started share the work.
     }
+    std::optional<TEntryHasher> ownHasher; // no thread at all: this one does the work
+    if (workers.empty()) ownHasher.emplace();
 
     bool cancelled = false;
-    std::size_t reported = 0;
+    TListProgress progress;
     const auto interval = std::chrono::milliseconds(ProgressIntervalMs);
     auto lastProgress = std::chrono::steady_clock::now() - interval;
     std::unique_lock<std::mutex> held(lock);
-    while (reported < count) {
-        // Progress, and with it a cancel, comes round even while results keep coming.
-        if (results[reported] && std::chrono::steady_clock::now() - lastProgress < interval) {
-            const TEntryResult result = std::move(*results[reported]);
-            results[reported].reset();
+    for (;;) {
+        // Fill the window; the slots past fed are the caller's alone.
+        while (!sourceDone && fed - reported < Window && std::chrono::steady_clock::now() - lastProgress < interval) {
             held.unlock();
-            Report(reported++, result);
+            TSlot& slot = ring[fed % Window];
+            const bool got = Source(slot.Entry);
+            if (got) {
+                slot.Path = ResolveName(ListFile, slot.Entry.Name);
+                slot.Result.reset();
+            }
             held.lock();
+            if (!got) {
+                sourceDone = true;
+                available.notify_all();
+                break;
+            }
+            ++fed;
+            if (idleWorkers > 0) available.notify_one();
+        }
+        if (ownHasher && claimed < fed) {
+            TSlot& slot = ring[claimed++ % Window];
+            slot.Result = ownHasher->Check(slot.Path, slot.Entry, stop, bytesDone, bytesTotal);
+            ++filesDone;
+        }
+        if (sourceDone && reported == fed) break;
+        // Progress, and with it a cancel, comes round even while results keep coming.
+        TSlot& first = ring[reported % Window];
+        if (reported < fed && first.Result && std::chrono::steady_clock::now() - lastProgress < interval) {
+            const TEntryResult result = std::move(*first.Result);
+            first.Result.reset();
+            held.unlock();
+            Report(reported, first.Entry, result);
+            held.lock();
+            ++reported;
             continue;
         }
-        progress.FilesDone = filesDone;
-        progress.BytesDone = bytesDone;
-        held.unlock();
-        const bool goOn = !Progress || Progress(progress);
-        lastProgress = std::chrono::steady_clock::now();
-        held.lock();
-        if (!goOn) {
-            cancelled = true;
-            stop = true;
-            break;
+        if (std::chrono::steady_clock::now() - lastProgress >= interval) {
+            progress.FilesDone = filesDone;
+            progress.FilesTotal = fed;
+            progress.BytesDone = bytesDone;
+            progress.BytesTotal = bytesTotal;
+            held.unlock();
+            const bool goOn = !Progress || Progress(progress);
+            lastProgress = std::chrono::steady_clock::now();
+            held.lock();
+            if (!goOn) {
+                cancelled = true;
+                stop = true;
+                break;
+            }
+            continue;
         }
-        if (!results[reported]) finished.wait_for(held, interval);
+        if (!(reported < fed && first.Result) && (sourceDone || fed - reported >= Window))
+            finished.wait_for(held, interval);
     }
+    stop = true;
+    available.notify_all();
     held.unlock();
     for (std::thread& worker : workers)
         worker.join();
+    if (!cancelled && Progress) {
+        // The totals are known only now that the whole list was read.
+        progress.FilesDone = progress.FilesTotal = fed;
+        progress.BytesDone = bytesDone;
+        progress.BytesTotal = bytesTotal;
+        Progress(progress);
+    }
     return !cancelled;
 }
 

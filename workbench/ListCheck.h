@@ -20,14 +20,14 @@ struct TEntryResult {
 };
 
 struct TListSummary {
-    int Ok = 0;
-    int Failed = 0;
-    int Missing = 0;
-    int Unreadable = 0;
-    int Malformed = 0;
+    qint64 Ok = 0;
+    qint64 Failed = 0;
+    qint64 Missing = 0;
+    qint64 Unreadable = 0;
+    qint64 Malformed = 0;
 
     void Add(TEntryVerdict Verdict);
-    int Verified() const { return Ok + Failed; }
+    qint64 Verified() const { return Ok + Failed; }
     // "3 files OK, 1 FAILED, 2 missing, 1 unreadable, 1 line improperly formatted"; the counts
     // that are zero are left out, except the first.
     QString Text(bool CountMissing) const;
@@ -41,8 +41,8 @@ QString VerdictText(TEntryVerdict Verdict);
 // The system's words for why Path cannot be read, as near as they can be found after the fact.
 QString ReadFailureReason(const QString& Path);
 
-// Where a list check stands: files finished of all entries, bytes read of the entries' files that
-// exist and are regular files.
+// Where a list check stands: files finished of the entries read so far (the total grows while the
+// list streams in), bytes read of the entries' files that were opened and are regular files.
 struct TListProgress {
     std::size_t FilesDone = 0;
     std::size_t FilesTotal = 0;
@@ -51,17 +51,23 @@ struct TListProgress {
 };
 
 // Checks the entries of a list with the files spread over the cores: each file read once, on one
-// worker, for its entry's type alone; memory is a buffer per worker and the results not yet
-// reported.
+// worker, for its entry's type alone. Entries are taken from their source as the workers need them,
+// at most Window ahead of the last one reported, so memory is a buffer per worker and the window,
+// whatever the list's length.
 class TListChecker {
 public:
     // Each result, on the caller's thread, in list order.
     using TReport = std::function<void(std::size_t Index, const TEntryResult& Result)>;
+    using TEntryReport = std::function<void(std::size_t Index, const TListEntry& Entry, const TEntryResult& Result)>;
+    // Gives the next entry; false at the end. Called on the caller's thread.
+    using TSource = std::function<bool(TListEntry& Entry)>;
     // On the caller's thread at least every ProgressIntervalMs; false cancels the check.
     using TProgress = std::function<bool(const TListProgress& Progress)>;
 
     static constexpr std::size_t BufferSize = 256 * 1024;
     static constexpr int ProgressIntervalMs = 100;
+    static constexpr std::size_t Window = 4096;
+    static constexpr std::size_t ClaimAtOnce = 8;
 
     // Workers: at most this many files at once (0 = one per core).
     explicit TListChecker(int Workers = 0);
@@ -70,6 +76,9 @@ public:
     // names, letter case ignored. Returns false when Progress cancelled it; the results reported
     // until then stand, no others follow.
     bool Run(const QString& ListFile, const std::vector<TListEntry>& Entries, const TReport& Report,
+             const TProgress& Progress = {});
+    // The same for entries that stream from Source.
+    bool Run(const QString& ListFile, const TSource& Source, const TEntryReport& Report,
              const TProgress& Progress = {});
 
 private:

@@ -147,14 +147,28 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
     row.Caption = name;
     row.Computed = HashCase(HashString);
     // A manifest supplies the filed hashes itself, so companions are not even read then.
+    bool listsDisagree = false;
     if (!fFiledFromManifest) {
         if (!fLists) fLists.emplace(fFileName, fNamedList);
+        // Reading the lists beside the file can take a while: the run's Cancel stops it.
+        fLists->SetGoOn([this] { return fUi.ShowProgress(0, -1); });
         const QString hashFile = HashFileFor(HashType);
-        const auto listed = fLists->Find(HashType);
-        if (listed && !fNamedList.isEmpty() && listed->first == hashfile::AbsolutePath(fNamedList)) {
+        const auto listed = fLists->FindAll(HashType);
+        for (const auto& [list, reason] : fLists->Unreadable())
+            if (const QString message = CannotReadMessage(list, reason); !fReadErrors.contains(message)) fReadErrors << message;
+        // The first list's entry; one that disagrees with it is shown beside it and makes a mismatch.
+        const auto fileFromLists = [&] {
+            row.Filed = HashCase(listed.front().second.Hash);
+            row.FiledFrom = listed.front().first;
+            for (const auto& [list, entry] : listed)
+                if (!listsDisagree && HashCase(entry.Hash) != row.Filed) {
+                    listsDisagree = true;
+                    row.FiledFrom += QStringLiteral(", ") + list;
+                }
+        };
+        if (!listed.empty() && !fNamedList.isEmpty() && listed.front().first == hashfile::AbsolutePath(fNamedList)) {
             // The list the user opened the file from goes before its companions.
-            row.Filed = HashCase(listed->second.Hash);
-            row.FiledFrom = listed->first;
+            fileFromLists();
         } else if (FileExists(hashFile)) {
             try {
                 row.Filed = ReadHashFromHashFile(hashFile);
@@ -163,15 +177,13 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
                 const QString message = CannotReadMessage(hashFile, error.Reason());
                 if (!fReadErrors.contains(message)) fReadErrors << message;
             }
-        } else {
+        } else if (!listed.empty()) {
             // No companion of this type: a checksum list beside the file may name it.
-            if (listed) {
-                row.Filed = HashCase(listed->second.Hash);
-                row.FiledFrom = listed->first;
-            }
+            fileFromLists();
         }
     }
     ::UpdateHashState(row);
+    if (listsDisagree) row.Verdict = TVerdict::Mismatch;
     fResults.Add(row);
     return true;
 }

@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +23,32 @@ namespace {
 QByteArray Sha256(const QByteArray& Content)
 {
     return QCryptographicHash::hash(Content, QCryptographicHash::Sha256).toHex();
+}
+
+// A file named by exact bytes: Qt's own file classes would turn a byte that is not UTF-8 into U+FFFD.
+void WriteRaw(const QString& Folder, const QByteArray& Name, const QByteArray& Content)
+{
+    const QByteArray path = QFile::encodeName(Folder) + '/' + Name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    EXPECT_EQ(::write(fd, Content.constData(), std::size_t(Content.size())), Content.size());
+    ::close(fd);
+}
+
+// tessaly-cli check in Folder, with the list on standard input when Input is given.
+TResult CheckIn(const QString& Folder, const QStringList& Args, const QByteArray& Input = {},
+                const QString& Lang = QStringLiteral("C.UTF-8"))
+{
+    QProcess process;
+    process.setWorkingDirectory(Folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), Lang);
+    environment.remove(QStringLiteral("LC_ALL"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESSALY_CLI), QStringList{QStringLiteral("check")} + Args);
+    process.write(Input);
+    process.closeWriteChannel();
+    return Finish(process);
 }
 
 class CliCheck : public ::testing::Test {
@@ -54,10 +83,18 @@ TEST_F(CliCheck, VerdictsAndExitStatus)
         {"a file is missing", good + missing, {}, 2, "a.iso: OK\nc.iso: MISSING\n", "1 file OK, 1 missing"},
         {"missing ignored", good + missing, {"--ignore-missing"}, 0, "a.iso: OK\n", "1 file OK"},
         {"only missing, ignored: nothing verified", missing, {"--ignore-missing"}, 2, "", "0 files OK"},
-        {"differs and missing: the worse wins", wrong + missing, {}, 2, "b.iso: FAILED\nc.iso: MISSING\n",
+        {"differs and missing: the worse wins",
+         wrong + missing,
+         {},
+         2,
+         "b.iso: FAILED\nc.iso: MISSING\n",
          "0 files OK, 1 FAILED, 1 missing"},
         {"malformed line counted", good + malformed, {}, 0, "a.iso: OK\n", "1 file OK, 1 line improperly formatted"},
-        {"malformed line with --strict", good + malformed, {"--strict"}, 2, "a.iso: OK\n",
+        {"malformed line with --strict",
+         good + malformed,
+         {"--strict"},
+         2,
+         "a.iso: OK\n",
          "1 file OK, 1 line improperly formatted"},
         {"quiet", good + wrong, {"--quiet"}, 1, "b.iso: FAILED\n", "1 file OK, 1 FAILED"},
     };
@@ -123,15 +160,18 @@ TEST_F(CliCheck, TsvAndJsonNameEveryEntry)
 TEST_F(CliCheck, ComputeTakesTheFiledHashFromAListBesideTheFile)
 {
     const QString data = Write(QStringLiteral("setup.iso"), "abc");
-    const QString sums = Write(QStringLiteral("SHA256SUMS"), Sha256("abc") + "  setup.iso\n" + Sha256("x") + "  other.iso\n");
-    const TResult json = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=json"), data});
+    const QString sums =
+        Write(QStringLiteral("SHA256SUMS"), Sha256("abc") + "  setup.iso\n" + Sha256("x") + "  other.iso\n");
+    const TResult json = RunCliTool(
+        {QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=json"), data});
     EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
     const QJsonObject row = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
     EXPECT_EQ(row["filed"].toString().toLower(), QString::fromLatin1(Sha256("abc")));
     EXPECT_EQ(row["mismatch"].toString(), "No");
     EXPECT_EQ(row["filedFrom"].toString(), sums);
     // The tab-separated form keeps its four fields.
-    const TResult tsv = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
+    const TResult tsv =
+        RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
     EXPECT_EQ(tsv.out.count(u'\t'), 3) << tsv.out.toStdString();
 }
 
@@ -148,10 +188,11 @@ TEST_F(CliCheck, ComputeOfSeveralFilesGivesABlockPerFileAndTheWorstStatus)
     EXPECT_TRUE(table.out.startsWith(a + ":\nHash Type")) << table.out.toStdString();
     EXPECT_TRUE(table.out.contains("\n" + b + ":\nHash Type")) << table.out.toStdString();
 
-    const TResult tsv = RunCliTool(md5 + QStringList{QStringLiteral("--format=tsv"), a, b, dir.filePath(QStringLiteral("gone"))});
+    const TResult tsv =
+        RunCliTool(md5 + QStringList{QStringLiteral("--format=tsv"), a, b, dir.filePath(QStringLiteral("gone"))});
     EXPECT_EQ(tsv.exitCode, 2);
-    EXPECT_EQ(tsv.out, a + "\tMD5\t900150983CD24FB0D6963F7D28E17F72\t900150983CD24FB0D6963F7D28E17F72\tNo\n" + b
-                           + "\tMD5\t900150983CD24FB0D6963F7D28E17F72\t00000000000000000000000000000000\tYes\n");
+    EXPECT_EQ(tsv.out, a + "\tMD5\t900150983CD24FB0D6963F7D28E17F72\t900150983CD24FB0D6963F7D28E17F72\tNo\n" + b +
+                           "\tMD5\t900150983CD24FB0D6963F7D28E17F72\t00000000000000000000000000000000\tYes\n");
     EXPECT_TRUE(tsv.err.startsWith("Cannot open")) << tsv.err.toStdString();
 
     const TResult json = RunCliTool(md5 + QStringList{QStringLiteral("--format=json"), a, b});
@@ -172,7 +213,8 @@ TEST_F(CliCheck, SeveralFilesOfOneFolderEachFindTheirOwnCompanionAndListEntry)
     const QString b = Write(QStringLiteral("b.bin"), "abcd");
     const QString companion = Write(QStringLiteral("a.bin.MD5"), "900150983cd24fb0d6963f7d28e17f72");
     const QString sums = Write(QStringLiteral("MD5SUMS"), "e2fc714c4727ee9395f324cd2e7f331f  b.bin\n");
-    const TResult json = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=json"), a, b});
+    const TResult json =
+        RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=json"), a, b});
     EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
     const QJsonArray files = QJsonDocument::fromJson(json.out.toUtf8()).array();
     ASSERT_EQ(files.size(), 2) << json.out.toStdString();
@@ -185,18 +227,22 @@ TEST_F(CliCheck, SeveralFilesOfOneFolderEachFindTheirOwnCompanionAndListEntry)
 TEST_F(CliCheck, ListsWrittenByCoreutilsVerify)
 {
     const QStringList names = {"plain.iso", "two  blanks.iso", "back\\slash.iso", "line\nbreak.iso", "p (1).iso"};
-    for (int i = 0; i < names.size(); ++i) Write(names[i], QByteArray(100 * (i + 1), char('a' + i)));
-    for (const QStringList& tool : {QStringList{"sha256sum"}, QStringList{"sha256sum", "--tag"}, QStringList{"md5sum"}}) {
+    for (int i = 0; i < names.size(); ++i)
+        Write(names[i], QByteArray(100 * (i + 1), char('a' + i)));
+    for (const QStringList& tool :
+         {QStringList{"sha256sum"}, QStringList{"sha256sum", "--tag"}, QStringList{"md5sum"}}) {
         const QString program = QStandardPaths::findExecutable(tool.first());
         if (program.isEmpty()) continue;
         QProcess process;
         process.setWorkingDirectory(dir.path());
         process.start(program, tool.mid(1) + names);
         ASSERT_TRUE(process.waitForFinished(30000));
-        const QString list = Write(tool.first() == "md5sum" ? QStringLiteral("MD5SUMS") : QStringLiteral("CHECKSUMS.txt"),
-                                   process.readAllStandardOutput());
+        const QString list =
+            Write(tool.first() == "md5sum" ? QStringLiteral("MD5SUMS") : QStringLiteral("CHECKSUMS.txt"),
+                  process.readAllStandardOutput());
         const TResult ok = Check({list});
-        EXPECT_EQ(ok.exitCode, 0) << tool.join(' ').toStdString() << "\n" << ok.out.toStdString() << ok.err.toStdString();
+        EXPECT_EQ(ok.exitCode, 0) << tool.join(' ').toStdString() << "\n"
+                                  << ok.out.toStdString() << ok.err.toStdString();
         EXPECT_EQ(ok.out.count(": OK\n"), names.size()) << ok.out.toStdString();
 
         // One file changed after the list was made: only its entry fails.
@@ -206,6 +252,144 @@ TEST_F(CliCheck, ListsWrittenByCoreutilsVerify)
         EXPECT_EQ(failed.out, "line\\nbreak.iso: FAILED\n");
         Write(names[3], QByteArray(400, 'd'));
     }
+}
+
+TEST_F(CliCheck, NamesAreBytesWhateverTheLocale)
+{
+    const QString sha256sum = QStandardPaths::findExecutable(QStringLiteral("sha256sum"));
+    if (sha256sum.isEmpty()) GTEST_SKIP() << "sha256sum is not installed";
+    QDir(dir.path()).mkdir(QStringLiteral("f"));
+    const QByteArray names[] = {"caf\xE9",     "caf\xC3\xA9", "c\rr",     "t\tb",
+                                "back\\slash", "-dash",       "\xFF\xFE", "new\nline"};
+    int i = 0;
+    for (const QByteArray& name : names)
+        WriteRaw(dir.filePath(QStringLiteral("f")), name, QByteArray(++i, 'x'));
+    QProcess writer;
+    writer.setWorkingDirectory(dir.path());
+    writer.setStandardOutputFile(dir.filePath(QStringLiteral("SHA256SUMS")));
+    writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" -- f/*"), sha256sum});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0);
+    for (const QString lang : {QStringLiteral("C"), QStringLiteral("C.UTF-8")}) {
+        const TResult r = CheckIn(dir.path(), {QStringLiteral("SHA256SUMS")}, {}, lang);
+        EXPECT_EQ(r.exitCode, 0) << lang.toStdString() << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.out.count(QStringLiteral(": OK\n")), int(std::size(names))) << r.out.toStdString();
+        // The shown name escapes the byte that is no UTF-8.
+        EXPECT_TRUE(r.out.contains(QStringLiteral("f/caf\\xE9: OK\n"))) << r.out.toStdString();
+    }
+    // json keeps such a byte recoverable, as a lone surrogate escape.
+    const TResult json = CheckIn(dir.path(), {QStringLiteral("--format=json"), QStringLiteral("SHA256SUMS")});
+    EXPECT_TRUE(json.out.contains(QStringLiteral("\"f/caf\\udce9\""))) << json.out.toStdString();
+
+    // A Latin-1 name is not the UTF-8 file that reads the same.
+    WriteRaw(dir.path(),
+             "a\xC3\xA9"
+             "b",
+             "x");
+    const TResult latin = Check({List(Sha256("x") + "  a\xE9"
+                                                    "b\n")});
+    EXPECT_EQ(latin.exitCode, 2);
+    EXPECT_EQ(latin.out, "a\\xE9b: MISSING\n");
+}
+
+TEST_F(CliCheck, LineFormsOfThePeersAndListsOnStandardInput)
+{
+    Write(QStringLiteral("a"), "aaa");
+    WriteRaw(dir.path(), "c\rr", "ccc");
+    const QByteArray md5 = QCryptographicHash::hash("aaa", QCryptographicHash::Md5).toHex();
+    const struct {
+        const char* what;
+        QByteArray line;
+    } forms[] = {
+        {"aligned tag", "MD5    (a) = " + md5},
+        {"leading blanks", "   " + Sha256("aaa") + "  a"},
+        {"a tab before the hash", "\t" + Sha256("aaa") + "  a"},
+        {"a tab between hash and name", Sha256("aaa") + "\ta"},
+        {"a CR inside the name", Sha256("ccc") + "  c\rr"},
+        {"CR LF", Sha256("aaa") + "  a\r"},
+    };
+    for (const auto& f : forms) {
+        const TResult r = Check({List(f.line + "\n")});
+        EXPECT_EQ(r.exitCode, 0) << f.what << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.endsWith(": OK\n")) << f.what;
+    }
+    const QByteArray list = Sha256("aaa") + "  a\n" + Sha256("zzz") + "  a\n";
+    for (const QString& input : {QStringLiteral("-"), QStringLiteral("/dev/stdin")}) {
+        const TResult r = CheckIn(dir.path(), {input}, list);
+        EXPECT_EQ(r.exitCode, 1) << input.toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.out, "a: OK\na: FAILED\n");
+    }
+
+    const QString rhash = QStandardPaths::findExecutable(QStringLiteral("rhash"));
+    if (!rhash.isEmpty()) {
+        // rhash aligns the tags of several types.
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(rhash, {QStringLiteral("--bsd"), QStringLiteral("--md5"), QStringLiteral("--sha1"),
+                              QStringLiteral("--sha256"), QStringLiteral("a")});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const TResult r = Check({Write(QStringLiteral("CHECKSUM"), process.readAllStandardOutput())});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "a: OK\na: OK\na: OK\n");
+    }
+}
+
+TEST_F(CliCheck, FoldersAndLinkLoopsAreUnreadableEvenWhenMissingIsIgnored)
+{
+    Write(QStringLiteral("a"), "aaa");
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    QFile::link(QStringLiteral("loop"), dir.filePath(QStringLiteral("loop")));
+    const TResult r = Check({QStringLiteral("--ignore-missing"),
+                             List(Sha256("aaa") + "  a\n" + Sha256("x") + "  folder\n" + Sha256("x") + "  loop\n")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "a: OK\nfolder: FAILED open or read (Is a directory)\n"
+                     "loop: FAILED open or read (Too many levels of symbolic links)\n");
+}
+
+TEST_F(CliCheck, EveryLineOfAHugeListIsChecked)
+{
+    // A wrong hash after 64 MiB of comments, and an over-long line whose pieces would look like entries.
+    Write(QStringLiteral("a"), "aaa");
+    QByteArray comments;
+    const QByteArray comment = "#" + QByteArray(98, '-') + "\n";
+    while (comments.size() < (qsizetype(65) << 20))
+        comments += comment;
+    const QByteArray piece = Sha256("aaa") + "  a";
+    QByteArray longLine;
+    while (longLine.size() < 256 * 1024)
+        longLine += piece;
+    const TResult r = Check({List(comments + longLine + "\n" + Sha256("zzz") + "  a\n")});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(r.out, "a: FAILED\n");
+    EXPECT_TRUE(r.err.endsWith("0 files OK, 1 FAILED, 1 line improperly formatted\n")) << r.err.toStdString();
+}
+
+TEST_F(CliCheck, ListsOfUnknownTypesAreNotChecked)
+{
+    for (const char* name : {"a", "b", "c"})
+        Write(QString::fromLatin1(name), name);
+    QByteArray b2 = QByteArray(128, 'a') + "  a\n" + QByteArray(128, 'b') + "  b\n" + QByteArray(128, 'c') + "  c\n";
+    if (const QString b2sum = QStandardPaths::findExecutable(QStringLiteral("b2sum")); !b2sum.isEmpty()) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(b2sum, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        b2 = process.readAllStandardOutput();
+    }
+    Write(QStringLiteral("b2sums.txt"), b2);
+    const TResult r = CheckIn(dir.path(), {QStringLiteral("b2sums.txt")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(r.err, "b2sums.txt: BLAKE2b is not a hash type Tessaly knows; 3 lines not checked\n");
+
+    // Beside lines it knows, a tagged line of an unknown type is counted apart.
+    const TResult mixed =
+        CheckIn(dir.path(), {Write(QStringLiteral("CHECKSUM"),
+                                   "SHA256 (a) = " + Sha256("a") + "\nBLAKE3 (b) = " + QByteArray(64, 'b') + "\n")});
+    EXPECT_EQ(mixed.exitCode, 2);
+    EXPECT_EQ(mixed.out, "a: OK\n");
+    EXPECT_TRUE(mixed.err.contains("BLAKE3 is not a hash type Tessaly knows; 1 line not checked"))
+        << mixed.err.toStdString();
 }
 
 } // namespace

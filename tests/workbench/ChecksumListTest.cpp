@@ -28,7 +28,8 @@ struct TLineCase {
 
 TEST(ChecksumList, LinesOfEveryFormat)
 {
-    const QString sha1(40, u'a'), tiger(48, u'b'), sha384(96, u'c'), sha512(128, u'd'), crc = QStringLiteral("1234ABCD");
+    const QString sha1(40, u'a'), tiger(48, u'b'), sha384(96, u'c'), sha512(128, u'd'),
+        crc = QStringLiteral("1234ABCD");
     const TLineCase cases[] = {
         // GNU
         {"text mode", "SHA256SUMS", kSha256 + "  setup.iso", htSHA256, "setup.iso"},
@@ -62,7 +63,15 @@ TEST(ChecksumList, LinesOfEveryFormat)
         {"TIGER", "x", "TIGER (a) = " + tiger, htTiger, "a"},
         {"CRC32", "x", "CRC32 (a) = " + crc, htCRC32, "a"},
         {"escaped tagged name", "x", "\\SHA256 (a\\nb) = " + kSha256, htSHA256, "a\nb"},
-        {"unknown tag", "x", "BLAKE2b (a) = " + kSha256, htUndefined, ""},
+        {"tag that is no type", "x", "HELLO (a) = " + kSha256, htUndefined, ""},
+        {"tag aligned with blanks", "x", "MD5    (a) = " + kMd5, htMD5, "a"},
+        {"leading blanks and a tab", "SHA256SUMS", " \t " + kSha256 + "  a", htSHA256, "a"},
+        {"tab between hash and name", "SHA256SUMS", kSha256 + "\ta b", htSHA256, "a b"},
+        {"tab and binary mark", "SHA256SUMS", kSha256 + "\t*a", htSHA256, "a"},
+        {"CR inside a name", "SHA256SUMS", kSha256 + "  a\rb", htSHA256, "a\rb"},
+        {"name that is not UTF-8", "SHA256SUMS", kSha256 + "  caf" + QChar(0xDCE9), htSHA256,
+         "caf" + QString(QChar(0xDCE9))},
+        {"leading dash", "SHA256SUMS", kSha256 + "  -x", htSHA256, "-x"},
         {"tag with a hash of the wrong length", "x", "SHA1 (a) = " + kMd5, htUndefined, ""},
         // SFV
         {"sfv", "disk.sfv", "my file.bin " + crc, htCRC32, "my file.bin"},
@@ -107,8 +116,7 @@ TEST(ChecksumList, CommentsBlankLinesOneSpaceListsAndForcedTypes)
     EXPECT_EQ(mixed.Entries[1].Name, " b");
 
     // A forced type decides untagged lines, not tagged ones.
-    const TChecksumList forced =
-        checksumlist::ParseLines({kMd5 + "  a", "SHA256 (b) = " + kSha256}, "list.txt", htMD4);
+    const TChecksumList forced = checksumlist::ParseLines({kMd5 + "  a", "SHA256 (b) = " + kSha256}, "list.txt", htMD4);
     ASSERT_EQ(forced.Entries.size(), 2u);
     EXPECT_EQ(forced.Entries[0].Type, htMD4);
     EXPECT_EQ(forced.Entries[1].Type, htSHA256);
@@ -120,13 +128,128 @@ TEST(ChecksumList, TypesFromListNames)
         const char* name;
         THashType type;
     } cases[] = {
-        {"SHA256SUMS", htSHA256}, {"/dl/sha256sum.txt", htSHA256}, {"x.sha256", htSHA256}, {"MD5SUMS", htMD5},
-        {"x.md5", htMD5},         {"SHA1SUMS", htSHA1},            {"SHA512SUMS", htSHA512}, {"a.sfv", htCRC32},
-        {"x.sha1sum", htSHA1},    {"CHECKSUM", htUndefined},       {"B2SUMS", htUndefined},  {"sums", htUndefined},
+        {"SHA256SUMS", htSHA256},   {"/dl/sha256sum.txt", htSHA256},
+        {"x.sha256", htSHA256},     {"MD5SUMS", htMD5},
+        {"x.md5", htMD5},           {"SHA1SUMS", htSHA1},
+        {"SHA512SUMS", htSHA512},   {"a.sfv", htCRC32},
+        {"x.sha1sum", htSHA1},      {"CHECKSUM", htUndefined},
+        {"B2SUMS", htUndefined},    {"sums", htUndefined},
         {"notes.txt", htUndefined},
     };
     for (const auto& c : cases)
         EXPECT_EQ(checksumlist::TypeFromListName(QString::fromLatin1(c.name)), c.type) << c.name;
+}
+
+TEST(ChecksumList, UnknownTypesAreNotCheckedAndNotMalformed)
+{
+    const struct {
+        const char* name;
+        const char* type; // empty: a known type or none
+    } names[] = {
+        {"b2sums.txt", "BLAKE2b"}, {"B3SUMS", "BLAKE3"},     {"x.sha224", "SHA224"}, {"SHA3-256SUMS", "SHA3-256"},
+        {"XXH128SUMS", "XXH128"},  {"x.blake2s", "BLAKE2s"}, {"SHA256SUMS", ""},     {"CHECKSUM", ""},
+        {"notes.txt", ""},         {"checksums.txt", ""},    {"x.md5", ""},          {"sums", ""},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(checksumlist::UnknownTypeFromListName(QString::fromLatin1(n.name)), QString::fromLatin1(n.type))
+            << n.name;
+
+    // b2sum's lines have SHA-512's length; the list's name tells they are not SHA-512.
+    const TChecksumList b2 =
+        checksumlist::ParseLines({QString(128, u'a') + "  a", QString(128, u'b') + "  b"}, "b2sums.txt");
+    EXPECT_TRUE(b2.Entries.empty());
+    EXPECT_EQ(b2.Malformed, 0);
+    ASSERT_EQ(b2.Unsupported.size(), 1u);
+    EXPECT_EQ(b2.Unsupported[0].Type, "BLAKE2b");
+    EXPECT_EQ(b2.Unsupported[0].Lines, 2);
+
+    // A tag names the type of its own line only.
+    const TChecksumList tagged = checksumlist::ParseLines(
+        {"BLAKE2b (a) = " + kSha256, "SHA3-256 (b) = " + kSha256, "SHA256 (c) = " + kSha256}, "CHECKSUM");
+    ASSERT_EQ(tagged.Entries.size(), 1u);
+    EXPECT_EQ(tagged.Malformed, 0);
+    ASSERT_EQ(tagged.Unsupported.size(), 2u);
+    EXPECT_EQ(tagged.Unsupported[0].Type, "BLAKE2b");
+    EXPECT_EQ(tagged.Unsupported[1].Type, "SHA3-256");
+}
+
+TEST(ChecksumList, ListNamesFoundBesideAFile)
+{
+    const struct {
+        const char* name;
+        bool list;
+        THashType type;
+    } cases[] = {
+        {"Fedora-Workstation-39-x86_64-CHECKSUM", true, htUndefined},
+        {"CHECKSUM.SHA512-FreeBSD-14.0-RELEASE-amd64", true, htSHA512},
+        {"app_1.0_checksums.txt", true, htUndefined},
+        {"tool-1.2-checksums.txt", true, htUndefined},
+        {"SHA256SUMS-amd64", true, htSHA256},
+        {"SHA256SUMS.gpg", false, htSHA256},
+        {"notes.txt", false, htUndefined},
+        {"summary.iso", false, htUndefined},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(checksumlist::IsListName(name), c.list || c.type != htUndefined) << c.name;
+        EXPECT_EQ(checksumlist::TypeFromListName(name), c.type) << c.name;
+    }
+}
+
+TEST(ChecksumList, StreamedReading)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("SHA256SUMS"));
+    const QByteArray hash = kSha256.toLatin1();
+    const QByteArray longName(checksumlist::TListReader::MaxLineBytes + 10, 'n');
+
+    // Each line decoded on its own: a Latin-1 name beside a UTF-8 one; a line past the bound is
+    // one malformed line, whatever falls at its pieces' starts; a CR LF ends a line, a lone CR not.
+    WriteTestFile(list, "\xEF\xBB\xBF" + hash + "  caf\xE9\r\n" + hash + "  caf\xC3\xA9\n" + hash + "  " + longName +
+                            hash + "  piece\n" + hash + "  a\rb\n" + hash + "  last");
+    const TChecksumList read = checksumlist::Read(list);
+    ASSERT_EQ(read.Entries.size(), 4u);
+    EXPECT_EQ(read.Entries[0].Name, "caf" + QString(QChar(0xDCE9)));
+    EXPECT_EQ(read.Entries[1].Name, QString::fromUtf8("caf\xC3\xA9"));
+    EXPECT_EQ(read.Entries[2].Name, "a\rb");
+    EXPECT_EQ(read.Entries[2].Line, 4);
+    EXPECT_EQ(read.Entries[3].Name, "last");
+    EXPECT_EQ(read.Malformed, 1);
+
+    // A UTF-16 list is read as text.
+    const QString utf16 = kSha256 + "  \u00e9t\u00e9\r\n";
+    QByteArray le("\xFF\xFE");
+    le.append(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
+    WriteTestFile(list, le);
+    const TChecksumList fromUtf16 = checksumlist::Read(list);
+    ASSERT_EQ(fromUtf16.Entries.size(), 1u);
+    EXPECT_EQ(fromUtf16.Entries[0].Name, QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+}
+
+TEST(ChecksumList, OneSpaceFormIsDecidedOverTheWholeListInBoundedMemory)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("SHA256SUMS"));
+    const std::size_t many = checksumlist::TListStream::MaxHeldEntries + 10;
+    QByteArray oneSpace;
+    for (std::size_t i = 0; i < many; ++i)
+        oneSpace += kSha256.toLatin1() + " f\n";
+    const QByteArray tagged = "SHA256 (t) = " + kSha256.toLatin1() + "\n";
+
+    // More one-space lines than are held, all of that form (a tagged line between them does not
+    // count): every one is an entry, in list order.
+    WriteTestFile(list, oneSpace + tagged + oneSpace.left(kSha256.size() + 3));
+    TChecksumList all = checksumlist::Read(list);
+    ASSERT_EQ(all.Entries.size(), many + 2);
+    EXPECT_EQ(all.Entries[many].Name, "t");
+    EXPECT_EQ(all.Malformed, 0);
+
+    // A two-blank line after them, past the bound: they are malformed, as in a short list.
+    WriteTestFile(list, oneSpace + kSha256.toLatin1() + "  two\n");
+    all = checksumlist::Read(list);
+    ASSERT_EQ(all.Entries.size(), 1u);
+    EXPECT_EQ(all.Entries[0].Name, "two");
+    EXPECT_EQ(all.Malformed, qint64(many));
 }
 
 TEST(ChecksumList, FilesAndNames)
@@ -163,9 +286,10 @@ TEST(ChecksumList, ListsWrittenByCoreutilsAreReadBack)
 {
     QTemporaryDir dir;
     // Awkward names: blanks, a backslash, a line break, parentheses, non-ASCII.
-    const QStringList names = {"plain.iso", "two  blanks.iso", "back\\slash.iso", "line\nbreak.iso", "p (1).iso",
-                               "été.iso"};
-    for (int i = 0; i < names.size(); ++i) WriteTestFile(dir.filePath(names[i]), QByteArray(i + 1, 'x'));
+    const QStringList names = {"plain.iso",       "two  blanks.iso", "back\\slash.iso",
+                               "line\nbreak.iso", "p (1).iso",       "été.iso"};
+    for (int i = 0; i < names.size(); ++i)
+        WriteTestFile(dir.filePath(names[i]), QByteArray(i + 1, 'x'));
     const struct {
         const char* tool;
         QStringList options;
@@ -196,7 +320,8 @@ TEST(ChecksumList, ListsWrittenByCoreutilsAreReadBack)
             const TListEntry& e = list.Entries[std::size_t(i)];
             EXPECT_EQ(e.Type, t.type) << t.tool;
             EXPECT_EQ(e.Name, names[i]) << t.tool;
-            EXPECT_EQ(e.Hash.toLower(), Hex(QByteArray(i + 1, 'x'), t.algorithm)) << t.tool << " " << e.Name.toStdString();
+            EXPECT_EQ(e.Hash.toLower(), Hex(QByteArray(i + 1, 'x'), t.algorithm))
+                << t.tool << " " << e.Name.toStdString();
             EXPECT_TRUE(QFileInfo::exists(checksumlist::ResolveName(listPath, e.Name))) << e.Name.toStdString();
         }
         QFile::remove(listPath);

@@ -1,9 +1,12 @@
 // Checking a list's entries with the files spread over workers: verdicts in list order whatever
 // the number of workers, progress in files and bytes, and a cancel that stops at once.
 #include "ListCheck.h"
+#include "ChecksumList.h"
 #include "TestFiles.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -80,13 +83,18 @@ TEST(ListChecker, VerdictsComeInListOrderWhateverTheWorkers)
         entries.push_back({type, hash, name, i + 1});
         expected.push_back({std::size_t(i), verdict, {}});
     }
-    // A folder named as a file is missing; a file that cannot be read says why.
+    // A folder or a link loop named as a file cannot be read, as the common tools say; a file
+    // that cannot be read says why.
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     entries.push_back({htMD5, QString(32, u'0'), QStringLiteral("folder"), 61});
-    expected.push_back({entries.size() - 1, TEntryVerdict::Missing, {}});
+    expected.push_back({entries.size() - 1, TEntryVerdict::Unreadable, QStringLiteral("Is a directory")});
+    QFile::link(QStringLiteral("loop"), dir.filePath(QStringLiteral("loop")));
+    entries.push_back({htMD5, QString(32, u'0'), QStringLiteral("loop"), 62});
+    expected.push_back(
+        {entries.size() - 1, TEntryVerdict::Unreadable, QStringLiteral("Too many levels of symbolic links")});
     const QString unreadable = dir.filePath(QStringLiteral("mem"));
     QFile::link(QStringLiteral("/proc/self/mem"), unreadable);
-    entries.push_back({htMD5, QString(32, u'0'), QStringLiteral("mem"), 62});
+    entries.push_back({htMD5, QString(32, u'0'), QStringLiteral("mem"), 63});
     expected.push_back({entries.size() - 1, TEntryVerdict::Unreadable, QStringLiteral("Input/output error")});
 
     for (const int workers : {1, 2, 5}) {
@@ -111,16 +119,71 @@ TEST(ListChecker, ProgressCountsFilesAndBytes)
     ASSERT_FALSE(progress.empty());
     qint64 bytes = 0;
     std::size_t files = 0;
+    qint64 bytesTotal = 0;
+    std::size_t filesTotal = 0;
     for (const checksumlist::TListProgress& p : progress) {
-        // Only the files that exist count towards the total.
-        EXPECT_EQ(p.BytesTotal, big.size() + 3);
-        EXPECT_EQ(p.FilesTotal, 3u);
+        // The totals grow as the list is read; only the files that exist count towards the bytes.
+        EXPECT_GE(p.BytesTotal, bytesTotal);
+        EXPECT_GE(p.FilesTotal, filesTotal);
         EXPECT_GE(p.BytesDone, bytes);
         EXPECT_GE(p.FilesDone, files);
         EXPECT_LE(p.BytesDone, p.BytesTotal);
+        EXPECT_LE(p.FilesDone, p.FilesTotal);
         bytes = p.BytesDone;
         files = p.FilesDone;
+        bytesTotal = p.BytesTotal;
+        filesTotal = p.FilesTotal;
     }
+    EXPECT_EQ(progress.back().BytesTotal, big.size() + 3);
+    EXPECT_EQ(progress.back().FilesTotal, 3u);
+    EXPECT_EQ(progress.back().FilesDone, 3u);
+}
+
+// The peak resident memory of this process so far, in KiB (VmHWM).
+qint64 PeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+TEST(ListChecker, AStreamedListOfMillionsIsCheckedWholeInBoundedMemory)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("SHA256SUMS"));
+    constexpr int count = 2'000'000;
+    {
+        // Written in chunks: the test itself must not hold the list.
+        QFile out(list);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        for (int i = 0; i < 10'000; ++i)
+            chunk += QByteArray(64, '0') + "  gone\n";
+        for (int i = 0; i < count / 10'000; ++i)
+            ASSERT_EQ(out.write(chunk), chunk.size());
+    }
+    const qint64 before = PeakKiB();
+    if (before < 0) GTEST_SKIP() << "no /proc/self/status to read the peak memory from";
+    checksumlist::TListStream stream(list);
+    TListSummary summary;
+    std::size_t next = 0;
+    bool inOrder = true;
+    checksumlist::TListChecker checker(2);
+    const bool finished = checker.Run(
+        list, [&](TListEntry& entry) { return stream.Next(entry); },
+        [&](std::size_t index, const TListEntry&, const TEntryResult& result) {
+            inOrder = inOrder && index == next++;
+            summary.Add(result.Verdict);
+        });
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(stream.Error().isEmpty()) << stream.Error().toStdString();
+    EXPECT_EQ(summary.Missing, count);
+    EXPECT_EQ(stream.Malformed(), 0);
+    // Holding the entries would take hundreds of MiB.
+    EXPECT_LT(PeakKiB() - before, 32 * 1024);
 }
 
 TEST(ListChecker, CancelStopsAWaitingReadAndReportsNoMore)

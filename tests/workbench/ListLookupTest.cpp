@@ -15,7 +15,8 @@ TEST_F(WorkbenchTest, AChecksumListBesideTheFileFilesItsHash)
     Write(QStringLiteral("dl/other.iso"), "xyz");
     const QString sums = Write(QStringLiteral("dl/SHA256SUMS"),
                                (QString(64, u'0') + "  other.iso\n" + kAbcSha256.toLower() + " *setup.iso\n").toUtf8());
-    const QString tagged = Write(QStringLiteral("dl/CHECKSUM"), ("MD5 (setup.iso) = " + QString(32, u'f') + "\n").toUtf8());
+    const QString tagged =
+        Write(QStringLiteral("dl/CHECKSUM"), ("MD5 (setup.iso) = " + QString(32, u'f') + "\n").toUtf8());
     Select({htMD5, htSHA1, htSHA256});
     bench.SetFileName(data);
     bench.ComputeButtonClick();
@@ -32,13 +33,66 @@ TEST_F(WorkbenchTest, AChecksumListBesideTheFileFilesItsHash)
     EXPECT_EQ(Rows().first(), "MD5 " + kAbcMd5 + " No");
     EXPECT_EQ(results.Row(0).FiledFrom, companion);
 
-    // An unreadable list is passed over silently: the user did not name it.
+    // An unreadable list gives nothing, and is said to be unreadable as a companion would be.
     QFile::remove(companion);
     QFile::remove(tagged);
     QFile::link(QStringLiteral("/proc/self/mem"), Path(QStringLiteral("dl/MD5SUMS")));
     bench.ComputeButtonClick();
     EXPECT_EQ(Rows().first(), "MD5  N/A");
-    EXPECT_TRUE(ui.Messages.isEmpty()) << ui.Messages.join('\n').toStdString();
+    ASSERT_EQ(ui.Messages.size(), 1);
+    EXPECT_TRUE(ui.Messages[0].contains(Path(QStringLiteral("dl/MD5SUMS")))) << ui.Messages[0].toStdString();
+}
+
+TEST_F(WorkbenchTest, ListsThatDisagreeShowBothAndMismatch)
+{
+    const QString data = Write(QStringLiteral("setup.iso"), "abc");
+    const QString first = Write(QStringLiteral("SHA256SUMS"), (kAbcSha256 + "  setup.iso\n").toUtf8());
+    const QString second =
+        Write(QStringLiteral("setup-CHECKSUM"), ("SHA256 (setup.iso) = " + QString(64, u'0') + "\n").toUtf8());
+    Select({htSHA256});
+    bench.SetFileName(data);
+    bench.ComputeButtonClick();
+    const TResultRow row = results.Row(0);
+    EXPECT_EQ(row.Verdict, TVerdict::Mismatch);
+    EXPECT_TRUE(row.FiledFrom.contains(first) && row.FiledFrom.contains(second)) << row.FiledFrom.toStdString();
+}
+
+// The peak resident memory of this process so far, in KiB (VmHWM).
+qint64 PeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+TEST_F(WorkbenchTest, ManyLargeListsBesideAFileAreReadInBoundedMemoryAndCanBeStopped)
+{
+    const QString data = Write(QStringLiteral("tiny.bin"), "abc");
+    // Lists of other files just under the size bound; the last one names the file too.
+    const QByteArray line = QString(8, u'0').toLatin1() + " other-file-with-a-longish-name.bin\n";
+    QByteArray body;
+    while (body.size() + line.size() < checksumlist::TListLookup::MaxLookupListBytes - 64)
+        body += line;
+    const int lists = checksumlist::TListLookup::MaxLookupLists;
+    for (int i = 0; i < lists; ++i) {
+        const QByteArray own = i == lists - 1 ? "tiny.bin 352441C2\n" : "";
+        Write(QStringLiteral("part%1.sfv").arg(i, 2, 10, QLatin1Char('0')), body + own);
+    }
+    const qint64 before = PeakKiB();
+    const auto found = checksumlist::TListLookup(data).Find(htCRC32);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->first, Path(QStringLiteral("part%1.sfv").arg(lists - 1)));
+    if (before >= 0) EXPECT_LT(PeakKiB() - before, 16 * 1024) << "the lists' entries were held";
+
+    // A stop ends the reading: nothing is found, and asking again does not read on.
+    int asked = 0;
+    checksumlist::TListLookup stopped(data);
+    stopped.SetGoOn([&asked] { return ++asked < 2; });
+    EXPECT_FALSE(stopped.Find(htCRC32));
+    EXPECT_FALSE(stopped.Find(htCRC32));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(WorkbenchTest, ListLookupIsBounded)
@@ -63,8 +117,10 @@ TEST_F(WorkbenchTest, SharedLookupsReadAFolderAndItsListsOnceForAllItsFiles)
     const QString a = Write(QStringLiteral("a.iso"), "abc");
     const QString b = Write(QStringLiteral("b.iso"), "x");
     const QString other = Write(QStringLiteral("elsewhere/c.iso"), "abc");
-    const QString sums = Write(QStringLiteral("SHA1SUMS"), (kAbcSha1 + "  a.iso\n" + QString(40, u'1') + "  b.iso\n").toUtf8());
+    const QString sums =
+        Write(QStringLiteral("SHA1SUMS"), (kAbcSha1 + "  a.iso\n" + QString(40, u'1') + "  b.iso\n").toUtf8());
     const auto shared = std::make_shared<checksumlist::TSharedLookups>();
+    shared->Want({a, b});
 
     const auto forA = checksumlist::TListLookup(a, {}, shared).Find(htSHA1);
     ASSERT_TRUE(forA);
