@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "QelWidgetPrompts.h"
 #include "OptionsDialog.h"
+#include "QelAppUpdateDownloadLogic.h"
 #include "RegistryStore.h"
 #include "SelectFileDialog.h"
 #include "StartArguments.h"
@@ -30,7 +31,8 @@ void OnTerminate(int)
 }
 
 // A logout or kill ends the event loop instead of the process, so the forms are destroyed as
-// at a normal exit and the placement and last file are stored.
+// at a normal exit and the placement and last file are stored. A running update check or
+// download ends first, quietly, so that its boxes cannot hold the program nor a setup start.
 void QuitOnTerminationSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
@@ -38,7 +40,7 @@ void QuitOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(gSignalPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        QelAppUpdate::EndForTermination();
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminate;

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QWidget>
 
 #include <memory>
 
@@ -63,17 +64,51 @@ private:
     QTemporaryFile FFile;
 };
 
-// A fetched file's bytes for the signature check; one too large to be a descriptor reads as
-// nothing, which no signature matches.
+// A fetched file's bytes for the signature check; the fetch has bounded its size.
 QByteArray ReadBounded(const QString& FileName)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
         return QByteArray();
-    QByteArray Data = File.read(MaxSignedFileSize + 1);
-    if (Data.size() > MaxSignedFileSize)
-        return QByteArray();
-    return Data;
+    return File.read(MaxSignedFileSize);
+}
+
+// Why the signature of a descriptor could not be had, as the refusal names it.
+QString SignatureFailureText(const QString& Source, const TQelAppUpdateNotifyBox::TFetchFailure& Failure,
+                             const TUpdateLimits& Limits)
+{
+    switch (Failure.Kind) {
+    case TQelHttpFailure::Status:
+        if (Failure.Status == 404 || Failure.Status == 410)
+            return QStringLiteral("Its signature (%1) was not found: the server answered %2 %3.")
+                .arg(Source)
+                .arg(Failure.Status)
+                .arg(Failure.Reason);
+        return QStringLiteral("Its signature (%1) could not be fetched: the server answered %2 %3.")
+            .arg(Source)
+            .arg(Failure.Status)
+            .arg(Failure.Reason);
+    case TQelHttpFailure::Timeout:
+        return QStringLiteral("Its signature (%1) did not arrive within the time limit of %2 seconds.")
+            .arg(Source)
+            .arg(Limits.RequestSeconds);
+    case TQelHttpFailure::Redirects:
+        return QStringLiteral("Its signature (%1) could not be fetched: the server redirected the request too many times.")
+            .arg(Source);
+    case TQelHttpFailure::TooLarge:
+        return QStringLiteral("Its signature (%1) is larger than 1 MiB.").arg(Source);
+    default:
+        if (Failure.Reason.isEmpty())
+            return QStringLiteral("Its signature (%1) was not found.").arg(Source);
+        return QStringLiteral("Its signature (%1) could not be fetched: %2.").arg(Source, Failure.Reason);
+    }
+}
+
+// The window the update boxes stand over: the one of the component's owner, if any.
+QWidget* OwnerWindow(const QObject* Component)
+{
+    auto* Widget = qobject_cast<QWidget*>(Component->parent());
+    return Widget ? Widget->window() : nullptr;
 }
 
 } // namespace
@@ -133,7 +168,9 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     if (QelAppUpdateNotifyBox)
         return false; // a check is already running
 
-    auto Box = std::make_unique<TQelAppUpdateNotifyBox>(FServices);
+    // The boxes belong to the main window, so that they stay above it while it is raised.
+    QWidget* Owner = OwnerWindow(this);
+    auto Box = std::make_unique<TQelAppUpdateNotifyBox>(FServices, Owner);
     Box->SetBoxFont(FFont);
     Box->SetReadmeFont(FFontReadme);
     for (TQelHttpCli* Client : {Box->HttpCli1, Box->SslHttpCli1}) {
@@ -147,7 +184,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
 
     // While the descriptor and the readme are fetched the user sees that a check runs and can
     // end it; Cancel aborts the running request and the check ends without a word.
-    TQelAppUpdateCheckBox Checking;
+    TQelAppUpdateCheckBox Checking(Owner);
     Checking.setFont(FFont.Font);
     TQelAppUpdateNotifyBox* Fetcher = Box.get();
     QObject::connect(&Checking, &TQelAppUpdateCheckBox::CancelRequested, Fetcher, [Fetcher] {
@@ -159,18 +196,22 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     if (!FUpdateFileURL.isEmpty()) {
         TFetchFile Descriptor;
         Fetched = Box->FetchSource(FUpdateFileURL, Descriptor.FileName());
-        if (Checking.Cancelled())
+        if (Checking.Cancelled() || UpdatesAbandoned())
             return false;
+        const bool TooLarge = !Fetched && Box->LastFetchFailure().Kind == TQelHttpFailure::TooLarge;
         // With the maker's key built in, the digest that guards the setup file is believed only
         // when the maker signed it: the server alone cannot then choose what runs.
-        if (Fetched && !FPublicKey.isEmpty()) {
+        if ((Fetched || TooLarge) && !FPublicKey.isEmpty()) {
             TFetchFile Signature;
-            const bool SignatureFetched = Box->FetchSource(SignatureSource(FUpdateFileURL), Signature.FileName());
-            if (Checking.Cancelled())
+            const bool SignatureFetched =
+                !TooLarge && Box->FetchSource(SignatureSource(FUpdateFileURL), Signature.FileName());
+            if (Checking.Cancelled() || UpdatesAbandoned())
                 return false;
             QString Problem;
-            if (!SignatureFetched)
-                Problem = QStringLiteral("Its signature (%1) could not be fetched.").arg(SignatureSource(FUpdateFileURL));
+            if (TooLarge)
+                Problem = QStringLiteral("It is larger than 1 MiB, more than a signed descriptor may be.");
+            else if (!SignatureFetched)
+                Problem = SignatureFailureText(SignatureSource(FUpdateFileURL), Box->LastFetchFailure(), FLimits);
             else if (!IsValidDescriptorSignature(ReadBounded(Descriptor.FileName()), ReadBounded(Signature.FileName()),
                                                  FPublicKey))
                 Problem = QStringLiteral("Its signature does not match it.");
@@ -199,15 +240,18 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     if (!Box->ReadmeFileURL.isEmpty()) {
         TFetchFile Readme;
         Fetched = Box->FetchSource(Box->ReadmeFileURL, Readme.FileName());
-        if (Checking.Cancelled())
+        if (Checking.Cancelled() || UpdatesAbandoned())
             return false;
-        if (Fetched)
+        // A readme too long is shown up to where it was cut off.
+        if (Fetched || Box->LastFetchFailure().Kind == TQelHttpFailure::TooLarge)
             Box->LoadReadme(Readme.FileName());
     }
     Checking.Finish();
 
     Box->DownloadButton->setEnabled(!Box->DownloadFileURL.isEmpty() && Box->HashType != htNone);
 
+    if (UpdatesAbandoned())
+        return false;
     if (IsNewerVersion(FVersion, Box->Version)) {
         Box->exec();
         return true;

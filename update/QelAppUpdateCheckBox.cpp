@@ -1,5 +1,7 @@
 #include "QelAppUpdateCheckBox.h"
 
+#include "QelAppUpdateDownloadLogic.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -73,4 +75,7 @@ void TQelAppUpdateCheckBox::CancelButtonClick()
 void TQelAppUpdateCheckBox::reject()
 {
     CancelButtonClick();
+    // The program is ending: the box must not hold it.
+    if (QelAppUpdate::UpdatesAbandoned())
+        hide();
 }

@@ -1,5 +1,6 @@
 #include "QelAppUpdateDownload.h"
 
+#include "QelAppUpdateDownloadLogic.h"
 #include "QelAppUpdateLogic.h"
 #include "QelAppUpdateNotify.h"
 #include "QelHttpCli.h"
@@ -171,29 +172,17 @@ void TQelAppUpdateDownloadBox::ShowTimes(qint64 Seconds)
 
 void TQelAppUpdateDownloadBox::CancelButtonClick()
 {
-    if (!CancelButton->isEnabled())
-        return;
-    auto& Dialogs = FServices.PromptsOrDefault();
-    if (Dialogs.MessageDlg(QStringLiteral("Do you want to cancel the download?"), TQelMsgDlgType::mtConfirmation,
-                           TQelMsgDlgButtons::mbYesNo)
-        != TQelModalResult::mrYes)
-        return;
-    HttpCli1->Abort();
-    SslHttpCli1->Abort();
-    HttpCli1->Close();
-    SslHttpCli1->Close();
-    CancelButton->setEnabled(false);
-    Timer1->stop();
-    Dialogs.MessageDlg(QStringLiteral("The update was not completed."), TQelMsgDlgType::mtError,
-                       TQelMsgDlgButtons::mbOK);
+    // The command asks, ends the transfer and says that the update was not completed.
+    if (CancelButton->isEnabled() && FCommand)
+        FCommand->RequestCancel();
 }
 
 void TQelAppUpdateDownloadBox::reject()
 {
     // While the transfer runs, Escape and the window's close button ask to cancel it; once it
-    // is over (Cancel disabled) the box closes, so closing every window to start the update
-    // does not stop here.
-    if (CancelButton->isEnabled())
+    // is over (Cancel disabled), or when the program is ending, the box closes, so closing
+    // every window does not stop here.
+    if (CancelButton->isEnabled() && !QelAppUpdate::UpdatesAbandoned())
         CancelButtonClick();
     else
         QDialog::reject();
@@ -201,7 +190,7 @@ void TQelAppUpdateDownloadBox::reject()
 
 void TQelAppUpdateDownloadBox::closeEvent(QCloseEvent* Event)
 {
-    if (CancelButton->isEnabled()) {
+    if (CancelButton->isEnabled() && !QelAppUpdate::UpdatesAbandoned()) {
         Event->ignore();
         CancelButtonClick();
         return;

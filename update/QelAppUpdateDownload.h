@@ -13,6 +13,9 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class TQelHttpCli;
+namespace QelAppUpdate {
+class TUpdateDownload;
+}
 
 // The box's own formatting settings: times read "hh:nn:ss" whatever the user's locale.
 struct TQelFormatSettings
@@ -59,6 +62,9 @@ public:
     // "<received> of <maximum> (<percent>%)".
     void ShowTransfer(qint64 Received);
 
+    // The running download command, which Cancel asks to end; none when no download runs.
+    void SetCommand(QelAppUpdate::TUpdateDownload* Command) { FCommand = Command; }
+
     void FormCreate();
     void HttpCli1DocData();
     void SslHttpCli1DocData();
@@ -79,6 +85,7 @@ protected:
 
 private:
     TQelAppUpdateServices FServices;
+    QelAppUpdate::TUpdateDownload* FCommand = nullptr;
     qint64 FMaximum = 100;
     qint64 FPosition = 0;
     QElapsedTimer FClock;

@@ -101,8 +101,10 @@ QString InvalidSourceMessage(const QString& Source)
     return QLatin1Char('"') + Source + QLatin1String("\" is an invalid source.");
 }
 
-bool CopySourceFile(const QString& Source, const QString& Target)
+bool CopySourceFile(const QString& Source, const QString& Target, qint64 MaxBytes, bool* TooLarge)
 {
+    if (TooLarge)
+        *TooLarge = false;
     const QString SourcePath = UncLocalPath(Source);
     if (QFileInfo(SourcePath).isDir())
         return false;
@@ -120,9 +122,16 @@ bool CopySourceFile(const QString& Source, const QString& Target)
             return false;
         if (Read == 0)
             break;
-        if (Out.write(Buffer.data(), Read) != Read)
+        const bool Over = MaxBytes > 0 && Total + Read > MaxBytes;
+        const qint64 Kept = Over ? MaxBytes - Total : Read;
+        if (Out.write(Buffer.data(), Kept) != Kept)
             return false;
-        Total += Read;
+        Total += Kept;
+        if (Over) {
+            if (TooLarge)
+                *TooLarge = true;
+            return false;
+        }
         QCoreApplication::processEvents();
     }
     return Total > 0;

@@ -59,8 +59,10 @@ QString InvalidSourceMessage(const QString& Source);
 
 // Copies a source file into a target created anew, 16384 bytes at a time, running the
 // user-interface events between blocks. True when at least one byte was written; false when
-// the source cannot be opened or read. A target that cannot be created raises EQelAppUpdate.
-bool CopySourceFile(const QString& Source, const QString& Target);
+// the source cannot be opened or read, or holds more than MaxBytes (when not 0) bytes, which
+// TooLarge then tells; the first MaxBytes are copied. A target that cannot be created raises
+// EQelAppUpdate.
+bool CopySourceFile(const QString& Source, const QString& Target, qint64 MaxBytes = 0, bool* TooLarge = nullptr);
 
 // The file name that a downloaded source will bear (URL: after the last "/", then after the
 // last backslash; UNC: the path's file name). Empty for an invalid source.

@@ -4,11 +4,7 @@
 #include "QelHttpCli.h"
 #include "QelTextFile.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,13 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <limits>
 #include <memory>
-#include <vector>
+#include <utility>
 
 using namespace QelAppUpdate;
 
@@ -33,69 +24,7 @@ TQelAppUpdateNotifyBox* QelAppUpdateNotifyBox = nullptr;
 
 namespace {
 
-constexpr int AssumedSourceSize = 4194304;
-constexpr qint64 CopyBlockSize = 16384;
-
-QString LocalAppDataFolder()
-{
-    const QString DataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!DataHome.isEmpty() && QDir::isAbsolutePath(DataHome))
-        return DataHome;
-    return QDir::homePath() + QLatin1String("/.local/share");
-}
-
-// The first existing folder of the preferred ones; none of them is created.
-QString DownloadFolder()
-{
-    const QString AppData = LocalAppDataFolder();
-    for (const QString& Folder : {AppData + QLatin1String("/Downloaded Installations"), AppData + QLatin1String("/Temp")}) {
-        if (QFileInfo(Folder).isDir())
-            return Folder;
-    }
-    return QDir::tempPath();
-}
-
-// A real folder of ours that nobody else can write to: a file verified in it cannot be
-// swapped before it is started.
-bool IsPrivateFolder(const QString& Folder)
-{
-    struct stat Info;
-    if (lstat(QFile::encodeName(Folder).constData(), &Info) != 0)
-        return false;
-    return S_ISDIR(Info.st_mode) && Info.st_uid == geteuid() && (Info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-QString MakePrivateFolder(const QString& Parent)
-{
-    QByteArray Template = QFile::encodeName(Parent + QLatin1String("/tessaly-update-XXXXXX"));
-    if (!mkdtemp(Template.data()))
-        throw EQelAppUpdate(QStringLiteral("Cannot create folder \"%1\".").arg(Parent));
-    return QFile::decodeName(Template);
-}
-
-QString AsciiLower(QString Text)
-{
-    for (QChar& C : Text) {
-        if (C >= QLatin1Char('A') && C <= QLatin1Char('Z'))
-            C = QChar(C.unicode() + ('a' - 'A'));
-    }
-    return Text;
-}
-
-// Lower-case hexadecimal digest of a whole file; empty when the file cannot be read.
-QString FileDigest(const QString& FileName, QCryptographicHash::Algorithm Algorithm)
-{
-    QFile File(FileName);
-    if (!QFileInfo(FileName).isFile() || !File.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash Hash(Algorithm);
-    if (!Hash.addData(&File))
-        return QString();
-    return QString::fromLatin1(Hash.result().toHex());
-}
-
-// Small requests (descriptor, readme, size) have a limit in all; a download has none, only a
-// speed it must keep up.
+// The check's requests are small: a limit in all, so that no server holds a check.
 void PrepareSmallRequest(TQelHttpCli* Client, const TUpdateLimits& Limits)
 {
     Client->SetTimeout(Limits.StallSeconds);
@@ -103,22 +32,62 @@ void PrepareSmallRequest(TQelHttpCli* Client, const TUpdateLimits& Limits)
     Client->SetMinSpeed(1);
 }
 
-// Why a request failed, as the user reads it: the server's answer, or what went wrong on the way.
-QString RequestFailureText(const TQelHttpCli* Client)
-{
-    if (Client->StatusCode() > 0)
-        return QStringLiteral("The server answered %1 %2.").arg(Client->StatusCode()).arg(Client->ReasonPhrase());
-    return Client->ReasonPhrase();
-}
-
-void PrepareDownload(TQelHttpCli* Client, const TUpdateLimits& Limits)
-{
-    Client->SetTimeout(Limits.StallSeconds);
-    Client->SetMaxDuration(0);
-    Client->SetMinSpeed(Limits.MinDownloadSpeed);
-}
-
 } // namespace
+
+// The download box as the download command shows it.
+class TQelAppUpdateNotifyBox::TDownloadView final : public IUpdateDownloadView
+{
+public:
+    TDownloadView(TQelAppUpdateDownloadBox& Box, bool& ClosingForUpdate)
+        : FBox(Box)
+        , FClosingForUpdate(ClosingForUpdate)
+    {
+    }
+    void ShowFile(const QString& Name) override
+    {
+        FBox.FileLabel->setText(Name);
+        FBox.SetPosition(0);
+    }
+    void ShowStatus(const QString& Text) override { FBox.StatusLabel->setText(Text); }
+    void ShowBox() override
+    {
+        FBox.CancelButton->setEnabled(true);
+        FBox.show();
+    }
+    void ShowMaximum(qint64 Bytes) override
+    {
+        FBox.SetMaximum(Bytes);
+        FBox.ShowTransfer(0);
+    }
+    void ShowTransferStarted() override { FBox.StartTransfer(); }
+    void ShowReceived(qint64 Bytes) override
+    {
+        if (FBox.Maximum() > 0) {
+            FBox.ShowTransfer(Bytes);
+            FBox.SetPosition(Bytes);
+        }
+    }
+    void ShowTransferEnded() override
+    {
+        FBox.Timer1->stop();
+        FBox.SetPosition(FBox.Maximum());
+        emit FBox.TransferEnded();
+    }
+    void ShowCancelDone() override
+    {
+        FBox.CancelButton->setEnabled(false);
+        FBox.Timer1->stop();
+    }
+    void CloseForUpdate() override
+    {
+        FClosingForUpdate = true;
+        FBox.close();
+    }
+
+private:
+    TQelAppUpdateDownloadBox& FBox;
+    bool& FClosingForUpdate;
+};
 
 TQelAppUpdateNotifyBox::TQelAppUpdateNotifyBox(const TQelAppUpdateServices& Services, QWidget* AOwner)
     : QDialog(AOwner)
@@ -198,117 +167,9 @@ QString TQelAppUpdateNotifyBox::SourceFileName(const QString& Source)
     return SourceFileNameOf(Source);
 }
 
-int TQelAppUpdateNotifyBox::QuerySourceSize(TQelHttpCli* Client)
+bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& Target, qint64 MaxSize)
 {
-    if (QelAppUpdateDownloadBox)
-        QelAppUpdateDownloadBox->StatusLabel->setText(QStringLiteral("Getting file information"));
-    FSizeQueryFailure.clear();
-    PrepareSmallRequest(Client, Limits);
-    try {
-        Client->Head();
-    } catch (const EHttpRequestError&) {
-        FSizeQueryFailure = RequestFailureText(Client);
-        return 0;
-    }
-    const qint64 Length = Client->ContentLength();
-    if (Length < 0)
-        return AssumedSourceSize;
-    // The bar counts in signed 32 bits; a larger file shows as full early rather than wrap.
-    return int(std::min<qint64>(Length, std::numeric_limits<int>::max()));
-}
-
-// What the download command has put on disk, removed on every way out except a started setup.
-struct TQelAppUpdateNotifyBox::TDownloadTarget
-{
-    QString FileName;
-    QString PrivateFolder;
-    bool Created = false;
-    bool Keep = false;
-
-    ~TDownloadTarget()
-    {
-        if (Keep)
-            return;
-        if (Created)
-            QFile::remove(FileName);
-        if (!PrivateFolder.isEmpty())
-            QDir().rmdir(PrivateFolder);
-    }
-
-    // The target, created anew for our use only.
-    std::unique_ptr<QFile> Create()
-    {
-        if (QFileInfo(FileName).isFile())
-            QFile::remove(FileName);
-        auto File = std::make_unique<QFile>(FileName);
-        if (!File->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw EQelAppUpdate(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File->errorString()));
-        Created = true;
-        File->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return File;
-    }
-};
-
-bool TQelAppUpdateNotifyBox::CopySourceFileWithProgress(const QString& Source, const QString& Target)
-{
-    // A direct call cleans up after itself: a partial copy goes, a complete one stays.
-    TDownloadTarget Local;
-    Local.FileName = Target;
-    Local.Keep = true;
-    return CopySourceFileWithProgress(Source, Local, true);
-}
-
-bool TQelAppUpdateNotifyBox::CopySourceFileWithProgress(const QString& Source, TDownloadTarget& Tracked, bool Direct)
-{
-    TQelAppUpdateDownloadBox* Box = QelAppUpdateDownloadBox;
-    const QString& Target = Tracked.FileName;
-    const QString SourcePath = UncLocalPath(Source);
-    QFile In(SourcePath);
-    if (QFileInfo(SourcePath).isDir() || !In.open(QIODevice::ReadOnly))
-        return false;
-
-    std::unique_ptr<QFile> Out = Tracked.Create();
-
-    auto Cancelled = [Box] { return Box && !Box->CancelButton->isEnabled(); };
-    std::vector<char> Buffer(CopyBlockSize);
-    qint64 Total = 0;
-    bool Result = true;
-    auto CopyBlock = [&]() -> qint64 {
-        const qint64 Read = In.read(Buffer.data(), CopyBlockSize);
-        if (Read <= 0)
-            return Read;
-        const qint64 Written = Out->write(Buffer.data(), Read);
-        if (Written != Read)
-            return -1;
-        Total += Written;
-        return Written;
-    };
-    qint64 Last = CopyBlock();
-    while (Last > 0) {
-        QCoreApplication::processEvents();
-        Last = CopyBlock();
-        if (Cancelled()) {
-            Result = false;
-            break;
-        }
-        if (Box && Box->Maximum() > 0) {
-            Box->ShowTransfer(Total);
-            Box->SetPosition(Total);
-        }
-    }
-    if (Last < 0)
-        Result = false; // a read or write error is no complete copy
-    Out->close();
-    if (Cancelled() || (!Result && Direct)) {
-        QFile::remove(Target);
-        if (!Direct)
-            Tracked.Created = false;
-    }
-    return Result;
-}
-
-bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& Target)
-{
+    FLastFetchFailure = TFetchFailure();
     if (IsUrlSource(Source)) {
         TQelHttpCli* Client = IsHttpsSource(Source) ? SslHttpCli1 : HttpCli1;
         QFile Body(Target);
@@ -317,10 +178,12 @@ bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& T
         Client->SetURL(Source);
         Client->SetRcvdStream(&Body);
         PrepareSmallRequest(Client, Limits);
+        Client->SetMaxBodySize(MaxSize);
         bool Fetched = true;
         try {
             Client->Get();
         } catch (const EHttpRequestError&) {
+            FLastFetchFailure = {Client->Failure(), Client->StatusCode(), Client->ReasonPhrase()};
             // The failure line wraps: a long reason must not push its own start out of view.
             ReadmeMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             ReadmeMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -329,10 +192,17 @@ bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& T
             Fetched = false;
         }
         Client->SetRcvdStream(nullptr);
+        Client->SetMaxBodySize(0);
         return Fetched;
     }
-    if (IsUncSource(Source))
-        return CopySourceFile(Source, Target);
+    if (IsUncSource(Source)) {
+        bool TooLarge = false;
+        const bool Copied = CopySourceFile(Source, Target, MaxSize, &TooLarge);
+        if (!Copied)
+            FLastFetchFailure.Kind = TooLarge ? TQelHttpFailure::TooLarge : TQelHttpFailure::Other;
+        return Copied;
+    }
+    FLastFetchFailure.Kind = TQelHttpFailure::Other;
     FServices.PromptsOrDefault().MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError,
                                             TQelMsgDlgButtons::mbOK);
     return false;
@@ -359,12 +229,6 @@ void TQelAppUpdateNotifyBox::LoadReadme(const QString& FileName)
     }
 }
 
-void TQelAppUpdateNotifyBox::ShowDownloadFailure(const QString& Reason)
-{
-    FServices.PromptsOrDefault().MessageDlg(QStringLiteral("The update could not be downloaded.\r") + Reason,
-                                            TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
-}
-
 void TQelAppUpdateNotifyBox::OpenWebPageButtonClick()
 {
     FServices.PromptsOrDefault().OpenDocument(UpdatePageURL);
@@ -373,8 +237,8 @@ void TQelAppUpdateNotifyBox::OpenWebPageButtonClick()
 void TQelAppUpdateNotifyBox::reject()
 {
     // Escape is the OK button; while a download runs the box stays, until a verified one
-    // closes every window to start the update.
-    if (!FDownloading || FClosingForUpdate)
+    // closes every window to start the update or the program is ending.
+    if (!FDownloading || FClosingForUpdate || UpdatesAbandoned())
         done(QDialog::Accepted);
 }
 
@@ -400,150 +264,25 @@ void TQelAppUpdateNotifyBox::DownloadButtonClick()
 
 void TQelAppUpdateNotifyBox::RunDownload()
 {
-    auto Box = std::make_unique<TQelAppUpdateDownloadBox>(FServices);
+    auto Box = std::make_unique<TQelAppUpdateDownloadBox>(FServices, this);
     Box->setFont(font());
     emit DownloadBoxCreated(Box.get());
-    bool Success = true;
-    QString Failure; // why the transfer failed, for the user
 
-    // Target: the first existing preferred folder, or a private folder made inside it when
-    // others could write there.
-    TDownloadTarget Target;
-    QString Folder = DownloadFolder();
-    const QString Name = SourceFileName(DownloadFileURL);
-    if ((IsUrlSource(DownloadFileURL) || IsUncSource(DownloadFileURL)) && !IsPrivateFolder(Folder)) {
-        Target.PrivateFolder = MakePrivateFolder(Folder);
-        Folder = Target.PrivateFolder;
-    }
-    Target.FileName = Folder + QLatin1Char('/') + Name;
-
-    Box->FileLabel->setText(SourceFileName(DownloadFileURL));
-    Box->SetPosition(0);
-
-    TQelHttpCli* Client = nullptr;
-    std::unique_ptr<QFile> Body;
-    if (IsUrlSource(DownloadFileURL)) {
-        const bool Tls = IsHttpsSource(DownloadFileURL);
-        Client = Tls ? Box->SslHttpCli1 : Box->HttpCli1;
-        const TQelHttpCli* Configured = Tls ? SslHttpCli1 : HttpCli1;
+    TUpdateDownload::TInput Input;
+    Input.Source = DownloadFileURL;
+    Input.Kind = HashType;
+    Input.Digests = {MD5Hash, SHA1Hash, SHA256Hash};
+    Input.Limits = Limits;
+    Input.Http = Box->HttpCli1;
+    Input.Https = Box->SslHttpCli1;
+    for (auto [Client, Configured] : {std::pair{Box->HttpCli1, HttpCli1}, std::pair{Box->SslHttpCli1, SslHttpCli1}}) {
         Client->SetProxy(Configured->Proxy());
         Client->SetProxyPort(Configured->ProxyPort());
-        Client->SetURL(DownloadFileURL);
-        Body = Target.Create();
-        Client->SetRcvdStream(Body.get());
-        Box->SetMaximum(QuerySourceSize(Client));
-        if (!Client->Proxy().isEmpty())
-            Box->StatusLabel->setText(QStringLiteral("Downloading file using proxy server (") + Client->Proxy()
-                                      + QLatin1Char(':') + Client->ProxyPort() + QLatin1Char(')'));
-        else
-            Box->StatusLabel->setText(QStringLiteral("Downloading file"));
-    } else if (IsUncSource(DownloadFileURL)) {
-        const QFileInfo Source(UncLocalPath(DownloadFileURL));
-        if (Source.isFile())
-            Box->SetMaximum(std::min<qint64>(Source.size(), std::numeric_limits<int>::max()));
-        Box->StatusLabel->setText(QStringLiteral("Downloading file"));
-    } else {
-        Box->SetMaximum(0);
-        FServices.PromptsOrDefault().MessageDlg(InvalidSourceMessage(DownloadFileURL), TQelMsgDlgType::mtError,
-                                                TQelMsgDlgButtons::mbOK);
     }
-
-    Box->TransferLabel->setText(FormatFileSize(0) + QLatin1String(" of ") + FormatFileSize(Box->Maximum())
-                                + QLatin1String(" (0%)"));
-    Box->CancelButton->setEnabled(true);
-
-    if (Box->Maximum() <= 0) {
-        if (Client)
-            Client->SetRcvdStream(nullptr);
-        Body.reset(); // closes it; Target removes the file
-        // An invalid source has said so already.
-        if (Client)
-            ShowDownloadFailure(FSizeQueryFailure.isEmpty() ? QStringLiteral("The server reports an empty file.")
-                                                            : FSizeQueryFailure);
-        return;
-    }
-
-    Box->StartTransfer();
-    Box->show();
-
-    if (Client) {
-        PrepareDownload(Client, Limits);
-        try {
-            Client->Get();
-            Body->flush();
-            const qint64 Size = Body->size();
-            Box->ShowTransfer(Size);
-            Box->SetPosition(Size);
-        } catch (const EHttpRequestError&) {
-            Box->StatusLabel->setText(QStringLiteral("Failed: %1 %2").arg(Client->StatusCode()).arg(Client->ReasonPhrase()));
-            Failure = RequestFailureText(Client);
-            Success = false;
-        }
-        Client->SetRcvdStream(nullptr);
-        Body->close();
-    } else {
-        Box->ShowTransfer(Box->Position());
-        Success = CopySourceFileWithProgress(DownloadFileURL, Target, false);
-        if (!Success)
-            Failure = QStringLiteral("\"%1\" could not be read.").arg(DownloadFileURL);
-    }
-
-    bool Cancelled = false;
-    if (Box->CancelButton->isEnabled())
-        Box->CancelButton->setEnabled(false);
-    else
-        Cancelled = true;
-    if (Cancelled)
-        Success = false;
-    Box->Timer1->stop();
-    Box->SetPosition(Box->Maximum());
-    emit Box->TransferEnded();
-    // A cancelled download has had its message; a failed one says why while its box is up.
-    if (!Cancelled && !Failure.isEmpty())
-        ShowDownloadFailure(Failure);
-
-    if (Success) {
-        QString Computed;
-        QString Advertised;
-        switch (HashType) {
-        case htMD5:
-            Computed = FileDigest(Target.FileName, QCryptographicHash::Md5);
-            Advertised = MD5Hash;
-            break;
-        case htSHA1:
-            Computed = FileDigest(Target.FileName, QCryptographicHash::Sha1);
-            Advertised = SHA1Hash;
-            break;
-        case htSHA256:
-            Computed = FileDigest(Target.FileName, QCryptographicHash::Sha256);
-            Advertised = SHA256Hash;
-            break;
-        case htNone:
-            break;
-        }
-        // An empty advertised digest never passes: nothing unverified is started.
-        if (Advertised.isEmpty() || AsciiLower(Computed) != AsciiLower(Advertised)) {
-            FServices.PromptsOrDefault().MessageDlg(QStringLiteral("The downloaded file is corrupted."),
-                                                    TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
-            Success = false;
-        }
-    }
-
-    if (Success) {
-        Target.Keep = true;
-        FClosingForUpdate = true;
-        try {
-            FServices.PromptsOrDefault().MessageDlg(QStringLiteral("The application will close to start the update."),
-                                                    TQelMsgDlgType::mtInformation, TQelMsgDlgButtons::mbOK);
-            Box->close();
-            TQelUpdateLauncher& Launcher = FServices.LauncherOrDefault();
-            Launcher.CloseMainWindow();
-            QCoreApplication::processEvents();
-            Launcher.Terminate();
-            Launcher.StartSetup(Target.FileName);
-        } catch (...) {
-            // Ending the program and starting the setup are best effort, and the host's launcher
-            // may throw anything: nothing may escape this slot.
-        }
-    }
+    TDownloadView View(*Box, FClosingForUpdate);
+    TQelPromptsOverUpdateBoxes Prompts(FServices.PromptsOrDefault(), parentWidget());
+    TUpdateDownload Command(Input, View, Prompts, FServices.LauncherOrDefault());
+    Box->SetCommand(&Command);
+    Command.Run();
+    Box->SetCommand(nullptr);
 }

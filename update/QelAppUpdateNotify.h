@@ -4,6 +4,7 @@
 
 #include "QelAppUpdateLogic.h"
 #include "QelAppUpdateServices.h"
+#include "QelHttpCli.h"
 
 #include <QColor>
 #include <QDialog>
@@ -54,14 +55,22 @@ public:
     QString FormatFileSize(qint64 Bytes) const;
     // The download's file name; an invalid source shows the invalid-source message.
     QString SourceFileName(const QString& Source);
-    // Expected size of the client's URL by a HEAD request: its length, 4 MiB when the server
-    // names none, 0 when the request fails.
-    int QuerySourceSize(TQelHttpCli* Client);
-    bool CopySourceFileWithProgress(const QString& Source, const QString& Target);
 
-    // Fetches a source (URL or UNC) into a local file, as the check does for the descriptor
-    // and the readme. A failed request leaves "Failed: " with status and reason in the memo.
-    bool FetchSource(const QString& Source, const QString& Target);
+    // Why the last FetchSource failed. A share's file that cannot be read is Other without a reason.
+    struct TFetchFailure
+    {
+        TQelHttpFailure Kind = TQelHttpFailure::None;
+        int Status = 0;
+        QString Reason;
+    };
+    // Fetches a source (URL or UNC) into a local file, as the check does for the descriptor,
+    // its signature and the readme. An answer longer than MaxSize bytes fails as it arrives
+    // (TooLarge), its first MaxSize bytes in Target. A failed request leaves "Failed: " with
+    // status and reason in the memo.
+    bool FetchSource(const QString& Source, const QString& Target, qint64 MaxSize = MaxFetchSize);
+    const TFetchFailure& LastFetchFailure() const { return FLastFetchFailure; }
+    // Largest descriptor, signature or readme taken, in bytes.
+    static constexpr qint64 MaxFetchSize = QelAppUpdate::MaxSignedFileSize;
     // Replaces the memo's text with the text file's (errors ignored; a huge file is cut).
     void LoadReadme(const QString& FileName);
 
@@ -81,19 +90,13 @@ protected:
     void reject() override;
 
 private:
-    // What the download command has put on disk.
-    struct TDownloadTarget;
-    // Copies into Target, which carries the clean-up: Direct for a call of its own, else the
-    // download command's target, whose clean-up the command finishes.
-    bool CopySourceFileWithProgress(const QString& Source, TDownloadTarget& Target, bool Direct);
+    class TDownloadView;
     void RunDownload();
-    // One message with the reason a download failed, before its boxes close.
-    void ShowDownloadFailure(const QString& Reason);
 
     TQelAppUpdateServices FServices;
     bool FDownloading = false;
-    QString FSizeQueryFailure; // why the last size query failed; empty when it did not
     bool FClosingForUpdate = false; // a verified download is ending the program
+    TFetchFailure FLastFetchFailure;
 };
 
 // The box while it exists; the download box reaches its fields and formatter through it.

@@ -1,5 +1,7 @@
 #include "QelAppUpdateServices.h"
 
+#include "QelAppUpdateDownload.h"
+#include "QelAppUpdateNotify.h"
 #include "QelWidgetPrompts.h"
 
 #include <QApplication>
@@ -34,4 +36,25 @@ TQelUpdateLauncher& TQelAppUpdateServices::LauncherOrDefault() const
 {
     static TQtLauncher Default;
     return Launcher ? *Launcher : Default;
+}
+
+TQelModalResult TQelPromptsOverUpdateBoxes::MessageDlg(const QString& Msg, TQelMsgDlgType DlgType,
+                                                       TQelMsgDlgButtons Buttons)
+{
+    QWidget* Front = nullptr;
+    if (QelAppUpdateDownloadBox && QelAppUpdateDownloadBox->isVisible())
+        Front = QelAppUpdateDownloadBox;
+    else if (QelAppUpdateNotifyBox && QelAppUpdateNotifyBox->isVisible())
+        Front = QelAppUpdateNotifyBox;
+    auto* Widgets = dynamic_cast<IQelWidgetPrompts*>(&FInner);
+    if (!Widgets || !Front)
+        return FInner.MessageDlg(Msg, DlgType, Buttons);
+    Widgets->SetDialogParent(Front);
+    struct TRestore
+    {
+        IQelWidgetPrompts* Prompts;
+        QWidget* Owner;
+        ~TRestore() { Prompts->SetDialogParent(Owner); }
+    } Restore{Widgets, FOwner.data()};
+    return FInner.MessageDlg(Msg, DlgType, Buttons);
 }

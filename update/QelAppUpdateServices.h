@@ -2,20 +2,12 @@
 // program for a setup file, so that the desktop program supplies its own and tests recorders.
 #pragma once
 
+#include "QelAppUpdateDownloadLogic.h"
 #include "QelPrompts.h"
 
+#include <QPointer>
 #include <QString>
-
-// Ends the program and starts a verified setup file, in that order: the download calls
-// CloseMainWindow, runs the pending messages, calls Terminate and then StartSetup.
-class TQelUpdateLauncher
-{
-public:
-    virtual ~TQelUpdateLauncher() = default;
-    virtual void CloseMainWindow() = 0;
-    virtual void Terminate() = 0;
-    virtual void StartSetup(const QString& FileName) = 0;
-};
+#include <QWidget>
 
 // The two together; a null member stands for the desktop's default.
 struct TQelAppUpdateServices
@@ -26,4 +18,23 @@ struct TQelAppUpdateServices
 
     IQelPrompts& PromptsOrDefault() const;
     TQelUpdateLauncher& LauncherOrDefault() const;
+};
+
+// The prompts of a download: its messages and questions stand over the update box in front (the
+// download box, else the "New Version Available" box), so that they never bring the main window
+// over the boxes they are about. Afterwards message boxes sit over Owner again.
+class TQelPromptsOverUpdateBoxes final : public IQelPrompts
+{
+public:
+    TQelPromptsOverUpdateBoxes(IQelPrompts& Inner, QWidget* Owner)
+        : FInner(Inner)
+        , FOwner(Owner)
+    {
+    }
+    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons) override;
+    void OpenDocument(const QString& UrlOrPath) override { FInner.OpenDocument(UrlOrPath); }
+
+private:
+    IQelPrompts& FInner;
+    QPointer<QWidget> FOwner;
 };

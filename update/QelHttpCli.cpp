@@ -23,6 +23,7 @@ constexpr int VerifyDepth = 9;
 constexpr long MaxRedirections = 5;
 
 std::atomic<int> GDefaultTimeout{30};
+std::atomic<bool> GAllAborted{false};
 
 QMutex GExtraCaMutex;
 QString GExtraCaFile;
@@ -49,6 +50,7 @@ struct TQelHttpCli::TTransfer
     long Timeout = 30;
     long MaxDuration = 0;
     long MinSpeed = 1;
+    qint64 MaxBodySize = 0;
     std::string ExtraCaFile;
     QIODevice* Stream = nullptr;
 
@@ -59,6 +61,7 @@ struct TQelHttpCli::TTransfer
 
     CURLcode Result = CURLE_OK;
     bool WriteFailed = false;
+    bool TooLarge = false;
     long Status = 0;
     std::string Reason;
     curl_off_t ContentLength = -1;
@@ -73,7 +76,13 @@ using TTransfer = TQelHttpCli::TTransfer;
 size_t WriteBody(char* Data, size_t Size, size_t Count, void* User)
 {
     auto* T = static_cast<TTransfer*>(User);
-    const size_t Length = Size * Count;
+    size_t Length = Size * Count;
+    // The part that fits is kept, so a caller may use a cut answer; the rest ends the transfer.
+    const bool Over = T->MaxBodySize > 0 && T->Received + qint64(Length) > T->MaxBodySize;
+    if (Over) {
+        T->TooLarge = true;
+        Length = size_t(T->MaxBodySize - T->Received);
+    }
     if (T->Stream && Length > 0) {
         if (T->Stream->write(Data, qint64(Length)) != qint64(Length)) {
             T->WriteFailed = true;
@@ -84,7 +93,7 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* User)
     // One pending notification at a time: the handler reads the latest count anyway.
     if (!T->DocDataPending.exchange(true))
         T->PostDocData();
-    return Length;
+    return Over ? 0 : Length;
 }
 
 // Keeps the status line of the last answer (after redirections and proxy tunnels).
@@ -111,7 +120,7 @@ size_t ReadHeader(char* Data, size_t Size, size_t Count, void* User)
 
 int Progress(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<TTransfer*>(User)->AbortRequested ? 1 : 0;
+    return static_cast<TTransfer*>(User)->AbortRequested || GAllAborted ? 1 : 0;
 }
 
 // Chain depth and the test-only extra authority; curl has loaded the system's roots already.
@@ -208,6 +217,8 @@ QString TransferFailureText(const TTransfer& T)
     case CURLE_TOO_MANY_REDIRECTS:
         return QStringLiteral("Too many redirections");
     case CURLE_WRITE_ERROR:
+        if (T.TooLarge)
+            return QStringLiteral("Answer larger than %1 bytes").arg(T.MaxBodySize);
         if (T.WriteFailed)
             return QStringLiteral("Cannot write the received data");
         break;
@@ -217,6 +228,22 @@ QString TransferFailureText(const TTransfer& T)
     if (T.ErrorBuffer[0] != '\0')
         return QString::fromUtf8(T.ErrorBuffer).trimmed();
     return QString::fromUtf8(curl_easy_strerror(T.Result));
+}
+
+TQelHttpFailure FailureKind(const TTransfer& T)
+{
+    switch (T.Result) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TQelHttpFailure::Aborted;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TQelHttpFailure::Timeout;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return TQelHttpFailure::Redirects;
+    case CURLE_WRITE_ERROR:
+        return T.TooLarge ? TQelHttpFailure::TooLarge : TQelHttpFailure::Other;
+    default:
+        return TQelHttpFailure::Other;
+    }
 }
 
 } // namespace
@@ -240,6 +267,16 @@ TQelHttpCli::~TQelHttpCli()
 void TQelHttpCli::SetDefaultTimeout(int Seconds)
 {
     GDefaultTimeout = Seconds;
+}
+
+void TQelHttpCli::SetAllAborted(bool Value)
+{
+    GAllAborted = Value;
+}
+
+bool TQelHttpCli::AllAborted()
+{
+    return GAllAborted;
 }
 
 void TQelHttpCli::SetExtraTrustedCaFile(const QString& FileName)
@@ -283,6 +320,12 @@ void TQelHttpCli::Perform(bool HeadOnly)
     FReasonPhrase.clear();
     FContentLength = -1;
     FLastRcvdCount = 0;
+    FFailure = TQelHttpFailure::None;
+    if (GAllAborted) {
+        FFailure = TQelHttpFailure::Aborted;
+        FReasonPhrase = QStringLiteral("Request aborted");
+        throw EHttpRequestError(FReasonPhrase.toStdString());
+    }
 
     auto T = std::make_shared<TTransfer>();
     T->Url = FURL.toStdString();
@@ -295,6 +338,7 @@ void TQelHttpCli::Perform(bool HeadOnly)
     T->Timeout = FTimeout > 0 ? FTimeout : 1;
     T->MaxDuration = std::max(FMaxDuration, 0);
     T->MinSpeed = std::max(FMinSpeed, 1);
+    T->MaxBodySize = HeadOnly ? 0 : std::max<qint64>(FMaxBodySize, 0);
     {
         QMutexLocker Lock(&GExtraCaMutex);
         T->ExtraCaFile = GExtraCaFile.toStdString();
@@ -343,8 +387,11 @@ void TQelHttpCli::Perform(bool HeadOnly)
         // The transfer itself failed: there is no answer whose status could describe it.
         FStatusCode = 0;
         FReasonPhrase = TransferFailureText(*T);
+        FFailure = FailureKind(*T);
         throw EHttpRequestError(FReasonPhrase.toStdString());
     }
-    if (FStatusCode >= 400 && FStatusCode != 401 && FStatusCode != 407)
+    if (FStatusCode >= 400 && FStatusCode != 401 && FStatusCode != 407) {
+        FFailure = TQelHttpFailure::Status;
         throw EHttpRequestError(QStringLiteral("%1 %2").arg(FStatusCode).arg(FReasonPhrase).toStdString());
+    }
 }

@@ -21,6 +21,9 @@ public:
     using ETessalyError::ETessalyError;
 };
 
+// How a failed request failed, for texts that name the cause.
+enum class TQelHttpFailure { None, Status, Timeout, Redirects, TooLarge, Aborted, Other };
+
 class TQelHttpCli : public QObject
 {
     Q_OBJECT
@@ -57,6 +60,10 @@ public:
     // asks for some progress.
     int MinSpeed() const { return FMinSpeed; }
     void SetMinSpeed(int BytesPerSecond) { FMinSpeed = BytesPerSecond; }
+    // Most body bytes a Get takes; a longer answer fails as it arrives, with exactly this many
+    // bytes written to the stream. 0 (the default) sets no limit.
+    qint64 MaxBodySize() const { return FMaxBodySize; }
+    void SetMaxBodySize(qint64 Bytes) { FMaxBodySize = Bytes; }
 
     // Blocking requests; raise EHttpRequestError on failure.
     void Get();
@@ -66,6 +73,8 @@ public:
     void Close();
 
     int StatusCode() const { return FStatusCode; }
+    // What made the last request fail; None after one that succeeded.
+    TQelHttpFailure Failure() const { return FFailure; }
     QString ReasonPhrase() const { return FReasonPhrase; }
     // Content length of the last answer; -1 when the server sent none.
     qint64 ContentLength() const { return FContentLength; }
@@ -80,6 +89,10 @@ public:
     // For tests only: a PEM file of an extra certificate authority that TLS connections trust
     // besides the system's roots. Empty (the default) trusts the system's roots alone.
     static void SetExtraTrustedCaFile(const QString& FileName);
+    // While set, every running request of every client ends as aborted and none starts: the
+    // program is ending. Only tests clear it again.
+    static void SetAllAborted(bool Value);
+    static bool AllAborted();
 
     struct TTransfer;
 
@@ -97,6 +110,8 @@ private:
     int FTimeout;
     int FMaxDuration = 0;
     int FMinSpeed = 1;
+    qint64 FMaxBodySize = 0;
+    TQelHttpFailure FFailure = TQelHttpFailure::None;
     int FStatusCode = 0;
     QString FReasonPhrase;
     qint64 FContentLength = -1;

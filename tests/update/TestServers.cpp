@@ -134,6 +134,12 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
         return;
     }
 
+    // A client that leaves while part of the answer is still unsent has cut it off.
+    QObject::connect(Socket, &QAbstractSocket::errorOccurred, this, [this, Socket, Path] {
+        if (Socket->bytesToWrite() > 0)
+            FCutOff[Path] += 1;
+    });
+
     QByteArray Out = "HTTP/1.0 " + QByteArray::number(Answer.Status) + ' ' + Answer.Reason + "\r\n";
     for (const auto& [Name, Value] : Answer.Headers)
         Out += Name + ": " + Value + "\r\n";

@@ -70,6 +70,8 @@ public:
 
     QList<QByteArray> RequestHeads; // every request's head, as received
     int Hits(const QString& Path) const { return FHits.value(Path); }
+    // Answers to Path whose client went away before all of it was sent.
+    int CutOff(const QString& Path) const { return FCutOff.value(Path); }
 
 private:
     void Serve(QTcpSocket* Socket);
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<QTcpServer> FServer;
     QHash<QString, QPair<TTestAnswer, TTestAnswer>> FAnswers;
     QHash<QString, int> FHits;
+    QHash<QString, int> FCutOff;
 };
 
 class TTestProxy : public QObject

@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QMessageBox>
+#include <QTest>
+#include <QWindow>
+#include "QelWidgetPrompts.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -140,6 +144,7 @@ protected:
 
     void TearDown() override
     {
+        SetUpdatesAbandoned(false);
         TQelHttpCli::SetDefaultTimeout(30);
         Watcher.reset();
         for (QWidget* W : QApplication::topLevelWidgets())
@@ -557,7 +562,8 @@ TEST_F(UpdateCheck, FailuresLeaveNothingBehind)
             else
                 EXPECT_EQ(Recorder.Texts[I], R.Texts[I]);
         }
-        if (R.Shown && !R.Texts.isEmpty()) {
+        // A failure of the size query, too, is told with the box up.
+        if (R.Texts.value(0).contains(Failed)) {
             EXPECT_TRUE(Recorder.DownloadBoxUp.value(0)) << R.Source.toStdString();
         }
         EXPECT_TRUE(Recorder.StartedFile.isEmpty());
@@ -621,7 +627,7 @@ TEST_F(UpdateCheck, TimeLimitsByDefault)
             GetFloor = D->HttpCli1->MinSpeed();
             GetWindow = D->HttpCli1->Timeout();
         });
-        // The size query runs before the download box is shown.
+        // The size query runs while the download box is up.
         QTimer::singleShot(0, D, [&, D] { HeadLimit = D->HttpCli1->MaxDuration(); });
     });
     Box->DownloadButtonClick();
@@ -816,7 +822,8 @@ TEST_F(UpdateCheck, SignedDescriptorIsNeededOnlyWithAPublicKey)
         {"no key, no signature", QString(), QByteArray(), true, {}},
         {"no key, wrong signature", QString(), ByAnotherKey, true, {}},
         {"missing signature", MakerKey, QByteArray(),  false,
-         {Refused + "Its signature (" + Server.Url("/NorvaneUpdates.txt.sig") + ") could not be fetched."}},
+         {Refused + "Its signature (" + Server.Url("/NorvaneUpdates.txt.sig")
+          + ") was not found: the server answered 404 Not Found."}},
         {"signature of another file", MakerKey, OfAnotherFile, false, {NoMatch}},
         {"signed with another key", MakerKey, ByAnotherKey, false, {NoMatch}},
         {"damaged signature", MakerKey, Damaged, false, {NoMatch}},
@@ -862,4 +869,264 @@ TEST_F(UpdateCheck, DISABLED_TricklingDescriptorEndsWithin35SecondsByDefault)
     std::cout << "trickling descriptor ended the check after " << Ms << " ms\n";
     EXPECT_LE(Ms, 35000);
     EXPECT_EQ(Recorder.Texts, QStringList{"There are no new versions available."});
+}
+
+namespace {
+
+// Runs Act once, as soon as Condition holds.
+class TWhen
+{
+public:
+    TWhen(std::function<bool()> Condition, std::function<void()> Act)
+    {
+        FTimer.setInterval(2);
+        QObject::connect(&FTimer, &QTimer::timeout, [this, Condition, Act] {
+            if (!Condition())
+                return;
+            FTimer.stop();
+            Act();
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
+
+int Requests(const TTestHttpServer& Server, const QByteArray& Method)
+{
+    int Count = 0;
+    for (const QByteArray& Head : Server.RequestHeads)
+        Count += Head.startsWith(Method + ' ') ? 1 : 0;
+    return Count;
+}
+
+} // namespace
+
+TEST_F(UpdateCheck, SizeQueryShowsTheBoxAtOnceAndCancelWorksThere)
+{
+    const QByteArray Setup = Pattern(50000, 20);
+    TTestAnswer Silent;
+    Silent.NeverAnswer = true;
+    Server.Answer("/Setup.exe", Body(Setup), Silent);
+    Recorder.Answers = {TQelModalResult::mrYes};
+    auto Box = DownloadBox(Server.Url("/Setup.exe"), Setup);
+    QString Status;
+    bool Visible = false;
+    TWhen Canceller([&] { return Requests(Server, "HEAD") == 1 && QelAppUpdateDownloadBox; }, [&] {
+        Status = QelAppUpdateDownloadBox->StatusLabel->text();
+        Visible = QelAppUpdateDownloadBox->isVisible();
+        QelAppUpdateDownloadBox->CancelButton->click();
+    });
+    Box->DownloadButtonClick();
+    EXPECT_TRUE(Visible);
+    EXPECT_EQ(Status, "Getting file information");
+    EXPECT_EQ(Recorder.Texts, (QStringList{"Do you want to cancel the download?", "The update was not completed."}));
+    EXPECT_EQ(Recorder.DownloadBoxUp.value(0), true);
+    EXPECT_EQ(Requests(Server, "GET"), 0) << "the download went on after Cancel";
+    EXPECT_TRUE(Recorder.StartedFile.isEmpty());
+    EXPECT_EQ(Leftovers(DownloadFolder), QStringList());
+}
+
+TEST_F(UpdateCheck, LongAnswersAreCutOffAsTheyArrive)
+{
+    // Far more than the loopback's buffers hold, so that a client reading it all would be seen.
+    const QByteArray Huge = QByteArray(64 * 1048576, ';');
+    Update.SetUpdatePageURL("https://updates.example.com/page");
+    const QString Question = QStringLiteral("There are no advertised versions available.\rDo you want to open the update web page?");
+    const QString Refused = QStringLiteral("The update information is not signed by the maker and is not used.\r");
+    const QString AnyKey = QString::fromLatin1(QByteArray(32, 'k').toBase64());
+
+    // The descriptor: unsigned it is as good as missing; signed the refusal says why.
+    Server.Answer("/huge.txt", Body("[Tessaly]\r\nVersion=1.00.23\r\n" + Huge));
+    Server.Answer("/huge.txt.sig", Body("irrelevant"));
+    Update.SetUpdateFileURL(Server.Url("/huge.txt"));
+    for (const QString& Key : {QString(), AnyKey}) {
+        Recorder = TRecorder();
+        const int CutBefore = Server.CutOff("/huge.txt");
+        Update.SetPublicKey(Key);
+        EXPECT_FALSE(Update.Execute(false));
+        EXPECT_EQ(Recorder.Texts,
+                  QStringList{Key.isEmpty() ? Question : Refused + "It is larger than 1 MiB, more than a signed descriptor may be."});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CutOff("/huge.txt") > CutBefore; })) << "read to its end";
+    }
+    EXPECT_EQ(Server.Hits("/huge.txt.sig"), 0);
+    Update.SetPublicKey(QString());
+
+    // The readme is shown up to where it was cut off.
+    const QByteArray Readme = "Tessaly 1.00.23\r\n" + Huge;
+    Server.Answer("/readme.txt", Body(Readme));
+    Describe("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=" + Server.Url("/readme.txt").toLatin1() + "\r\n");
+    QString Memo;
+    WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) { Memo = Box->ReadmeMemo->toPlainText(); });
+    EXPECT_TRUE(Update.Execute(false));
+    EXPECT_TRUE(Memo.startsWith("Tessaly 1.00.23\n;;;"));
+    EXPECT_EQ(Memo.size(), TQelAppUpdateNotifyBox::MaxFetchSize - 1); // the CR is gone
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CutOff("/readme.txt") > 0; })) << "read to its end";
+}
+
+TEST_F(UpdateCheck, ARefusedSignatureNamesItsCause)
+{
+    const QString Sig = Server.Url("/NorvaneUpdates.txt.sig");
+    Update.SetPublicKey(QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    TUpdateLimits Limits;
+    Limits.RequestSeconds = 1;
+    Limits.StallSeconds = 1;
+    Update.SetLimits(Limits);
+    TTestAnswer Silent;
+    Silent.NeverAnswer = true;
+    TTestAnswer Loop;
+    Loop.Status = 302;
+    Loop.Reason = "Found";
+    Loop.Headers.append(qMakePair(QByteArray("Location"), QByteArray("/NorvaneUpdates.txt.sig")));
+    struct Row
+    {
+        const char* Name;
+        TTestAnswer Signature;
+        QString Problem;
+    };
+    const Row Rows[] = {
+        {"not found", Status(404, "Not Found"), "Its signature (" + Sig + ") was not found: the server answered 404 Not Found."},
+        {"refused", Status(403, "Forbidden"),
+         "Its signature (" + Sig + ") could not be fetched: the server answered 403 Forbidden."},
+        {"time limit", Silent, "Its signature (" + Sig + ") did not arrive within the time limit of 1 seconds."},
+        {"redirect loop", Loop,
+         "Its signature (" + Sig + ") could not be fetched: the server redirected the request too many times."},
+        {"too large", Body(QByteArray(2 * 1048576, 'A')), "Its signature (" + Sig + ") is larger than 1 MiB."},
+    };
+    Describe("[Tessaly]\r\nVersion=1.00.23\r\n");
+    for (const Row& R : Rows) {
+        Recorder = TRecorder();
+        Server.Answer("/NorvaneUpdates.txt.sig", R.Signature);
+        EXPECT_FALSE(Update.Execute(false)) << R.Name;
+        EXPECT_EQ(Recorder.Texts,
+                  QStringList{"The update information is not signed by the maker and is not used.\r" + R.Problem})
+            << R.Name;
+    }
+}
+
+namespace {
+
+// The desktop's prompts, answering every box at once and noting which window it stood over.
+class TOverPrompts : public TQelWidgetPrompts
+{
+public:
+    QStringList Over; // per message: its text and the title of its parent window
+    int RunModal(QDialog& Dialog) override
+    {
+        auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+        const QWidget* Parent = Dialog.parentWidget();
+        Over << (Box ? Box->text() : QString()) + " | " + (Parent ? Parent->windowTitle() : QStringLiteral("-"));
+        return Box && Box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateCheck, UpdateBoxesStayAboveTheMainWindow)
+{
+    QWidget Main;
+    Main.setWindowTitle("Main");
+    Main.show();
+    TOverPrompts Prompts;
+    Prompts.SetDialogParent(&Main);
+    TQelAppUpdate Owned(&Main);
+    ApplicationName = QStringLiteral("Tessaly"); // the component named it after the test
+    Owned.SetServices({&Prompts, &Recorder});
+    Owned.SetVersion("1.00.22");
+    Owned.SetHashType(htSHA256);
+    const QByteArray Setup = Pattern(400000, 21);
+    TTestAnswer Held = Body(Setup);
+    Held.PauseAfter = 65536;
+    Server.Answer("/Setup.exe", Held, Body(Setup));
+    Describe("[Tessaly]\r\nVersion=1.00.23\r\nDownloadFileURL=" + Server.Url("/Setup.exe").toLatin1() + "\r\nSHA256Hash="
+             + Hex(Setup, QCryptographicHash::Sha256).toLatin1() + "\r\n");
+    Owned.SetUpdateFileURL(Update.UpdateFileURL());
+    bool NotifyOverMain = false, DownloadOverNotify = false;
+    WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) {
+        NotifyOverMain = Box->parentWidget() == &Main && Box->windowHandle()
+                         && Box->windowHandle()->transientParent() == Main.windowHandle();
+        Box->DownloadButton->click();
+    });
+    TWhen Canceller([] { return QelAppUpdateDownloadBox && QelAppUpdateDownloadBox->Position() > 0; }, [&] {
+        DownloadOverNotify = QelAppUpdateDownloadBox->parentWidget() == QelAppUpdateNotifyBox;
+        QelAppUpdateDownloadBox->CancelButton->click();
+    });
+    EXPECT_TRUE(Owned.Execute(false));
+    EXPECT_TRUE(NotifyOverMain);
+    EXPECT_TRUE(DownloadOverNotify);
+    EXPECT_EQ(Prompts.Over, (QStringList{"Do you want to cancel the download? | Download New Version",
+                                         "The update was not completed. | Download New Version"}));
+    // Afterwards the program's boxes stand over the main window again.
+    Prompts.ShowInformation("later");
+    EXPECT_EQ(Prompts.Over.value(2), "later | Main");
+    Main.hide();
+}
+
+TEST_F(UpdateCheck, TerminationDuringACheckOrADownloadEndsTheProgram)
+{
+    const QByteArray Setup = Pattern(400000, 22);
+    TTestAnswer Silent;
+    Silent.NeverAnswer = true;
+    TTestAnswer Held = Body(Setup);
+    Held.PauseAfter = 65536;
+    Server.Answer("/silent.txt", Silent);
+    Server.Answer("/Quiet.exe", Body(Setup), Silent);
+    Server.Answer("/Held.exe", Held, Body(Setup));
+    auto DescriptorFor = [&](const char* Path) {
+        return "[Tessaly]\r\nVersion=1.00.23\r\nDownloadFileURL=" + Server.Url(Path).toLatin1()
+               + "\r\nSHA256Hash=" + Hex(Setup, QCryptographicHash::Sha256).toLatin1() + "\r\n";
+    };
+    Server.Answer("/quiet.txt", Body(DescriptorFor("/Quiet.exe")));
+    Server.Answer("/held.txt", Body(DescriptorFor("/Held.exe")));
+    struct Row
+    {
+        const char* Name;
+        const char* Descriptor;
+        std::function<bool()> Running; // the step is under way
+    };
+    const Row Rows[] = {
+        {"check", "/silent.txt", [&] { return Server.Hits("/silent.txt") > 0; }},
+        {"size query", "/quiet.txt", [&] { return Requests(Server, "HEAD") > 0; }},
+        {"download", "/held.txt",
+         [&] { return QelAppUpdateDownloadBox && QelAppUpdateDownloadBox->Position() > 0; }},
+    };
+    for (const Row& R : Rows) {
+        Recorder = TRecorder();
+        Server.RequestHeads.clear();
+        SetUpdatesAbandoned(false);
+        QWidget Main;
+        Main.show();
+        TQelAppUpdate Owned(&Main);
+        ApplicationName = QStringLiteral("Tessaly");
+        Owned.SetServices(Recorder.Services());
+        Owned.SetVersion("1.00.22");
+        Owned.SetHashType(htSHA256);
+        Owned.SetUpdateFileURL(Server.Url(R.Descriptor));
+        bool Returned = false;
+        bool GaveUp = false;
+        WhenBoxShown([](TQelAppUpdateNotifyBox* Box) { Box->DownloadButton->click(); });
+        TWhen Terminator(R.Running, [] { EndForTermination(); });
+        QTimer::singleShot(0, [&] {
+            Owned.Execute(false);
+            Returned = true;
+        });
+        // Not a time limit on the program: only what keeps a failure from hanging the run.
+        QTimer Guard;
+        Guard.setSingleShot(true);
+        QObject::connect(&Guard, &QTimer::timeout, [&] {
+            GaveUp = true;
+            QCoreApplication::exit(1);
+        });
+        Guard.start(60000);
+        const int Result = QApplication::exec();
+        EXPECT_FALSE(GaveUp) << R.Name << ": the program did not end";
+        EXPECT_EQ(Result, 0) << R.Name;
+        EXPECT_TRUE(Returned) << R.Name;
+        EXPECT_EQ(Recorder.Texts, QStringList()) << R.Name;
+        EXPECT_TRUE(Recorder.StartedFile.isEmpty()) << R.Name;
+        EXPECT_FALSE(Recorder.Steps.contains("start")) << R.Name;
+        EXPECT_EQ(Leftovers(DownloadFolder), QStringList()) << R.Name;
+        Watcher.reset();
+    }
 }
