@@ -179,6 +179,8 @@ void TListCheckWindow::Start(const TChecksumList& List)
     fClock.start();
     fThread = std::thread([this, entries = List.Entries] {
         checksumlist::TListChecker checker;
+        // Every entry is on screen: a verdict shows as soon as its file is done.
+        checker.SetReportAsFinished(true);
         checker.Run(
             fListFile, entries,
             [this](std::size_t index, const TEntryResult& result) {
@@ -212,14 +214,13 @@ void TListCheckWindow::TakeReports()
         fSummary.Add(result.Verdict);
         fModel->SetResult(index, result);
     }
+    // The files counted are the verdicts shown, whatever the checker has finished meanwhile.
+    progress.FilesDone = std::size_t(fSummary.Ok + fSummary.Failed + fSummary.Missing + fSummary.Unreadable);
     if (done) {
         fThread.join();
         fTimer->stop();
         fCancelled = fCancel;
-        if (!fCancelled) {
-            progress.FilesDone = progress.FilesTotal;
-            progress.BytesDone = progress.BytesTotal;
-        }
+        if (!fCancelled) progress.BytesDone = progress.BytesTotal;
         CancelButton->setText(QStringLiteral("Close"));
         CancelButton->setEnabled(true);
     }

@@ -187,11 +187,15 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
         TListEntry Entry;
         QString Path;
         std::optional<TEntryResult> Result;
+        bool Reported = false; // as finished, ahead of the slots before it
     };
     std::vector<TSlot> ring(Window);
     std::mutex lock;
     std::condition_variable finished, available;
     std::size_t fed = 0, claimed = 0, reported = 0, filesDone = 0;
+    // Reporting as finished: the slots finished and not yet reported, and how many were reported.
+    std::vector<std::size_t> finishedSlots;
+    std::size_t reportedAhead = 0;
     bool sourceDone = false;
     // Who sleeps: a wake-up is a system call, so it is made only for a thread that waits.
     int idleWorkers = 0;
@@ -212,8 +216,9 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
             if (stop || claimed == fed) return; // stopped, or the source is done and nothing is left
             // A few entries at a time, so that tiny files do not cost a lock round each.
             const std::size_t first = claimed;
-            const std::size_t count =
-                std::min<std::size_t>({ClaimAtOnce, fed - claimed, std::max<std::size_t>(1, (fed - claimed) / 2)});
+            // As finished, one at a time: a file claimed with a slow one would wait for it.
+            const std::size_t count = std::min<std::size_t>(
+                {fReportAsFinished ? 1 : ClaimAtOnce, fed - claimed, std::max<std::size_t>(1, (fed - claimed) / 2)});
             claimed += count;
             held.unlock();
             for (std::size_t i = 0; i < count; ++i) {
@@ -221,8 +226,10 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
                 results[i] = hasher.Check(slot.Path, slot.Entry, stop, bytesDone, bytesTotal);
             }
             held.lock();
-            for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t i = 0; i < count; ++i) {
                 ring[(first + i) % Window].Result = std::move(results[i]);
+                if (fReportAsFinished) finishedSlots.push_back(first + i);
+            }
             filesDone += count;
             if (callerWaits) finished.notify_one();
         }
@@ -236,6 +243,26 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
     }
     std::optional<TEntryHasher> ownHasher; // no thread at all: this one does the work
     if (workers.empty()) ownHasher.emplace();
+
+    // Reports every finished slot, then frees the reported slots at the front of the ring. Called
+    // with the lock held; the lock is let go while the caller's report runs.
+    std::vector<std::size_t> ready;
+    const auto reportFinished = [&](std::unique_lock<std::mutex>& held) {
+        ready.clear();
+        ready.swap(finishedSlots);
+        for (const std::size_t index : ready) {
+            TSlot& slot = ring[index % Window];
+            const TEntryResult result = std::move(*slot.Result);
+            slot.Result.reset();
+            slot.Reported = true;
+            held.unlock();
+            Report(index, slot.Entry, result);
+            held.lock();
+            ++reportedAhead;
+        }
+        for (; reported < fed && ring[reported % Window].Reported; ++reported)
+            ring[reported % Window].Reported = false;
+    };
 
     bool cancelled = false;
     TListProgress progress;
@@ -262,14 +289,17 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
             if (idleWorkers > 0) available.notify_one();
         }
         if (ownHasher && claimed < fed) {
-            TSlot& slot = ring[claimed++ % Window];
+            TSlot& slot = ring[claimed % Window];
             slot.Result = ownHasher->Check(slot.Path, slot.Entry, stop, bytesDone, bytesTotal);
+            if (fReportAsFinished) finishedSlots.push_back(claimed);
+            ++claimed;
             ++filesDone;
         }
+        if (fReportAsFinished) reportFinished(held);
         if (sourceDone && reported == fed) break;
         // Progress, and with it a cancel, comes round even while results keep coming.
         TSlot& first = ring[reported % Window];
-        if (reported < fed && first.Result && std::chrono::steady_clock::now() - lastProgress < interval) {
+        if (!fReportAsFinished && reported < fed && first.Result && std::chrono::steady_clock::now() - lastProgress < interval) {
             const TEntryResult result = std::move(*first.Result);
             first.Result.reset();
             held.unlock();
@@ -279,7 +309,8 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
             continue;
         }
         if (std::chrono::steady_clock::now() - lastProgress >= interval) {
-            progress.FilesDone = filesDone;
+            // As finished, the count is of the results reported, so it agrees with what was shown.
+            progress.FilesDone = fReportAsFinished ? reportedAhead : filesDone;
             progress.FilesTotal = fed;
             progress.BytesDone = bytesDone;
             progress.BytesTotal = bytesTotal;
@@ -290,12 +321,18 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
             if (!goOn) {
                 cancelled = true;
                 stop = true;
+                // What finished before the cancel still stands.
+                if (fReportAsFinished) reportFinished(held);
                 break;
             }
             continue;
         }
-        if (!(reported < fed && first.Result) && (sourceDone || fed - reported >= Window))
+        const bool resultReady = fReportAsFinished ? !finishedSlots.empty() : (reported < fed && first.Result);
+        if (!resultReady && (sourceDone || fed - reported >= Window)) {
+            callerWaits = true;
             finished.wait_for(held, interval);
+            callerWaits = false;
+        }
     }
     stop = true;
     available.notify_all();

@@ -56,7 +56,7 @@ struct TListProgress {
 // whatever the list's length.
 class TListChecker {
 public:
-    // Each result, on the caller's thread, in list order.
+    // Each result, on the caller's thread, in list order (unless reported as finished).
     using TReport = std::function<void(std::size_t Index, const TEntryResult& Result)>;
     using TEntryReport = std::function<void(std::size_t Index, const TListEntry& Entry, const TEntryResult& Result)>;
     // Gives the next entry; false at the end. Called on the caller's thread.
@@ -72,6 +72,11 @@ public:
     // Workers: at most this many files at once (0 = one per core).
     explicit TListChecker(int Workers = 0);
 
+    // Reports each result as soon as its file is done instead of in list order, and counts the
+    // files done in the progress as the results reported; a cancel still reports every result
+    // finished before it. For a view that shows every entry at once.
+    void SetReportAsFinished(bool Value) { fReportAsFinished = Value; }
+
     // Checks every entry (names relative to ListFile's folder, see ResolveName) against the file it
     // names, letter case ignored. Returns false when Progress cancelled it; the results reported
     // until then stand, no others follow.
@@ -83,6 +88,7 @@ public:
 
 private:
     int fWorkers;
+    bool fReportAsFinished = false;
 };
 
 } // namespace checksumlist

@@ -203,6 +203,36 @@ TEST_F(ListFormsTest, CancelStopsTheCheckAndSaysSo)
     EXPECT_EQ(Verdicts(*window), (QStringList{"first.bin OK", "pipe.bin "}));
 }
 
+TEST_F(ListFormsTest, VerdictsShowAsTheirFilesFinishBehindASlowFirstEntry)
+{
+    // The first entry waits for ever; the others finish meanwhile and show at once, the count
+    // agrees with the verdicts shown, and Cancel keeps them.
+    const QString fifo = Path(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR);
+    QByteArray list = Hex("abc", QCryptographicHash::Md5).toUtf8() + "  pipe.bin\n";
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        Write(QString::fromLatin1(name), "abc");
+        list += Hex("abc", QCryptographicHash::Md5).toUtf8() + "  " + name + "\n";
+    }
+    const QString sums = Write(QStringLiteral("MD5SUMS"), list);
+    Start();
+    form1->ShowListCheck(sums, checksumlist::Read(sums));
+    auto* window = form1->findChild<TListCheckWindow*>();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->SummaryLabel->text() == "3 files OK"; }, 20000))
+        << window->SummaryLabel->text().toStdString();
+    EXPECT_TRUE(window->Running());
+    EXPECT_TRUE(window->ProgressLabel->text().startsWith("3 of 4 files")) << window->ProgressLabel->text().toStdString();
+    EXPECT_EQ(Verdicts(*window), (QStringList{"pipe.bin ", "a.bin OK", "b.bin OK", "c.bin OK"}));
+    window->CancelButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->Running(); }));
+    ::close(writer);
+    EXPECT_EQ(window->SummaryLabel->text(), "Cancelled after 3 files OK");
+    EXPECT_EQ(Verdicts(*window), (QStringList{"pipe.bin ", "a.bin OK", "b.bin OK", "c.bin OK"}));
+    EXPECT_TRUE(window->ProgressLabel->text().startsWith("3 of 4 files")) << window->ProgressLabel->text().toStdString();
+}
+
 TEST_F(ListFormsTest, CompareWithClipboardMarksTheMatchingRowOrNamesWhatItComparedWith)
 {
     const QString data = Write(QStringLiteral("data.bin"), "abc");
