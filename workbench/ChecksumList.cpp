@@ -476,6 +476,23 @@ bool TListStream::Next(TListEntry& Entry)
     }
 }
 
+namespace {
+
+// Every entry a stream gives, with its counts: a list held whole (the window, tests).
+TChecksumList Collect(TListStream& Stream)
+{
+    TChecksumList list;
+    TListEntry entry;
+    while (Stream.Next(entry))
+        list.Entries.push_back(std::move(entry));
+    list.Malformed = Stream.Malformed();
+    list.Unsupported = Stream.Unsupported();
+    list.Error = Stream.Error();
+    return list;
+}
+
+} // namespace
+
 TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THashType Forced)
 {
     std::vector<QByteArray> bytes;
@@ -483,27 +500,14 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
     for (const QString& line : Lines)
         bytes.push_back(filenames::Encode(line));
     TListStream stream(std::move(bytes), ListName, Forced);
-    TChecksumList list;
-    TListEntry entry;
-    while (stream.Next(entry))
-        list.Entries.push_back(std::move(entry));
-    list.Malformed = stream.Malformed();
-    list.Unsupported = stream.Unsupported();
-    list.Error = stream.Error();
-    return list;
+    return Collect(stream);
 }
 
 TChecksumList Read(const QString& FileName, THashType Forced)
 {
     if (!hashfile::IsRegularFile(FileName)) return {};
     TListStream stream(FileName, Forced);
-    TChecksumList list;
-    TListEntry entry;
-    while (stream.Next(entry))
-        list.Entries.push_back(std::move(entry));
-    list.Malformed = stream.Malformed();
-    list.Unsupported = stream.Unsupported();
-    list.Error = stream.Error();
+    TChecksumList list = Collect(stream);
     if (!list.Error.isEmpty())
         throw EQelFileError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, list.Error), FileName, list.Error);
     return list;

@@ -15,6 +15,18 @@
 
 #include <memory>
 
+// Size bytes that look random and differ by Seed: a file or answer body to download.
+inline QByteArray Pattern(qsizetype Size, int Seed)
+{
+    QByteArray Data(Size, '\0');
+    quint32 X = 2166136261u ^ quint32(Seed);
+    for (qsizetype I = 0; I < Size; ++I) {
+        X = X * 16777619u + 12345u;
+        Data[I] = char(X >> 24);
+    }
+    return Data;
+}
+
 class QTcpServer;
 class QTcpSocket;
 

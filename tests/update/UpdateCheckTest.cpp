@@ -79,17 +79,6 @@ struct TRecorder : IQelPrompts, TQelUpdateLauncher
     TQelAppUpdateServices Services() { return {this, this}; }
 };
 
-QByteArray Pattern(qsizetype Size, int Seed)
-{
-    QByteArray Data(Size, '\0');
-    quint32 X = 2166136261u ^ quint32(Seed);
-    for (qsizetype I = 0; I < Size; ++I) {
-        X = X * 16777619u + 12345u;
-        Data[I] = char(X >> 24);
-    }
-    return Data;
-}
-
 QString Hex(const QByteArray& Data, QCryptographicHash::Algorithm A)
 {
     return QString::fromLatin1(QCryptographicHash::hash(Data, A).toHex());

@@ -23,17 +23,6 @@ using namespace QelAppUpdate;
 
 namespace {
 
-QByteArray Pattern(qsizetype Size, int Seed)
-{
-    QByteArray Data(Size, '\0');
-    quint32 X = 2166136261u ^ quint32(Seed);
-    for (qsizetype I = 0; I < Size; ++I) {
-        X = X * 16777619u + 12345u;
-        Data[I] = char(X >> 24);
-    }
-    return Data;
-}
-
 QString Sha256(const QByteArray& Data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(Data, QCryptographicHash::Sha256).toHex());

@@ -139,16 +139,6 @@ TEST(ListChecker, ProgressCountsFilesAndBytes)
     EXPECT_EQ(progress.back().FilesDone, 3u);
 }
 
-// The peak resident memory of this process so far, in KiB (VmHWM).
-qint64 PeakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 TEST(ListChecker, AStreamedListOfMillionsIsCheckedWholeInBoundedMemory)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // A file without a companion hash file takes its filed hash from a checksum list beside it that
 // names it; companions keep priority, and the row says where its filed hash came from.
 #include "WorkbenchFixture.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,16 +56,6 @@ TEST_F(WorkbenchTest, ListsThatDisagreeShowBothAndMismatch)
     const TResultRow row = results.Row(0);
     EXPECT_EQ(row.Verdict, TVerdict::Mismatch);
     EXPECT_TRUE(row.FiledFrom.contains(first) && row.FiledFrom.contains(second)) << row.FiledFrom.toStdString();
-}
-
-// The peak resident memory of this process so far, in KiB (VmHWM).
-qint64 PeakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 TEST_F(WorkbenchTest, ManyLargeListsBesideAFileAreReadInBoundedMemoryAndCanBeStopped)
