@@ -15,7 +15,10 @@
 
 namespace {
 
-bool RunningAsRoot() { return geteuid() == 0; }
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
 
 // Every file below Dir, relative to it, sorted.
 QStringList FilesBelow(const QString& Dir)
@@ -23,7 +26,8 @@ QStringList FilesBelow(const QString& Dir)
     QStringList names;
     QDirIterator it(Dir, QDir::Files | QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) names << QDir(Dir).relativeFilePath(it.next());
+    while (it.hasNext())
+        names << QDir(Dir).relativeFilePath(it.next());
     names.sort();
     return names;
 }
@@ -31,20 +35,26 @@ QStringList FilesBelow(const QString& Dir)
 // Points the temporary folder elsewhere for one test.
 class TTempDirOverride {
 public:
-    explicit TTempDirOverride(const QString& Dir) : fOld(qgetenv("TMPDIR")), fHad(qEnvironmentVariableIsSet("TMPDIR"))
+    explicit TTempDirOverride(const QString& Dir)
+        : fOld(qgetenv("TMPDIR"))
+        , fHad(qEnvironmentVariableIsSet("TMPDIR"))
     {
         qputenv("TMPDIR", Dir.toLocal8Bit());
     }
     ~TTempDirOverride()
     {
-        if (fHad) qputenv("TMPDIR", fOld);
-        else qunsetenv("TMPDIR");
+        if (fHad)
+            qputenv("TMPDIR", fOld);
+        else
+            qunsetenv("TMPDIR");
     }
 
 private:
     QByteArray fOld;
     bool fHad;
 };
+
+struct TWriteCase;
 
 class WriteFailure : public WorkbenchTest {
 public:
@@ -58,25 +68,32 @@ protected:
         temp = Path(QStringLiteral("tmp"));
         QDir().mkpath(temp);
     }
-    void TearDown() override { QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    void TearDown() override
+    {
+        QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Generate on the case's target fails with the file and the reason, and changes nothing.
+    void ExpectReportedAndUnchanged(const TWriteCase& c);
 
 public:
     QString temp;
 };
 
-TEST_F(WriteFailure, ATargetThatCannotBeWrittenIsReportedAndChangesNothing)
+// A target that cannot be written, made by Make for the data file it answers.
+struct TWriteCase {
+    const char* what;
+    bool needsNonRoot;
+    // Makes the condition for the data file and its MD5 target; answers the data file.
+    std::function<QString(WriteFailure&)> make;
+    QString reasonPart; // part of the reason the message must give
+};
+static const QByteArray old = "00000000000000000000000000000000  setup.exe\n";
+const std::vector<TWriteCase>& WriteCases()
 {
-    struct Case {
-        const char* what;
-        bool needsNonRoot;
-        // Makes the condition for the data file and its MD5 target; answers the data file.
-        std::function<QString(WriteFailure&)> make;
-        QString reasonPart; // part of the reason the message must give
-    };
-    const QByteArray old = "00000000000000000000000000000000  setup.exe\n";
-    const Case cases[] = {
+    static const std::vector<TWriteCase> cases = {
         {"read-only folder", true,
-         [&](WriteFailure& t) {
+         [](WriteFailure& t) {
              const QString data = t.Write(QStringLiteral("ro/setup.exe"), "abc");
              t.Write(QStringLiteral("ro/setup.exe.md5"), old);
              QFile::setPermissions(t.Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
@@ -84,7 +101,7 @@ TEST_F(WriteFailure, ATargetThatCannotBeWrittenIsReportedAndChangesNothing)
          },
          QString()},
         {"read-only hash file", true,
-         [&](WriteFailure& t) {
+         [](WriteFailure& t) {
              const QString data = t.Write(QStringLiteral("setup.exe"), "abc");
              QFile::setPermissions(t.Write(QStringLiteral("setup.exe.md5"), old), QFile::ReadOwner);
              return data;
@@ -105,7 +122,7 @@ TEST_F(WriteFailure, ATargetThatCannotBeWrittenIsReportedAndChangesNothing)
          },
          QStringLiteral("Not a regular file")},
         {"backup name taken by a folder", false,
-         [&](WriteFailure& t) {
+         [](WriteFailure& t) {
              const QString data = t.Write(QStringLiteral("setup.exe"), "abc");
              t.Write(QStringLiteral("setup.exe.md5"), old);
              QDir().mkpath(t.Path(QStringLiteral("setup.exe.~md5")));
@@ -113,7 +130,7 @@ TEST_F(WriteFailure, ATargetThatCannotBeWrittenIsReportedAndChangesNothing)
          },
          QStringLiteral("The backup copy")},
         {"no temporary folder", false,
-         [&](WriteFailure& t) {
+         [](WriteFailure& t) {
              t.temp = t.Path(QStringLiteral("no-such-folder"));
              const QString data = t.Write(QStringLiteral("setup.exe"), "abc");
              t.Write(QStringLiteral("setup.exe.md5"), old);
@@ -121,40 +138,55 @@ TEST_F(WriteFailure, ATargetThatCannotBeWrittenIsReportedAndChangesNothing)
          },
          QStringLiteral("Cannot create a temporary file")},
     };
-    for (const Case& c : cases) {
-        if (c.needsNonRoot && RunningAsRoot()) continue; // permissions do not bind root
-        SCOPED_TRACE(c.what);
-        QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        temp = Path(QStringLiteral("tmp"));
-        QDir().mkpath(temp);
-        ui.Messages.clear();
+    return cases;
+}
 
-        const QString data = c.make(*this);
-        const QString target = data + QStringLiteral(".md5");
-        // Only a regular file is read back: opening the FIFO would wait for a writer.
-        const auto contentOf = [&] { return QFileInfo(target).isFile() ? Read(target) : QByteArray("(not a file)"); };
-        const QByteArray before = contentOf();
-        Select({htMD5});
-        bench.SetFileName(data);
-        bench.ComputeButtonClick();
-        ASSERT_EQ(results.Count(), 1);
-        const TResultRow rowBefore = results.Row(0);
-        const QStringList filesBefore = FilesBelow(dir.path());
+void WriteFailure::ExpectReportedAndUnchanged(const TWriteCase& c)
+{
+    SCOPED_TRACE(c.what);
+    QFile::setPermissions(Path(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    temp = Path(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    ui.Messages.clear();
 
-        TTempDirOverride tmp(temp);
-        EXPECT_FALSE(bench.GenerateHashFile(htMD5, hsApplication));
-        ASSERT_EQ(ui.Messages.size(), 1);
-        const QString prefix = QStringLiteral("error: Cannot write \"%1\".\r").arg(target);
-        EXPECT_TRUE(ui.Messages[0].startsWith(prefix)) << ui.Messages[0].toStdString();
-        EXPECT_GT(ui.Messages[0].size(), prefix.size() + 1) << "no reason given";
-        EXPECT_TRUE(ui.Messages[0].contains(c.reasonPart)) << ui.Messages[0].toStdString();
-        EXPECT_EQ(results.Row(0).Filed, rowBefore.Filed);
-        EXPECT_EQ(VerdictText(results.Row(0).Verdict), VerdictText(rowBefore.Verdict));
-        EXPECT_EQ(contentOf(), before);
-        EXPECT_EQ(FilesBelow(dir.path()), filesBefore) << "a file was left behind or removed";
-    }
+    const QString data = c.make(*this);
+    const QString target = data + QStringLiteral(".md5");
+    // Only a regular file is read back: opening the FIFO would wait for a writer.
+    const auto contentOf = [&] { return QFileInfo(target).isFile() ? Read(target) : QByteArray("(not a file)"); };
+    const QByteArray before = contentOf();
+    Select({htMD5});
+    bench.SetFileName(data);
+    bench.ComputeButtonClick();
+    ASSERT_EQ(results.Count(), 1);
+    const TResultRow rowBefore = results.Row(0);
+    const QStringList filesBefore = FilesBelow(dir.path());
+
+    TTempDirOverride tmp(temp);
+    EXPECT_FALSE(bench.GenerateHashFile(htMD5, hsApplication));
+    ASSERT_EQ(ui.Messages.size(), 1);
+    const QString prefix = QStringLiteral("error: Cannot write \"%1\".\r").arg(target);
+    EXPECT_TRUE(ui.Messages[0].startsWith(prefix)) << ui.Messages[0].toStdString();
+    EXPECT_GT(ui.Messages[0].size(), prefix.size() + 1) << "no reason given";
+    EXPECT_TRUE(ui.Messages[0].contains(c.reasonPart)) << ui.Messages[0].toStdString();
+    EXPECT_EQ(results.Row(0).Filed, rowBefore.Filed);
+    EXPECT_EQ(VerdictText(results.Row(0).Verdict), VerdictText(rowBefore.Verdict));
+    EXPECT_EQ(contentOf(), before);
+    EXPECT_EQ(FilesBelow(dir.path()), filesBefore) << "a file was left behind or removed";
+}
+
+TEST_F(WriteFailure, ATargetThatCannotBeWrittenIsReportedAndChangesNothing)
+{
+    for (const TWriteCase& c : WriteCases())
+        if (!c.needsNonRoot) ExpectReportedAndUnchanged(c);
+}
+
+TEST_F(WriteFailure, PermissionsThatForbidTheWriteAreReportedAndChangeNothing)
+{
+    if (RunningAsRoot()) GTEST_SKIP() << "permissions do not bind root: run the tests as a user for these cases";
+    for (const TWriteCase& c : WriteCases())
+        if (c.needsNonRoot) ExpectReportedAndUnchanged(c);
 }
 
 TEST_F(WriteFailure, AGenerateRunStopsAtTheTypeThatCannotBeWritten)
@@ -170,7 +202,8 @@ TEST_F(WriteFailure, AGenerateRunStopsAtTheTypeThatCannotBeWritten)
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral(".sha1")));
     ASSERT_EQ(ui.Messages.size(), 1);
     EXPECT_TRUE(ui.Messages[0].startsWith(QStringLiteral("error: Cannot write \"%1.md5\".\r").arg(data)));
-    EXPECT_EQ(Rows(), QStringList({QStringLiteral("CRC32 352441C2 No"), QStringLiteral("MD5  N/A"), QStringLiteral("SHA1  N/A")}));
+    EXPECT_EQ(Rows(), QStringList({QStringLiteral("CRC32 352441C2 No"), QStringLiteral("MD5  N/A"),
+                                   QStringLiteral("SHA1  N/A")}));
     EXPECT_TRUE(QDir(temp).isEmpty());
 }
 
@@ -185,9 +218,13 @@ TEST_F(WorkbenchTest, CompanionsAreFoundWhateverTheLetterCaseOfTheirExtension)
     const Case cases[] = {
         {"upper-case extension", {QStringLiteral("setup.exe.SHA256=abc")}, kAbcSha256},
         {"mixed case", {QStringLiteral("setup.exe.Sha256=abc")}, kAbcSha256},
-        {"exact spelling preferred", {QStringLiteral("setup.exe.SHA256=") + wrong, QStringLiteral("setup.exe.sha256=abc")}, kAbcSha256},
+        {"exact spelling preferred",
+         {QStringLiteral("setup.exe.SHA256=") + wrong, QStringLiteral("setup.exe.sha256=abc")},
+         kAbcSha256},
         {"replaced extension in another case", {QStringLiteral("setup.SHA256=abc")}, kAbcSha256},
-        {"appended name before replaced name", {QStringLiteral("setup.SHA256=") + wrong, QStringLiteral("setup.exe.SHA256=abc")}, kAbcSha256},
+        {"appended name before replaced name",
+         {QStringLiteral("setup.SHA256=") + wrong, QStringLiteral("setup.exe.SHA256=abc")},
+         kAbcSha256},
         {"only the extension may differ", {QStringLiteral("SETUP.exe.sha256=abc")}, QString()},
     };
     for (const Case& c : cases) {
@@ -197,7 +234,8 @@ TEST_F(WorkbenchTest, CompanionsAreFoundWhateverTheLetterCaseOfTheirExtension)
         const QString data = Write(QStringLiteral("setup.exe"), "abc");
         for (const QString& companion : c.companions) {
             const QString content = companion.section(QLatin1Char('='), 1);
-            Write(companion.section(QLatin1Char('='), 0, 0), content == QLatin1String("abc") ? kAbcSha256.toLatin1() : content.toLatin1());
+            Write(companion.section(QLatin1Char('='), 0, 0),
+                  content == QLatin1String("abc") ? kAbcSha256.toLatin1() : content.toLatin1());
         }
         Select({htSHA256});
         bench.SetFileName(data);
@@ -237,10 +275,14 @@ TEST_F(WorkbenchTest, ACompanionThatExistsButCannotBeReadIsSaidSo)
     };
     const QString md5 = data + QStringLiteral(".md5");
     std::vector<Case> cases = {
-        {"every read fails", [&] { QFile::link(QStringLiteral("/proc/self/mem"), md5); }, QStringLiteral("Input/output error.")},
+        {"every read fails", [&] { QFile::link(QStringLiteral("/proc/self/mem"), md5); },
+         QStringLiteral("Input/output error.")},
     };
-    if (!RunningAsRoot())
-        cases.push_back({"no read permission", [&] { QFile::setPermissions(Write(QStringLiteral("setup.exe.md5"), kAbcMd5.toLatin1()), {}); },
+    // Permissions do not bind root: that case is tried only as a user, and said to be skipped.
+    const bool root = RunningAsRoot();
+    if (!root)
+        cases.push_back({"no read permission",
+                         [&] { QFile::setPermissions(Write(QStringLiteral("setup.exe.md5"), kAbcMd5.toLatin1()), {}); },
                          QStringLiteral("Permission denied.")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,13 +292,15 @@ TEST_F(WorkbenchTest, ACompanionThatExistsButCannotBeReadIsSaidSo)
         Select({htMD5, htSHA1});
         bench.SetFileName(data);
         bench.ComputeButtonClick();
-        EXPECT_EQ(Rows(), QStringList({QStringLiteral("MD5  N/A"), QStringLiteral("SHA1 ") + kAbcSha1 + QStringLiteral(" No")}));
+        EXPECT_EQ(Rows(), QStringList({QStringLiteral("MD5  N/A"),
+                                       QStringLiteral("SHA1 ") + kAbcSha1 + QStringLiteral(" No")}));
         EXPECT_EQ(ui.Messages, QStringList(QStringLiteral("error: Cannot read \"%1\".\r%2").arg(md5, c.reason)));
     }
     QFile::remove(md5);
     ui.Messages.clear();
     bench.ComputeButtonClick();
     EXPECT_TRUE(ui.Messages.isEmpty()) << "a missing companion stays silent";
+    if (root) GTEST_SKIP() << "the case \"no read permission\" needs a user: permissions do not bind root";
 }
 
 TEST_F(WorkbenchTest, AManifestOrNamedHashFileThatCannotBeReadIsSaidSo)
@@ -269,7 +313,8 @@ TEST_F(WorkbenchTest, AManifestOrNamedHashFileThatCannotBeReadIsSaidSo)
         ui.Offered.clear();
         bench.SetFileName(QString());
         bench.ResolveCommandLine({Path(name)});
-        EXPECT_EQ(ui.Messages, QStringList(QStringLiteral("error: Cannot read \"%1\".\rInput/output error.").arg(Path(name))));
+        EXPECT_EQ(ui.Messages,
+                  QStringList(QStringLiteral("error: Cannot read \"%1\".\rInput/output error.").arg(Path(name))));
         EXPECT_TRUE(ui.Offered.isEmpty());
         EXPECT_EQ(results.Count(), 0);
     }
@@ -301,8 +346,8 @@ TEST_F(WorkbenchTest, EndsWithNothingDoneAreReportedWithTheirSubject)
     bench.ResolveCommandLine({orphan});
 
     const std::vector<std::pair<TNothingDone, QString>> expected = {
-        {TNothingDone::SizeDeclined, data},   {TNothingDone::Cancelled, data},
-        {TNothingDone::NoManifestChoice, mf}, {TNothingDone::NoDataFileChoice, several},
+        {TNothingDone::SizeDeclined, data},       {TNothingDone::Cancelled, data},
+        {TNothingDone::NoManifestChoice, mf},     {TNothingDone::NoDataFileChoice, several},
         {TNothingDone::DataFileNotFound, orphan},
     };
     EXPECT_EQ(ui.NothingDoneReports, expected);
@@ -363,7 +408,8 @@ TEST(PrintableText, EscapesWhatCouldBreakALineOrReachATerminal)
         {QStringLiteral("\u009b31m \u202eevil\u2066"), QStringLiteral("\\u009b31m \\u202eevil\\u2066")},
         {QStringLiteral("caf\u00e9 \u4e2d"), QStringLiteral("caf\u00e9 \u4e2d")},
     };
-    for (const auto& [raw, shown] : cases) EXPECT_EQ(PrintableText(raw), shown) << raw.toStdString();
+    for (const auto& [raw, shown] : cases)
+        EXPECT_EQ(PrintableText(raw), shown) << raw.toStdString();
 
     // The window's list shows the same, while the row keeps the text for copying and comparing.
     TResultModel model;
@@ -371,7 +417,8 @@ TEST(PrintableText, EscapesWhatCouldBreakALineOrReachATerminal)
     row.Caption = QStringLiteral("MD5");
     row.Filed = QStringLiteral("AB\x1b\tC");
     model.Add(row);
-    EXPECT_EQ(model.data(model.index(0, TResultModel::colFiled), Qt::DisplayRole).toString(), QStringLiteral("AB\\x1b\\tC"));
+    EXPECT_EQ(model.data(model.index(0, TResultModel::colFiled), Qt::DisplayRole).toString(),
+              QStringLiteral("AB\\x1b\\tC"));
     EXPECT_EQ(model.Row(0).Filed, QStringLiteral("AB\x1b\tC"));
 }
 
