@@ -1,3 +1,4 @@
+// The checksum contract: a stream or buffer driven through the start, block and end steps.
 #include "Checksum.h"
 #include "Stream.h"
 

@@ -1,3 +1,4 @@
+// CRC-16/ARC and CRC-32: the byte step's table, slicing-by-8 and the bytewise reference.
 #include "ChecksumCRC.h"
 #include "ByteOrder.h"
 

@@ -1,3 +1,4 @@
+// Reading the processor's features with CPUID and XGETBV, and choosing the block functions.
 #include "CpuFeatures.h"
 #include "ChecksumCRC.h"
 #include "DigestSHA1.h"

@@ -1,3 +1,4 @@
+// What every digest engine shares outside the templates: feeding a stream or a string, and hex output.
 #include "DigestEngine.h"
 #include "Stream.h"
 

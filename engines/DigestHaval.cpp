@@ -1,3 +1,4 @@
+// HAVAL-256 with 5 passes: the block function and the padding with 0x80.
 #include "DigestHaval.h"
 
 using namespace bytes;

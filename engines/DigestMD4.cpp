@@ -1,3 +1,4 @@
+// MD4 (RFC 1320): the block function and the final block.
 #include "DigestMD4.h"
 
 using namespace bytes;

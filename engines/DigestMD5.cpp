@@ -1,3 +1,4 @@
+// MD5 (RFC 1321): the block function and the final block.
 #include "DigestMD5.h"
 
 using namespace bytes;

@@ -1,3 +1,4 @@
+// RIPEMD-128: the two lines of the block function and the final block.
 #include "DigestRipeMD128.h"
 #include "RipeMDCompress.h"
 

@@ -1,3 +1,4 @@
+// RIPEMD-160: the two lines of the block function and the final block.
 #include "DigestRipeMD160.h"
 #include "RipeMDCompress.h"
 

@@ -1,3 +1,4 @@
+// SHA-1 (FIPS 180-4): the portable block function and the final block.
 #include "DigestSHA1.h"
 
 using namespace bytes;

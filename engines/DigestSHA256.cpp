@@ -1,3 +1,4 @@
+// SHA-256 (FIPS 180-4): the portable block function and the final block.
 #include "DigestSHA256.h"
 #include "Sha256Constants.h"
 

@@ -1,3 +1,4 @@
+// SHA-384 and SHA-512 (FIPS 180-4): the portable block function and their final blocks.
 #include "DigestSHA512.h"
 #include "Sha512Compress.h"
 

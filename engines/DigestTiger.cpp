@@ -1,3 +1,4 @@
+// Tiger: the three passes of the block function and the padding with 0x01.
 #include "DigestTiger.h"
 
 using namespace bytes;

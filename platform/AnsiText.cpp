@@ -1,3 +1,4 @@
+// Decoding 8-bit text: UTF-8 when it is valid, else Windows-1252.
 #include "AnsiText.h"
 
 #include <QStringDecoder>

@@ -1,3 +1,4 @@
+// The settings store: REGEDIT4 files per hive, locked, reloaded when changed and saved atomically.
 #include "RegistryStore.h"
 
 #include "AnsiText.h"

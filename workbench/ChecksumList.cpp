@@ -1,3 +1,5 @@
+// Parsing the lines of checksum lists, the types their names and tags imply, and the lookup of a
+// file's entry beside it.
 #include "ChecksumList.h"
 
 #include "FileNames.h"

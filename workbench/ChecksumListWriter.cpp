@@ -1,3 +1,4 @@
+// Writing checksum-list lines in GNU and BSD tagged form, names escaped as sha256sum escapes them.
 #include "ChecksumListWriter.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Opening a file for hashing without waiting, and reading it with waits a cancel can end.
 #include "FileReading.h"
 
 #include "FileNames.h"

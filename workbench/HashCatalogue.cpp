@@ -1,3 +1,4 @@
+// The hash type table and the lookups by name, extension and length.
 #include "HashCatalogue.h"
 
 #include "ChecksumCRC.h"

@@ -1,3 +1,4 @@
+// The Compute run: one read of a file for every selected type, shared out over the cores.
 #include "HashComputer.h"
 
 #include "FileReading.h"

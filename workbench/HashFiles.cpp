@@ -1,3 +1,4 @@
+// Companion hash files: finding them, reading their hash and data-file name, writing them.
 #include "HashFiles.h"
 #include "AnsiText.h"
 #include "FileNames.h"

@@ -1,3 +1,5 @@
+// The one-pass pipeline: a reader thread, a ring of buffers and the consumers that take them in
+// order.
 #include "HashPipeline.h"
 
 #include <algorithm>

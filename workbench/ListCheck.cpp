@@ -1,3 +1,4 @@
+// Checking a checksum list's entries over the cores, with a window of entries in flight.
 #include "ListCheck.h"
 
 #include "FileNames.h"

@@ -1,3 +1,4 @@
+// Reading a checksum list in blocks: lines, byte-order marks and the line-length bound.
 #include "ListReader.h"
 
 #include "FileNames.h"

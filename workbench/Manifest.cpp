@@ -1,3 +1,4 @@
+// Reading VMware manifests and the names and hashes they list.
 #include "Manifest.h"
 #include "HashFiles.h"
 #include "QelTextFile.h"

@@ -1,3 +1,4 @@
+// Escaping the characters of outside text that could act on a terminal or break a line.
 #include "PrintableText.h"
 
 #include "FileNames.h"

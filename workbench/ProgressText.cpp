@@ -1,3 +1,4 @@
+// The progress line's words and figures: megabytes, percentage, speed and time left.
 #include "ProgressText.h"
 
 #include <QLocale>

@@ -1,3 +1,4 @@
+// The result rows as a table model: adding, replacing, sorting and what each cell shows.
 #include "ResultModel.h"
 #include "PrintableText.h"
 

@@ -1,3 +1,4 @@
+// Reading and writing the workbench settings in the settings store.
 #include "StoredSettings.h"
 #include "OptionDefaults.h"
 #include "QelRegistryEnhanced.h"

@@ -1,3 +1,5 @@
+// The settings store: every value type round-trips, concurrent writers and kills lose nothing,
+// damaged files are kept aside.
 #include "RegistryStore.h"
 
 #include <QCoreApplication>
