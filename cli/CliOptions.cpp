@@ -354,13 +354,16 @@ QString OptionLines(const std::vector<TOptionDoc>& Options)
     return out;
 }
 
-QString Synopsis(const TCommand& Command)
+// The command's usage line, wrapped between options: a no-break space holds each option together.
+QString Synopsis(const TCommand& Command, int Indent)
 {
+    const QChar noBreak(0xA0);
     QString text = QStringLiteral("tessaly-cli ") + QLatin1String(Command.Verb);
     for (const TOptionDoc& option : Command.Options)
         text += QStringLiteral(" [") + QLatin1String(option.Name) +
-                (option.Value.isEmpty() ? QString() : QLatin1Char(' ') + option.Value) + QLatin1Char(']');
-    return text + QStringLiteral(" [--] ") + QLatin1String(Command.Operands);
+                (option.Value.isEmpty() ? QString() : noBreak + option.Value) + QLatin1Char(']');
+    text += QStringLiteral(" [--] ") + QString(QLatin1String(Command.Operands)).replace(QLatin1Char(' '), noBreak);
+    return Wrapped(text, Indent, kWidth).replace(noBreak, QLatin1Char(' '));
 }
 
 QString Roff(const QString& Text)
@@ -412,7 +415,7 @@ QString UsageText()
     QString text;
     for (const TCommand& command : Commands())
         text += (text.isEmpty() ? QStringLiteral("Usage: ") : QStringLiteral("       ")) +
-                Wrapped(Synopsis(command), 14 + int(qstrlen(command.Verb)), kWidth);
+                Synopsis(command, 20 + int(qstrlen(command.Verb)));
     text += QStringLiteral("       tessaly-cli %1 | %2\n").arg(QLatin1String(kHelp), QLatin1String(kVersion));
     for (const TCommand& command : Commands()) {
         text += QLatin1Char('\n') + QString(QLatin1String(command.Verb)).leftJustified(10) +

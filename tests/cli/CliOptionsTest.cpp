@@ -30,6 +30,11 @@ QString Format(TOutputFormat Format)
     return QLatin1String(names[int(Format)]);
 }
 
+QString Flag(bool Set)
+{
+    return Set ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 QString Shared(const TWorkbenchOptions& o)
 {
     return QStringLiteral("types=%1 case=%2 format=%3").arg(Types(o.Types), Case(o.Case), Format(o.Format));
@@ -60,17 +65,12 @@ QString Described(const TCliCommand& Command)
             return QStringLiteral("check type=%1 format=%2 missing=%3 quiet=%4 strict=%5 [%6]")
                 .arg(o.ForcedType == htUndefined ? QStringLiteral("-") : GetHashNameFromHashType(o.ForcedType),
                      Format(o.Format))
-                .arg(o.IgnoreMissing)
-                .arg(o.Quiet)
-                .arg(o.Strict)
-                .arg(o.Lists.join(QLatin1Char('|')));
+                .arg(Flag(o.IgnoreMissing), Flag(o.Quiet), Flag(o.Strict), o.Lists.join(QLatin1Char('|')));
         }
         QString operator()(const TSumsOptions& o) const
         {
             return QStringLiteral("sums types=%1 case=%2 tag=%3 recursive=%4 output=%5 [%6]")
-                .arg(Types(o.Types), Case(o.Case))
-                .arg(o.Tag)
-                .arg(o.Recursive)
+                .arg(Types(o.Types), Case(o.Case), Flag(o.Tag), Flag(o.Recursive))
                 .arg(o.Output.value_or(QStringLiteral("-")), o.Paths.join(QLatin1Char('|')));
         }
     };
@@ -148,7 +148,7 @@ TEST(CliOptions, CommandLinesParseToTheirOptionsOrAUsageError)
         {"verify x.mf a b", "error: too many operands"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Parsed(Split(c.line)), QString::fromUtf8(c.parsed)) << c.line;
+        EXPECT_EQ(Parsed(Split(c.line)).toStdString(), c.parsed) << c.line;
 }
 
 TEST(CliOptions, AUsageErrorIsTwoLines)
@@ -169,6 +169,7 @@ QStringList HelpOptions(const QString& Help)
 TEST(CliOptions, HelpAndManPageDescribeEveryOptionTheParserTakes)
 {
     const QString help = UsageText();
+    const QString unwrapped = help.simplified();
     const QString man = ManPageOptions();
     const QStringList described = HelpOptions(help);
     for (const char* name : {"--types", "--case", "--format", "--from-hash", "--ignore-missing", "--quiet", "--strict",
@@ -189,11 +190,11 @@ TEST(CliOptions, HelpAndManPageDescribeEveryOptionTheParserTakes)
         EXPECT_TRUE(known) << name.toStdString();
     }
     // Defaults come from the catalogue and the first-run options.
-    EXPECT_TRUE(help.contains(QLatin1String("on a first run CRC32,MD5,SHA1"))) << help.toStdString();
-    EXPECT_TRUE(help.contains(QLatin1String("on a first run upper")));
-    EXPECT_TRUE(help.contains(QLatin1String("default: SHA256")));
-    EXPECT_TRUE(
-        help.contains(QLatin1String("CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger")));
+    EXPECT_TRUE(unwrapped.contains(QLatin1String("on a first run CRC32,MD5,SHA1"))) << help.toStdString();
+    EXPECT_TRUE(unwrapped.contains(QLatin1String("on a first run upper")));
+    EXPECT_TRUE(unwrapped.contains(QLatin1String("default: SHA256")));
+    EXPECT_TRUE(unwrapped.contains(
+        QLatin1String("CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger")));
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: tessaly-cli compute [--types LIST]")));
     for (const QString& line : help.split(QLatin1Char('\n')))
         EXPECT_LE(line.size(), 100) << line.toStdString();
