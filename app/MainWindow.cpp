@@ -363,7 +363,6 @@ void TForm1::CreateControls()
 void TForm1::FormCreate()
 {
     QelAboutDialog1->SetText(QStringLiteral("Built with C++20 and Qt %1").arg(QLatin1String(QT_VERSION_STR)));
-    fWorkbench->ForcedHashType = htUndefined;
 
     // Another version ran last (or none did): placements stored by a layout older than the
     // hash type list are dropped, and the program's version and folder are noted.

@@ -43,7 +43,7 @@ QJsonObject JsonEntry(const QString& List, const TListEntry& Entry, const TEntry
 
 } // namespace
 
-int RunCheck(const TCliCommand& Command)
+int RunCheck(const TCheckOptions& Command)
 {
     TTerminalUi::CancelOnInterrupt();
     TTerminalUi ui;
@@ -53,7 +53,7 @@ int RunCheck(const TCliCommand& Command)
     const auto worsen = [&](int code) { status = std::max(status, code); };
     const auto goOn = [&ui] { return ui.ShowListProgress({}); };
 
-    for (const QString& listFile : Command.Operands) {
+    for (const QString& listFile : Command.Lists) {
         const bool standardInput = checksumlist::IsStandardInput(listFile);
         if (!standardInput && !hashfile::FileExists(listFile)) {
             SayOnStderr(TWorkbench::CannotOpenMessage(listFile));

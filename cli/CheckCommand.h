@@ -7,4 +7,4 @@
 // Exit status: 0 when every entry verified OK and at least one was verified, 1 when a hash
 // differs, 2 when an entry is missing (unless ignored) or unreadable, nothing was verified, a
 // list could not be read or held no entry, or (strict) a line was malformed.
-int RunCheck(const TCliCommand& Command);
+int RunCheck(const TCheckOptions& Command);

@@ -1,4 +1,5 @@
-// Command-line parsing of tessaly-cli.
+// Command-line parsing of tessaly-cli: one option table per command feeds the parser, the help and
+// the man page's option list.
 #pragma once
 
 #include "HashCatalogue.h"
@@ -9,35 +10,70 @@
 
 #include <bitset>
 #include <optional>
+#include <variant>
+#include <vector>
 
 // Gnu: the "NAME: OK" lines of check.
 enum class TOutputFormat { Table, Tsv, Json, Gnu };
 
-struct TCliCommand {
-    enum TKind { Compute, Generate, Verify, Check, Sums, Help, Version } Kind = Help;
-    // Overrides of the stored settings for this run.
-    std::optional<std::bitset<HashTypeCount>> Types;
+using THashTypeSet = std::bitset<HashTypeCount>;
+
+// compute, generate and verify run the workbench: their options override the stored settings.
+struct TWorkbenchOptions {
+    std::optional<THashTypeSet> Types;
     std::optional<THashCase> Case;
     TOutputFormat Format = TOutputFormat::Table;
-    QString Path;
-    std::optional<QString> FromHash; // generate: the hash to file instead of the computed one
-    std::optional<QString> Name;     // verify: the manifest entry to check
-    QStringList Operands;            // check: the lists
-    bool IgnoreMissing = false;      // check: a listed file that is not there is skipped
-    bool Quiet = false;              // check: no line for an entry that is OK
-    bool Strict = false;             // check: a malformed line fails the run
-    THashType ForcedType = htUndefined; // check: the type of every untagged line
-    bool Tag = false;                // sums: BSD tagged lines
-    bool Recursive = false;          // sums: folders stand for the files below them
-    std::optional<QString> Output;   // sums: the list file to write instead of standard output
 };
+
+struct TComputeOptions : TWorkbenchOptions {
+    QStringList Paths;
+};
+
+struct TGenerateOptions : TWorkbenchOptions {
+    std::optional<QString> FromHash; // the hash to file instead of the computed one
+    QString Path;
+};
+
+struct TVerifyOptions : TWorkbenchOptions {
+    QString Manifest;
+    std::optional<QString> Name; // the entry to check; without it the names are listed
+};
+
+struct TCheckOptions {
+    THashType ForcedType = htUndefined; // the type of every untagged line
+    std::optional<THashCase> Case;      // taken, as by every command, though a verdict has no case
+    TOutputFormat Format = TOutputFormat::Gnu;
+    bool IgnoreMissing = false; // a listed file that is not there is skipped
+    bool Quiet = false;         // no line for an entry that is OK
+    bool Strict = false;        // a malformed line fails the run
+    QStringList Lists;
+};
+
+struct TSumsOptions {
+    static constexpr THashType DefaultType = htSHA256;
+    std::optional<THashTypeSet> Types;
+    std::optional<THashCase> Case;
+    TOutputFormat Format = TOutputFormat::Table; // taken, as by every command; a list has one form
+    bool Tag = false;                            // BSD tagged lines
+    bool Recursive = false;                      // folders stand for the files below them
+    std::optional<QString> Output;               // the list file to write instead of standard output
+    QStringList Paths;
+};
+
+struct THelpRequest {};
+struct TVersionRequest {};
+
+using TCliCommand = std::variant<THelpRequest, TVersionRequest, TComputeOptions, TGenerateOptions, TVerifyOptions,
+                                 TCheckOptions, TSumsOptions>;
 
 // Parses the arguments after the program name; on a usage error returns nothing and sets Error.
 std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QString& Error);
 
 // Parses a comma-separated list of type names (case-insensitive) or "all".
-std::optional<std::bitset<HashTypeCount>> ParseTypeList(const QString& List, QString& Error);
+std::optional<THashTypeSet> ParseTypeList(const QString& List, QString& Error);
 
+// What a usage error prints on standard error: the reason and where to read more.
+QString UsageErrorText(const QString& Error);
 QString UsageText();
-// "tessaly-cli (Tessaly) 1.0.0", the copyright and the licence, one per line.
-QString VersionText();
+// The OPTIONS section of the man page, in roff.
+QString ManPageOptions();

@@ -230,7 +230,7 @@ private:
 
 class TSumsRun {
 public:
-    TSumsRun(const TCliCommand& Command, std::vector<THashType> Types, safewrite::TReplacement* List)
+    TSumsRun(const TSumsOptions& Command, std::vector<THashType> Types, safewrite::TReplacement* List)
         : fCommand(Command)
         , fTypes(std::move(Types))
         , fList(List)
@@ -267,7 +267,7 @@ private:
     void Emit(bool Last);
     void Stop();
 
-    const TCliCommand& fCommand;
+    const TSumsOptions& fCommand;
     const std::vector<THashType> fTypes;
     safewrite::TReplacement* fList;
     QString fCurrent, fBase;
@@ -335,7 +335,7 @@ bool TSumsRun::Post(TSlot::TKind Kind, std::shared_ptr<const TFolder> Folder, st
 void TSumsRun::Walk()
 {
     try {
-        for (const QString& operand : fCommand.Operands) {
+        for (const QString& operand : fCommand.Paths) {
             if (fStop) break;
             WalkOperand(operand);
         }
@@ -593,7 +593,7 @@ void TSumsRun::Emit(bool Now)
 
 int TSumsRun::Run()
 {
-    for (const QString& operand : fCommand.Operands) {
+    for (const QString& operand : fCommand.Paths) {
         const filenames::TStatus status = filenames::Stat(operand);
         if (!status.IsRegular())
             fBytesTotal = -1;
@@ -701,11 +701,12 @@ void RaiseOpenFileLimit()
 
 } // namespace
 
-int RunSums(const TCliCommand& Command)
+int RunSums(const TSumsOptions& Command)
 {
     std::vector<THashType> types;
     for (const THashTypeInfo& info : HashCatalogue())
-        if (Command.Types ? Command.Types->test(info.Type) : info.Type == htSHA256) types.push_back(info.Type);
+        if (Command.Types ? Command.Types->test(info.Type) : info.Type == TSumsOptions::DefaultType)
+            types.push_back(info.Type);
     if (!Command.Tag && types.size() != 1) {
         SayOnStderr(QStringLiteral("tessaly-cli: sums writes one type per list without --tag; give one in --types"));
         return 2;

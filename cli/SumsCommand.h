@@ -7,4 +7,4 @@
 // Exit status 0 when every file was hashed (and the list written), 2 otherwise; entries that are no
 // files (FIFOs, sockets, devices met in a folder) are skipped with a warning and do not count. With
 // --output nothing is written unless every file was hashed, so a list never silently lacks a file.
-int RunSums(const TCliCommand& Command);
+int RunSums(const TSumsOptions& Command);

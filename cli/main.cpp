@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <clocale>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -27,7 +28,11 @@ namespace {
 // The stored settings with this run's command-line overrides on top.
 class TRunSettings : public IWorkbenchSettings {
 public:
-    TRunSettings(const IWorkbenchSettings& Stored, const TCliCommand& Command) : fStored(Stored), fCommand(Command) {}
+    TRunSettings(const IWorkbenchSettings& Stored, const TWorkbenchOptions& Command)
+        : fStored(Stored)
+        , fCommand(Command)
+    {
+    }
 
     std::optional<bool> HashTypeChecked(const QString& Name) const override
     {
@@ -45,8 +50,28 @@ public:
 
 private:
     const IWorkbenchSettings& fStored;
-    const TCliCommand& fCommand;
+    const TWorkbenchOptions& fCommand;
 };
+
+// One file of a compute, generate or verify.
+struct TFileJob {
+    enum TKind { Compute, Generate, Verify } Kind;
+    QString Path;
+    std::optional<QString> Name;     // verify: the manifest entry to check
+    std::optional<QString> FromHash; // generate: the hash to file instead of the computed one
+};
+
+template <class... Ts> struct TOverloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts> TOverloaded(Ts...) -> TOverloaded<Ts...>;
+
+// "tessaly-cli (Tessaly) 1.0.0", the copyright and the licence, one per line.
+QString VersionText()
+{
+    return QStringLiteral("tessaly-cli (" TESSALY_FILE_DESCRIPTION ") " TESSALY_PROGRAM_VERSION
+                          "\n" TESSALY_LEGAL_COPYRIGHT " " TESSALY_COMPANY_NAME "\n" TESSALY_LICENSE "\n");
+}
 
 int Fail(const QString& message)
 {
@@ -55,11 +80,11 @@ int Fail(const QString& message)
 }
 
 // One line saying why a command that was asked to verify or write ended with nothing done.
-QString NothingDoneText(const TCliCommand& command, const TTerminalUi& ui)
+QString NothingDoneText(const TFileJob& command, const TTerminalUi& ui)
 {
     const auto& [why, subject] = *ui.Unverified;
-    const QString what = command.Kind == TCliCommand::Generate ? QStringLiteral("no hash file was written")
-                                                               : QStringLiteral("no file was verified");
+    const QString what = command.Kind == TFileJob::Generate ? QStringLiteral("no hash file was written")
+                                                            : QStringLiteral("no file was verified");
     QString reason;
     switch (why) {
     case TNothingDone::NoManifestChoice:
@@ -86,7 +111,7 @@ QString NothingDoneText(const TCliCommand& command, const TTerminalUi& ui)
 
 // Verify without a name: the names the chooser would offer, sorted as it shows them; nothing was
 // verified, so the run still fails and says what to pass.
-int ListManifest(const TCliCommand& command)
+int ListManifest(const TFileJob& command)
 {
     QStringList names;
     try {
@@ -104,10 +129,11 @@ int ListManifest(const TCliCommand& command)
 
 // Runs the command on command.Path; the result rows go to Rows (left empty, as no result at all,
 // when the command ended before a compute), errors to stderr.
-int RunFile(const TCliCommand& command, const TStoredSettings& stored, std::optional<std::vector<TResultRow>>& Rows,
+int RunFile(const TFileJob& command, const TWorkbenchOptions& options, const TStoredSettings& stored,
+            std::optional<std::vector<TResultRow>>& Rows,
             const std::shared_ptr<checksumlist::TSharedLookups>& shared = {})
 {
-    const TRunSettings settings(stored, command);
+    const TRunSettings settings(stored, options);
     TTerminalUi ui;
     TResultModel results;
     TWorkbench bench(settings, ui, results);
@@ -117,25 +143,21 @@ int RunFile(const TCliCommand& command, const TStoredSettings& stored, std::opti
     TTerminalUi::CancelOnInterrupt();
 
     switch (command.Kind) {
-    case TCliCommand::Verify:
+    case TFileJob::Verify:
         if (!command.Name) return ListManifest(command);
         ui.PresetChoice = command.Name;
         bench.ProcessVMwareManifestFile(command.Path);
         if (ui.Unverified && ui.Unverified->first == TNothingDone::NoManifestChoice)
             return Fail(QStringLiteral("tessaly-cli: \"%1\" is not listed in %2").arg(*command.Name, command.Path));
         break;
-    case TCliCommand::Compute:
-    case TCliCommand::Generate:
+    case TFileJob::Compute:
+    case TFileJob::Generate:
         bench.ResolveCommandLine({command.Path});
-        if (command.Kind == TCliCommand::Generate && !ui.ErrorShown && !ui.Unverified) {
+        if (command.Kind == TFileJob::Generate && !ui.ErrorShown && !ui.Unverified) {
             // A hash file given as PATH files its own type only, as it was computed.
-            bench.ForcedHashType = bench.ResolvedHashType();
             if (command.FromHash) ui.Clipboard = command.FromHash;
-            bench.GenerateSelected(command.FromHash ? hsClipboard : hsApplication);
-            bench.ForcedHashType = htUndefined;
+            bench.GenerateSelected(command.FromHash ? hsClipboard : hsApplication, bench.ResolvedHashType());
         }
-        break;
-    default:
         break;
     }
 
@@ -146,16 +168,16 @@ int RunFile(const TCliCommand& command, const TStoredSettings& stored, std::opti
     return std::any_of(Rows->begin(), Rows->end(), mismatch) ? 1 : 0;
 }
 
-int Run(const TCliCommand& command, TRegistryStores& stores)
+int Run(const std::vector<TFileJob>& jobs, const TWorkbenchOptions& options, TRegistryStores& stores)
 {
     // The settings are read once for all the files.
     TQelRegistryEnhanced store(stores);
     TStoredSettings::OpenProgramKey(store);
     const TStoredSettings stored(store);
-    if (command.Kind == TCliCommand::Verify || command.Operands.size() <= 1) {
+    if (jobs.size() == 1) {
         std::optional<std::vector<TResultRow>> rows;
-        const int code = RunFile(command, stored, rows);
-        if (rows) PrintText(stdout, FormatRows(*rows, command.Format));
+        const int code = RunFile(jobs.front(), options, stored, rows);
+        if (rows) PrintText(stdout, FormatRows(*rows, options.Format));
         return code;
     }
     // Several files: one block per file in the table, the file's name first on each tsv line, and
@@ -164,30 +186,34 @@ int Run(const TCliCommand& command, TRegistryStores& stores)
     QJsonArray files;
     // A compute writes nothing, so one listing of a folder and one read of each of its checksum
     // lists serve all its files: not one per file.
-    const auto shared = command.Kind == TCliCommand::Compute ? std::make_shared<checksumlist::TSharedLookups>() : nullptr;
-    if (shared) shared->Want(command.Operands); // each list keeps the entries of all of them in one read
-    for (const QString& path : command.Operands) {
-        TCliCommand one = command;
-        one.Path = path;
+    // Only a compute runs several files.
+    const auto shared = std::make_shared<checksumlist::TSharedLookups>();
+    QStringList paths;
+    for (const TFileJob& job : jobs)
+        paths << job.Path;
+    shared->Want(paths); // each list keeps the entries of all of them in one read
+    for (const TFileJob& job : jobs) {
+        const QString& path = job.Path;
         std::optional<std::vector<TResultRow>> result;
-        worst = std::max(worst, RunFile(one, stored, result, shared));
+        worst = std::max(worst, RunFile(job, options, stored, result, shared));
         if (!result) continue; // said on stderr why there is no result
         const std::vector<TResultRow>& rows = *result;
-        switch (command.Format) {
+        switch (options.Format) {
         case TOutputFormat::Json:
             files.append(QJsonObject{{QStringLiteral("file"), path},
                                      {QStringLiteral("rows"), RowsJson(rows)}});
             break;
         case TOutputFormat::Tsv:
-            for (const QString& line : FormatRows(rows, command.Format).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            for (const QString& line : FormatRows(rows, options.Format).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 PrintText(stdout, PrintableText(path) + QLatin1Char('\t') + line + QLatin1Char('\n'));
             break;
         default:
-            PrintText(stdout, PrintableText(path) + QStringLiteral(":\n") + FormatRows(rows, command.Format) + QLatin1Char('\n'));
+            PrintText(stdout, PrintableText(path) + QStringLiteral(":\n") + FormatRows(rows, options.Format) +
+                                  QLatin1Char('\n'));
             break;
         }
     }
-    if (command.Format == TOutputFormat::Json) PrintText(stdout, TerminalSafeJson(files));
+    if (options.Format == TOutputFormat::Json) PrintText(stdout, TerminalSafeJson(files));
     return worst;
 }
 
@@ -208,20 +234,30 @@ int main(int argc, char** argv)
 
     QString error;
     const auto command = ParseCommandLine(arguments, error);
-    if (!command) return Fail(QStringLiteral("tessaly-cli: %1\n").arg(error) + UsageText());
+    if (!command) return Fail(UsageErrorText(error));
 
-    switch (command->Kind) {
-    case TCliCommand::Help:
-        PrintText(stdout, UsageText());
-        return 0;
-    case TCliCommand::Version:
-        PrintText(stdout, VersionText());
-        return 0;
-    case TCliCommand::Check:
-        return RunCheck(*command);
-    case TCliCommand::Sums:
-        return RunSums(*command);
-    default:
-        return Run(*command, stores);
-    }
+    return std::visit(
+        TOverloaded{[](const THelpRequest&) {
+                        PrintText(stdout, UsageText());
+                        return 0;
+                    },
+                    [](const TVersionRequest&) {
+                        PrintText(stdout, VersionText());
+                        return 0;
+                    },
+                    [&](const TComputeOptions& options) {
+                        std::vector<TFileJob> jobs;
+                        for (const QString& path : options.Paths)
+                            jobs.push_back({TFileJob::Compute, path, {}, {}});
+                        return Run(jobs, options, stores);
+                    },
+                    [&](const TGenerateOptions& options) {
+                        return Run({{TFileJob::Generate, options.Path, {}, options.FromHash}}, options, stores);
+                    },
+                    [&](const TVerifyOptions& options) {
+                        return Run({{TFileJob::Verify, options.Manifest, options.Name, {}}}, options, stores);
+                    },
+                    [](const TCheckOptions& options) { return RunCheck(options); },
+                    [](const TSumsOptions& options) { return RunSums(options); }},
+        *command);
 }

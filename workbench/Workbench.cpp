@@ -68,14 +68,15 @@ void TWorkbench::UpdateCommandStates()
     fUi.SetCommandStates(exists, exists, fResults.Count() > 0);
 }
 
-bool TWorkbench::IsHashTypeSelected(THashType HashType)
+bool TWorkbench::IsHashTypeSelected(THashType HashType, THashType Forced)
 {
     const std::optional<bool> checked = fSettings.HashTypeChecked(GetHashNameFromHashType(HashType));
     if (!checked) {
         fUi.ShowError(QStringLiteral("Unknown hash type."));
         return false;
     }
-    return ForcedHashType == htUndefined ? *checked : HashType == ForcedHashType;
+    if (Forced == htUndefined) Forced = ForcedHashType();
+    return Forced == htUndefined ? *checked : HashType == Forced;
 }
 
 QString TWorkbench::HashCase(const QString& HashString) const
@@ -83,7 +84,20 @@ QString TWorkbench::HashCase(const QString& HashString) const
     return ::HashCase(HashString, fSettings.HashCase());
 }
 
-void TWorkbench::ComputeButtonClick()
+void TWorkbench::Compute(const TRunRequest& Request)
+{
+    TRun run{Request, {}, {}, {}};
+    // The run is known only while it lasts, whatever ends it.
+    struct TCurrent {
+        TRun*& Current;
+        TRun* const Outer;
+        ~TCurrent() { Current = Outer; }
+    } current{fRun, fRun};
+    fRun = &run;
+    RunCompute(run);
+}
+
+void TWorkbench::RunCompute(TRun& Run)
 {
     const QString path = fFileName;
     if (!FileExists(path)) {
@@ -107,13 +121,12 @@ void TWorkbench::ComputeButtonClick()
         fResults.Clear();
         // One listing of the folder serves both lookups.
         const auto shared = fSharedLookups ? fSharedLookups : std::make_shared<checksumlist::TSharedLookups>();
-        fCompanions.emplace(path, shared->FolderNames(hashfile::FolderOf(path)));
-        fLists.emplace(path, fNamedList, shared);
-        fReadErrors.clear();
+        Run.Companions.emplace(path, shared->FolderNames(hashfile::FolderOf(path)));
+        Run.Lists.emplace(path, Run.Request.NamedList, shared);
         auto selected = [this](THashType t) { return IsHashTypeSelected(t); };
         fComputer.InitSelected(selected);
         const THashComputer::TOutcome outcome = fComputer.ReadAndFinish(
-            path, selected, [this](THashType t, const QString& hex) { DisplayHash(t, hex); },
+            path, selected, [this, &Run](THashType t, const QString& hex) { Display(Run, t, hex); },
             [this, size](qint64 done) { return fUi.ShowProgress(done, size); });
         fUi.EndProgress();
         // A file deleted while it was read was still read whole, but its rows were not shown:
@@ -125,9 +138,7 @@ void TWorkbench::ComputeButtonClick()
             fUi.NothingDone(TNothingDone::Cancelled, path);
         // A hash file that is there but unreadable is not "no hash file": its row says N/A, and
         // this says why.
-        if (!fReadErrors.isEmpty()) fUi.ShowError(fReadErrors.join(QLatin1Char('\r')));
-        fCompanions.reset();
-        fLists.reset();
+        if (!Run.ReadErrors.isEmpty()) fUi.ShowError(Run.ReadErrors.join(QLatin1Char('\r')));
         fUi.SetWaitCursor(false);
     } else {
         fUi.NothingDone(TNothingDone::SizeDeclined, path);
@@ -139,6 +150,14 @@ void TWorkbench::ComputeButtonClick()
 
 bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
 {
+    if (fRun) return Display(*fRun, HashType, HashString);
+    const TRunRequest none;
+    TRun run{none, {}, {}, {}};
+    return Display(run, HashType, HashString);
+}
+
+bool TWorkbench::Display(TRun& Run, THashType HashType, const QString& HashString)
+{
     if (!FileExists(fFileName)) return false;
     const QString name = GetHashNameFromHashType(HashType);
     if (name.isEmpty()) return false;
@@ -148,14 +167,16 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
     row.Computed = HashCase(HashString);
     // A manifest supplies the filed hashes itself, so companions are not even read then.
     bool listsDisagree = false;
-    if (!fFiledFromManifest) {
-        if (!fLists) fLists.emplace(fFileName, fNamedList);
+    const QString& namedList = Run.Request.NamedList;
+    if (!Run.Request.FiledFromManifest) {
+        if (!Run.Lists) Run.Lists.emplace(fFileName, namedList);
         // Reading the lists beside the file can take a while: the run's Cancel stops it.
-        fLists->SetGoOn([this] { return fUi.ShowProgress(0, -1); });
-        const QString hashFile = HashFileFor(HashType);
-        const auto listed = fLists->FindAll(HashType);
-        for (const auto& [list, reason] : fLists->Unreadable())
-            if (const QString message = CannotReadMessage(list, reason); !fReadErrors.contains(message)) fReadErrors << message;
+        Run.Lists->SetGoOn([this] { return fUi.ShowProgress(0, -1); });
+        const QString hashFile = HashFileFor(Run, HashType);
+        const auto listed = Run.Lists->FindAll(HashType);
+        for (const auto& [list, reason] : Run.Lists->Unreadable())
+            if (const QString message = CannotReadMessage(list, reason); !Run.ReadErrors.contains(message))
+                Run.ReadErrors << message;
         // The first list's entry; one that disagrees with it is shown beside it and makes a mismatch.
         const auto fileFromLists = [&] {
             row.Filed = HashCase(listed.front().second.Hash);
@@ -166,7 +187,7 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
                     row.FiledFrom += QStringLiteral(", ") + list;
                 }
         };
-        if (!listed.empty() && !fNamedList.isEmpty() && listed.front().first == hashfile::AbsolutePath(fNamedList)) {
+        if (!listed.empty() && !namedList.isEmpty() && listed.front().first == hashfile::AbsolutePath(namedList)) {
             // The list the user opened the file from goes before its companions.
             fileFromLists();
         } else if (FileExists(hashFile)) {
@@ -175,7 +196,7 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
                 if (!row.Filed.isEmpty()) row.FiledFrom = hashFile;
             } catch (const EQelFileError& error) {
                 const QString message = CannotReadMessage(hashFile, error.Reason());
-                if (!fReadErrors.contains(message)) fReadErrors << message;
+                if (!Run.ReadErrors.contains(message)) Run.ReadErrors << message;
             }
         } else if (!listed.empty()) {
             // No companion of this type: a checksum list beside the file may name it.
@@ -188,11 +209,12 @@ bool TWorkbench::DisplayHash(THashType HashType, const QString& HashString)
     return true;
 }
 
-QString TWorkbench::HashFileFor(THashType HashType)
+QString TWorkbench::HashFileFor(TRun& Run, THashType HashType)
 {
-    if (!fNamedHashFile.isEmpty() && GetHashTypeFromFileName(fNamedHashFile) == HashType) return fNamedHashFile;
-    if (!fCompanions) fCompanions.emplace(fFileName);
-    return fCompanions->Find(HashFileExtension(HashType));
+    const QString& named = Run.Request.NamedHashFile;
+    if (!named.isEmpty() && GetHashTypeFromFileName(named) == HashType) return named;
+    if (!Run.Companions) Run.Companions.emplace(fFileName);
+    return Run.Companions->Find(HashFileExtension(HashType));
 }
 
 void TWorkbench::UpdateHashState(int Row)
@@ -277,10 +299,11 @@ void TWorkbench::GenerateButtonClick()
     GenerateSelected(hsApplication);
 }
 
-bool TWorkbench::GenerateSelected(THashSource HashSource)
+bool TWorkbench::GenerateSelected(THashSource HashSource, THashType ForcedHashType)
 {
     for (const THashTypeInfo& info : HashCatalogue())
-        if (IsHashTypeSelected(info.Type) && Generate(info.Type, HashSource) == TGenerated::WriteFailed) return false;
+        if (IsHashTypeSelected(info.Type, ForcedHashType) && Generate(info.Type, HashSource) == TGenerated::WriteFailed)
+            return false;
     return true;
 }
 
@@ -318,13 +341,12 @@ void TWorkbench::ProcessVMwareManifestFile(const QString& FileName)
     const QString name = *chosen;
     SetFileName(hashfile::FolderOf(FileName) + name);
 
+    TRunRequest request;
+    request.FiledFromManifest = true;
     for (const QString& line : lines)
         for (THashType type : manifest::ManifestTypes)
-            if (manifest::MatchHash(line, type, name)) ForcedHashType = type;
-    fFiledFromManifest = true;
-    ComputeButtonClick();
-    fFiledFromManifest = false;
-    ForcedHashType = htUndefined;
+            if (manifest::MatchHash(line, type, name)) request.ForcedHashType = type;
+    Compute(request);
 
     for (int i = 0; i < fResults.Count(); ++i) {
         TResultRow row = fResults.Row(i);
@@ -390,11 +412,10 @@ void TWorkbench::OpenListEntry(const QString& ListFile, const QString& Name)
     } catch (const EQelFileError&) {
         // The compute run says nothing filed then; the list was readable when it was offered.
     }
-    ForcedHashType = only;
-    fNamedList = ListFile;
-    ComputeButtonClick();
-    fNamedList.clear();
-    ForcedHashType = htUndefined;
+    TRunRequest request;
+    request.ForcedHashType = only;
+    request.NamedList = ListFile;
+    Compute(request);
 }
 
 void TWorkbench::CompareWithClipboard()
@@ -490,11 +511,10 @@ void TWorkbench::HandOver(const QString& Target, const QString& HashFile)
         return;
     }
     SetFileName(Target);
-    ForcedHashType = GetHashTypeFromFileName(HashFile);
-    fNamedHashFile = HashFile;
-    ComputeButtonClick();
-    fNamedHashFile.clear();
-    ForcedHashType = htUndefined;
+    TRunRequest request;
+    request.ForcedHashType = GetHashTypeFromFileName(HashFile);
+    request.NamedHashFile = HashFile;
+    Compute(request);
 }
 
 void TWorkbench::ResolveCommandLine(const QStringList& Arguments)

@@ -19,6 +19,19 @@
 
 enum THashSource { hsApplication, hsClipboard };
 
+// What one compute is asked for beyond the file box and the selection. It is handed to the compute
+// and lives as long as that run only, so nothing of it outlasts the run, however the run ends.
+struct TRunRequest {
+    // The one type computed instead of the selection (htUndefined: the selection).
+    THashType ForcedHashType = htUndefined;
+    // The hash file the user named: it is the one compared for its type.
+    QString NamedHashFile;
+    // The checksum list the user opened the file from: its entry is filed before any other.
+    QString NamedList;
+    // A manifest supplies the filed hashes itself, so companions are not even read.
+    bool FiledFromManifest = false;
+};
+
 class TWorkbench {
 public:
     // Reads a shortcut file and answers its target path; raises with a message for the user when
@@ -31,18 +44,21 @@ public:
     QString FileName() const { return fFileName; }
     void SetFileName(const QString& FileName);
 
-    // The one-type override of the selection, set around a single Compute command.
-    THashType ForcedHashType = htUndefined;
+    // The one-type override of the compute under way; htUndefined between computes.
+    THashType ForcedHashType() const { return fRun ? fRun->Request.ForcedHashType : htUndefined; }
 
     // Folder listings and checksum lists shared with the other files of a run that computes many
     // files and writes no hash file; without them each compute reads the file's folder afresh.
     void ShareLookups(std::shared_ptr<checksumlist::TSharedLookups> Shared) { fSharedLookups = std::move(Shared); }
 
-    bool IsHashTypeSelected(THashType HashType);
+    // Whether HashType is computed: ForcedHashType alone when given, else the compute under way's
+    // forced type, else the selection.
+    bool IsHashTypeSelected(THashType HashType, THashType ForcedHashType = htUndefined);
     QString HashCase(const QString& HashString) const;
 
-    // The Compute command.
-    void ComputeButtonClick();
+    // The Compute command, and a compute with a request beyond it.
+    void ComputeButtonClick() { Compute({}); }
+    void Compute(const TRunRequest& Request);
     bool DisplayHash(THashType HashType, const QString& HashString);
     void UpdateHashState(int Row);
 
@@ -56,7 +72,8 @@ public:
     void GenerateButtonClick();
     // Files each selected type's hash from HashSource, in enumeration order; a hash file that
     // cannot be written ends the run at that type (its message shown). False after such a failure.
-    bool GenerateSelected(THashSource HashSource);
+    // ForcedHashType files that type alone.
+    bool GenerateSelected(THashSource HashSource, THashType ForcedHashType = htUndefined);
     // The two popup commands on the first selected row (-1 when none is selected).
     void GenerateHashFiledFromHashComputed(int SelectedRow);
     void GenerateHashFiledFromClipboard(int SelectedRow);
@@ -108,8 +125,20 @@ private:
     std::optional<QString> ResolveTarget(QString Target, QString& HashFile);
     QString ChooseSibling(const QString& Target, const QString& HashFile);
     void HandOver(const QString& Target, const QString& HashFile);
+
+    // A compute under way: its request and what it has read of the file's folder.
+    struct TRun {
+        const TRunRequest& Request;
+        std::optional<hashfile::TCompanionFinder> Companions;
+        // The checksum lists beside the file, read once per compute when a companion is missing.
+        std::optional<checksumlist::TListLookup> Lists;
+        // Companion hash files that exist but could not be read, one message each.
+        QStringList ReadErrors;
+    };
+    void RunCompute(TRun& Run);
+    bool Display(TRun& Run, THashType HashType, const QString& HashString);
     // Where the filed hash of HashType comes from during a compute of the file box's file.
-    QString HashFileFor(THashType HashType);
+    QString HashFileFor(TRun& Run, THashType HashType);
 
     enum class TGenerated { Written, NotWritten, WriteFailed };
     TGenerated Generate(THashType HashType, THashSource HashSource);
@@ -120,16 +149,8 @@ private:
     THashComputer fComputer;
     TShortcutResolver fShortcutResolver;
     QString fFileName;
-    // The hash file the user named: it is the one compared for its type while it is handed over.
-    QString fNamedHashFile;
-    // The checksum list the user opened the file from: its entry is filed before any other.
-    QString fNamedList;
     THashType fResolvedHashType = htUndefined;
-    bool fFiledFromManifest = false;
     std::shared_ptr<checksumlist::TSharedLookups> fSharedLookups;
-    std::optional<hashfile::TCompanionFinder> fCompanions;
-    // The checksum lists beside the file, read once per compute when a companion is missing.
-    std::optional<checksumlist::TListLookup> fLists;
-    // Companion hash files that exist but could not be read in the current compute, one message each.
-    QStringList fReadErrors;
+    // The compute under way, on Compute's stack; null between computes.
+    TRun* fRun = nullptr;
 };

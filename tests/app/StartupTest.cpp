@@ -28,7 +28,7 @@ TEST_F(FormsTest, HashFileArgumentSplitByTheShellComputesOnlyItsType)
     EXPECT_EQ(form1->FileButtonedEdit->text(), data);
     EXPECT_EQ(Rows(), QStringList{"SHA256 " + sha256 + " " + QString(64, 'A') + " Yes"});
     EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(0), QColor(Qt::red));
-    EXPECT_EQ(form1->Workbench().ForcedHashType, htUndefined);
+    EXPECT_EQ(form1->Workbench().ForcedHashType(), htUndefined);
     EXPECT_TRUE(form1->ComputeButton->isEnabled());
     EXPECT_TRUE(form1->ClearButton->isEnabled());
 }

@@ -142,7 +142,7 @@ TEST(CliBadInput, ALatin1NameAndItsUtf8SpellingAreTwoFiles)
     // A name that looks like an option, without "--" to end the options.
     const TRun dashed = RunWithRawName(dir.path(), {QStringLiteral("compute")}, "--no-such-option");
     EXPECT_EQ(dashed.exitCode, 2);
-    EXPECT_TRUE(dashed.err.contains("unknown option \"--no-such-option\"")) << dashed.err.constData();
+    EXPECT_TRUE(dashed.err.contains("unknown option '--no-such-option'")) << dashed.err.constData();
 }
 
 } // namespace

@@ -102,12 +102,16 @@ TEST_F(Cli, ErrorsGoToStderrWithExitCodeTwo)
         {{QStringLiteral("compute")}, QStringLiteral("tessaly-cli: missing FILE")},
         {{QStringLiteral("compute"), QStringLiteral("--types")}, QStringLiteral("tessaly-cli: option \"--types\" needs a value")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("tessaly-cli: unknown command")},
+        // A usage error is the reason and where to look, not the whole help.
+        {{QStringLiteral("compute"), QStringLiteral("--formt=tsv"), path},
+         QStringLiteral("tessaly-cli: unknown option '--formt'\nTry 'tessaly-cli --help'.\n")},
     };
     for (const Case& c : cases) {
         const Result r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(c.errStart)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(r.err.contains(QLatin1String("Usage:"))) << r.err.toStdString();
     }
 }
 

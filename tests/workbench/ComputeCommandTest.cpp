@@ -92,8 +92,9 @@ TEST_F(WorkbenchTest, ForcedTypeOverridesTheSelection)
 {
     Select({htMD5});
     bench.SetFileName(Write(QStringLiteral("abc"), "abc"));
-    bench.ForcedHashType = htSHA1;
-    bench.ComputeButtonClick();
+    TRunRequest request;
+    request.ForcedHashType = htSHA1;
+    bench.Compute(request);
     EXPECT_EQ(Rows(), QStringList{QStringLiteral("SHA1  N/A")});
 }
 

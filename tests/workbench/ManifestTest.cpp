@@ -42,7 +42,7 @@ TEST_F(WorkbenchTest, ChosenFileIsVerifiedAgainstItsLine)
     EXPECT_EQ(ui.Offered, QStringList{QStringLiteral("a.vmdk|b.ovf")}); // once each, case ignored, sorted
     EXPECT_EQ(bench.FileName(), Path(QStringLiteral("pkg/a.vmdk")));
     EXPECT_EQ(Rows(), QStringList{QStringLiteral("SHA1 %1 No").arg(kAbcSha1)});
-    EXPECT_EQ(bench.ForcedHashType, htUndefined);
+    EXPECT_EQ(bench.ForcedHashType(), htUndefined);
 }
 
 TEST_F(WorkbenchTest, LastMatchingLineChoosesTheTypeAndFirstLineOfThatTypeIsFiled)

@@ -12,7 +12,7 @@ TEST_F(WorkbenchTest, HashFileArgumentResolvesToItsDataFileAndComputesOnlyItsTyp
         bench.ResolveCommandLine({hashFile});
         EXPECT_EQ(bench.FileName(), data);
         EXPECT_EQ(Rows(), QStringList{QStringLiteral("SHA256 %1 No").arg(kAbcSha256)}) << line.constData();
-        EXPECT_EQ(bench.ForcedHashType, htUndefined);
+        EXPECT_EQ(bench.ForcedHashType(), htUndefined);
     }
 }
 
