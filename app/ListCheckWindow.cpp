@@ -214,8 +214,10 @@ void TListCheckWindow::TakeReports()
         fSummary.Add(result.Verdict);
         fModel->SetResult(index, result);
     }
-    // The files counted are the verdicts shown, whatever the checker has finished meanwhile.
+    // The files counted are the verdicts shown, whatever the checker has finished meanwhile, of
+    // every entry the window lists.
     progress.FilesDone = std::size_t(fSummary.Ok + fSummary.Failed + fSummary.Missing + fSummary.Unreadable);
+    progress.FilesTotal = std::size_t(fModel->rowCount());
     if (done) {
         fThread.join();
         fTimer->stop();

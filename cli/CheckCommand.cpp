@@ -1,3 +1,4 @@
+// tessaly-cli check: reading each list in streaming and printing a line per entry and a summary per list.
 #include "CheckCommand.h"
 
 #include "HashFiles.h"

@@ -1,3 +1,4 @@
+// Parsing tessaly-cli's command line from one option table per command, and the help text made from them.
 #include "CliOptions.h"
 
 #include "OptionDefaults.h"

@@ -1,3 +1,4 @@
+// The result rows of tessaly-cli as an aligned table, tab-separated lines or json.
 #include "ResultTable.h"
 #include "PrintableText.h"
 

@@ -1,3 +1,4 @@
+// The terminal side of tessaly-cli: messages and questions on stderr, progress, Ctrl+C.
 #include "TerminalUi.h"
 
 #include "FileNames.h"

@@ -1,3 +1,5 @@
+// The workbench: the commands of the main window (Compute, Generate, the clipboard, manifests,
+// checksum lists) as logic that talks to the user through IWorkbenchUi.
 #include "Workbench.h"
 
 #include "FileNames.h"
