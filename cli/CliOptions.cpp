@@ -402,7 +402,9 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
     if (verb == QLatin1String(kVersion)) return TVersionRequest{};
     for (const TCommand& command : Commands())
         if (verb == QLatin1String(command.Verb)) return command.Parse(Arguments, Error);
-    Error = QStringLiteral("unknown command \"%1\"").arg(verb);
+    // Before any command, a word that looks like an option is one the program does not have.
+    Error = verb.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1'").arg(verb.section(QLatin1Char('='), 0, 0))
+                                              : QStringLiteral("unknown command \"%1\"").arg(verb);
     return std::nullopt;
 }
 

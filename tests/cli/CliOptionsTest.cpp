@@ -128,6 +128,7 @@ TEST(CliOptions, CommandLinesParseToTheirOptionsOrAUsageError)
         {"", "error: missing command"},
         {"frobnicate a", "error: unknown command \"frobnicate\""},
         {"compute --formt=tsv a", "error: unknown option '--formt'"},
+        {"--formt x", "error: unknown option '--formt'"},
         {"compute --tag a", "error: unknown option '--tag'"},
         {"check --from-hash AB SUMS", "error: unknown option '--from-hash'"},
         {"sums --quiet a", "error: unknown option '--quiet'"},
