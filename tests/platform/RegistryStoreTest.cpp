@@ -592,6 +592,14 @@ TEST(RegistryStoreWriter, Options)
 TEST_F(RegistryStoreTest, HundredsOfKillsWhileWritingOptionsLeaveEveryValueOldOrNew)
 {
     constexpr int Kills = 300;
+    // The kill moments come from a seed that is printed, so a failing run can be repeated with
+    // REGISTRY_KILL_SEED set to it.
+    const quint32 Seed = qEnvironmentVariableIsSet("REGISTRY_KILL_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("REGISTRY_KILL_SEED"))
+                             : QRandomGenerator::global()->generate();
+    std::printf("kill moments from REGISTRY_KILL_SEED=%u\n", unsigned(Seed));
+    RecordProperty("KillSeed", std::to_string(Seed));
+    QRandomGenerator Moments(Seed);
     int LastFirst = 0;
     for (int Kill = 0; Kill < Kills; ++Kill) {
         QProcess Child;
@@ -608,7 +616,7 @@ TEST_F(RegistryStoreTest, HundredsOfKillsWhileWritingOptionsLeaveEveryValueOldOr
             ASSERT_TRUE(Child.waitForReadyRead(60000)) << "writer " << Kill << " never wrote";
             Output += Child.readAllStandardOutput();
         }
-        QThread::usleep(QRandomGenerator::global()->bounded(4000));
+        QThread::usleep(Moments.bounded(4000));
         ::kill(pid_t(Child.processId()), SIGKILL);
         ASSERT_TRUE(Child.waitForFinished(60000));
 
@@ -619,8 +627,8 @@ TEST_F(RegistryStoreTest, HundredsOfKillsWhileWritingOptionsLeaveEveryValueOldOr
         for (const QString& Name : KillOptionNames)
             Generations << GenerationOf(Store, Name);
         for (qsizetype I = 1; I < Generations.size(); ++I) {
-            EXPECT_LE(Generations[I], Generations[I - 1]) << "kill " << Kill;
-            EXPECT_GE(Generations[I], Generations.first() - 1) << "kill " << Kill;
+            EXPECT_LE(Generations[I], Generations[I - 1]) << "kill " << Kill << ", seed " << Seed;
+            EXPECT_GE(Generations[I], Generations.first() - 1) << "kill " << Kill << ", seed " << Seed;
         }
         EXPECT_GE(Generations.first(), LastFirst) << "nothing written before a kill is lost";
         LastFirst = Generations.first();
