@@ -1,3 +1,4 @@
+// Drawing the program's images where the icon theme has none.
 #include "AppImages.h"
 
 #include <QApplication>
@@ -128,19 +129,19 @@ void Box(QPainter& p, bool Checked)
 QIcon SharedImage(int Index)
 {
     switch (Index) {
-    case siMatch:
+    case viMatch:
         return Drawn([](QPainter& p) {
             Disc(p, QColor(46, 160, 67));
             Tick(p, Qt::white, 2);
         });
-    case siMismatch:
+    case viMismatch:
         return Drawn([](QPainter& p) {
             Disc(p, QColor(210, 40, 40));
             p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
             p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
         });
-    case siNotAvailable:
+    case viNotAvailable:
         return Drawn([](QPainter& p) {
             Disc(p, QColor(160, 160, 160));
             p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
@@ -242,8 +243,8 @@ QIcon ApplicationIcon()
 QColor VerdictColour(int Image, const QPalette& Palette)
 {
     const bool dark = Palette.color(QPalette::Base).lightness() < 128;
-    if (Image == siMismatch) return dark ? QColor(255, 110, 110) : QColor(Qt::red);
-    if (Image == siNotAvailable) return QColor(Qt::gray);
+    if (Image == viMismatch) return dark ? QColor(255, 110, 110) : QColor(Qt::red);
+    if (Image == viNotAvailable) return QColor(Qt::gray);
     return dark ? Palette.color(QPalette::Text) : QColor(Qt::black);
 }
 

@@ -6,14 +6,20 @@
 #include <QIcon>
 #include <QPalette>
 
+#include "ResultRow.h"
+
 namespace appimages {
 
-// The shared image list: 0 match, 1 mismatch, 2 not available (the verdict images), 3 the
-// file box's browse button.
-enum TSharedImage { siMatch = 0, siMismatch = 1, siNotAvailable = 2, siBrowse = 3 };
+// The shared image list: the verdict images (TVerdictImage) first, then the file box's browse
+// button.
+inline constexpr int siBrowse = viNotAvailable + 1;
 QIcon SharedImage(int Index);
+// The list window still names the verdict images so; they are TVerdictImage's own.
+inline constexpr int siMatch = viMatch;
+inline constexpr int siMismatch = viMismatch;
+inline constexpr int siNotAvailable = viNotAvailable;
 
-// The text colour of a verdict (a shared image index) on Palette: black, red or grey; on a dark
+// The text colour of a verdict (a TVerdictImage) on Palette: black, red or grey; on a dark
 // palette the palette's own text colour and a lighter red, which stay readable there.
 QColor VerdictColour(int Image, const QPalette& Palette);
 

@@ -1,3 +1,4 @@
+// The version values compiled in from the build.
 #include "AppVersion.h"
 
 namespace appversion {

@@ -1,3 +1,4 @@
+// The delayed progress box of a long compute and its Cancel.
 #include "ComputeProgress.h"
 
 #include "ProgressText.h"

@@ -1,3 +1,4 @@
+// The main window: its controls, menus, commands and the result list.
 #include "MainWindow.h"
 
 #include "AppImages.h"
@@ -65,7 +66,8 @@ public:
     TResultDelegate(const TForm1& Form, QObject* Parent) : QStyledItemDelegate(Parent), fForm(Form)
     {
         // Drawn once: every paint of every row asks for one.
-        for (int i = 0; i < 3; ++i) fVerdictImages[i] = appimages::SharedImage(i);
+        for (int i = viMatch; i <= viNotAvailable; ++i)
+            fVerdictImages[i] = appimages::SharedImage(i);
     }
 
 protected:
@@ -77,14 +79,14 @@ protected:
         if (Index.column() == TResultModel::colHashType) {
             Option->features |= QStyleOptionViewItem::HasDecoration;
             const int image = Index.data(TResultModel::ImageIndexRole).toInt();
-            Option->icon = image >= 0 && image < 3 ? fVerdictImages[image] : QIcon();
+            Option->icon = image >= viMatch && image <= viNotAvailable ? fVerdictImages[image] : QIcon();
             Option->decorationSize = QSize(16, 16);
         }
     }
 
 private:
     const TForm1& fForm;
-    QIcon fVerdictImages[3]; // siMatch, siMismatch, siNotAvailable
+    QIcon fVerdictImages[viNotAvailable + 1]; // by TVerdictImage
 };
 
 } // namespace
@@ -111,7 +113,7 @@ private:
     TFixedSettings fFirstRun;
 };
 
-TForm1::TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, QWidget* Parent)
+TForm1::TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, TQelUpdateLauncher& UpdateLauncher, QWidget* Parent)
     : QWidget(Parent)
     , fSettings(std::make_unique<TLiveSettings>())
     , fPrompts(Prompts)
@@ -124,19 +126,16 @@ TForm1::TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, QWidget* Par
     QelRegistryEnhanced1 = new TQelRegistryEnhanced(Stores, this);
     QelRegistryEnhanced1->setObjectName(QStringLiteral("QelRegistryEnhanced1"));
     TStoredSettings::OpenProgramKey(*QelRegistryEnhanced1);
-    QelAppUpdate1 = new TQelAppUpdate(this);
+    QelAppUpdate1 = new TQelAppUpdate({fPrompts, UpdateLauncher}, this);
     QelAppUpdate1->setObjectName(QStringLiteral("QelAppUpdate1"));
     QelAppUpdate1->ConfigureForMainWindow();
     // Every box of the program sits over this window.
     fPrompts.SetDialogParent(this);
-    TQelAppUpdateServices updateServices;
-    updateServices.Prompts = &fPrompts;
-    QelAppUpdate1->SetServices(updateServices);
     HashTypesQelFlatFile = new TQelFlatFile(this);
     HashTypesQelFlatFile->setObjectName(QStringLiteral("HashTypesQelFlatFile"));
     HashTypesQelFlatFile->SetSeparator(QStringLiteral("\t"));
     HashTypesQelFlatFile->SetWildcard(QLatin1Char('*'));
-    QelAboutDialog1 = new TQelAboutDialog(this);
+    QelAboutDialog1 = new TQelAboutDialog(fPrompts, this);
     QelAboutDialog1->setObjectName(QStringLiteral("QelAboutDialog1"));
     TQelAboutDialogOptions aboutOptions{opEnableVersionInfo, opFormatVersionInfo, opShowAuthor, opShowBuild64bit,
                                         opShowBuildNumber,   opShowToolLogo,      opShowEmail,  opShowOSInfo,
@@ -148,7 +147,6 @@ TForm1::TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, QWidget* Par
     QelAboutDialog1->SetCopyright(appversion::Copyright());
     QelAboutDialog1->SetEmail(QStringLiteral(TESSALY_CONTACT_EMAIL));
     QelAboutDialog1->SetURL(QStringLiteral(TESSALY_WEB_PAGE));
-    QelAboutDialog1->Services.Prompts = &fPrompts;
 
     CreateControls();
     FormCreate();
@@ -184,7 +182,7 @@ void TForm1::CreateControls()
     connect(FileButtonedEdit, &QLineEdit::textChanged, this, [this] { FileButtonedEditChange(); });
     connect(FileButtonedEditRightButton, &QAction::triggered, this, [this] { FileButtonedEditRightButtonClick(); });
 
-    QelListView1 = new TQelListView(this);
+    QelListView1 = new TQelListView(fPrompts, this);
     QelListView1->setObjectName(QStringLiteral("QelListView1"));
     QelListView1->setModel(fResults);
     QelListView1->setItemDelegate(new TResultDelegate(*this, QelListView1));
@@ -382,7 +380,8 @@ void TForm1::FormCreate()
         // Without the definitions the hash type hints stay empty; nothing else needs them.
     }
 
-    TQelRegistryControls(*QelRegistryEnhanced1).GetFormInfo(QString::fromLatin1(MainWindowPlacement), this, true);
+    TQelRegistryControls(*QelRegistryEnhanced1, fPrompts)
+        .GetFormInfo(QString::fromLatin1(MainWindowPlacement), this, true);
 
     QelSetStandardFont(this);
     QFont aboutFont = QelAboutDialog1->Font();
@@ -397,7 +396,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    TQelRegistryControls(*QelRegistryEnhanced1).SetFormInfo(QString::fromLatin1(MainWindowPlacement), this);
+    TQelRegistryControls(*QelRegistryEnhanced1, fPrompts).SetFormInfo(QString::fromLatin1(MainWindowPlacement), this);
 }
 
 // ---------------------------------------------------------------------------------------

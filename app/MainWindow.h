@@ -29,13 +29,17 @@ class TQelFlatFile;
 class TQelListView;
 class TQelRegistryEnhanced;
 class TRegistryStores;
+class TQelUpdateLauncher;
 
 class TForm1 : public QWidget, public IWorkbenchUi {
     Q_OBJECT
 public:
     // Settings are read from and written to Stores, which must outlive the form.
-    // Stores: the user's settings; Prompts: how the program shows boxes and dialogs.
-    TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, QWidget* Parent = nullptr);
+    // Stores: the user's settings; Prompts: how the program shows boxes and dialogs;
+    // UpdateLauncher: how a downloaded update ends the program and starts its setup. All three
+    // must outlive the form.
+    TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, TQelUpdateLauncher& UpdateLauncher,
+           QWidget* Parent = nullptr);
     ~TForm1() override;
 
     // The options dialog holds the live settings; until it exists the workbench reads those of

@@ -1,3 +1,4 @@
+// The "Advanced Options" form: its controls and how they map to the workbench settings.
 #include "OptionsDialog.h"
 
 #include "AppImages.h"

@@ -1,3 +1,4 @@
+// The standard font rule applied to forms and their controls.
 #include "QelCommonUnit.h"
 
 #include "QelAppUpdate.h"

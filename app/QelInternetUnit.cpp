@@ -1,3 +1,4 @@
+// The desktop's proxy and download folder as this program reads them.
 #include "QelInternetUnit.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// The "Select File" chooser offered when a hash file's data file is missing.
 #include "SelectFileDialog.h"
 
 #include "MainWindow.h"

@@ -1,3 +1,4 @@
+// Reading the command line before any window exists.
 #include "StartArguments.h"
 
 #include "AppVersion.h"

@@ -7,7 +7,7 @@
 #include "MainWindow.h"
 #include "QelWidgetPrompts.h"
 #include "OptionsDialog.h"
-#include "QelAppUpdateDownloadLogic.h"
+#include "QelAppUpdateServices.h"
 #include "RegistryStore.h"
 #include "SelectFileDialog.h"
 #include "StartArguments.h"
@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     TRegistryStores stores(storeDirectory.isEmpty() ? TRegistryStores::DefaultDirectory() : storeDirectory);
 
     TQelWidgetPrompts prompts;
-    auto* form1 = new TForm1(stores, prompts);
+    TQelDesktopUpdateLauncher updateLauncher;
+    auto* form1 = new TForm1(stores, prompts, updateLauncher);
     auto* form2 = new TForm2(*form1);
     // Shown before the command line is resolved, so a long compute's progress box and any
     // message stand over the window rather than alone.

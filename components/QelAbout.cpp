@@ -1,3 +1,4 @@
+// The About box's layout, its system line and its links to the web page, the mail address and the readme.
 #include "QelAbout.h"
 
 #include <QApplication>
@@ -199,7 +200,7 @@ void TQelAboutBox::FormCreate()
         if (FServices.PhysicalMemory(TotalBytes, ErrorText))
             PhysMem->setText(MemoryText(TotalBytes, T.Kilobyte));
         else
-            FServices.PromptsOrDefault().MessageDlg(ErrorText, TQelMsgDlgType::mtPlain, TQelMsgDlgButtons::mbOK);
+            FServices.Prompts.MessageDlg(ErrorText, TQelMsgDlgType::mtPlain, TQelMsgDlgButtons::mbOK);
     }
 
     const QFileInfo Readme(ReadmePath());
@@ -231,26 +232,26 @@ void TQelAboutBox::keyPressEvent(QKeyEvent* Event)
 
 void TQelAboutBox::URLLabelClick()
 {
-    FServices.PromptsOrDefault().OpenDocument(URLLabel->text());
+    FServices.Prompts.OpenDocument(URLLabel->text());
 }
 
 void TQelAboutBox::EmailLabelClick()
 {
-    FServices.PromptsOrDefault().OpenDocument(QStringLiteral("mailto:") + EmailLabel->text());
+    FServices.Prompts.OpenDocument(QStringLiteral("mailto:") + EmailLabel->text());
 }
 
 void TQelAboutBox::ProgramIconImageDblClick()
 {
     const QFileInfo Readme(ReadmePath());
-    if (Readme.exists() && !Readme.isDir()) FServices.PromptsOrDefault().OpenDocument(Readme.absoluteFilePath());
+    if (Readme.exists() && !Readme.isDir()) FServices.Prompts.OpenDocument(Readme.absoluteFilePath());
 }
 
 void TQelAboutBox::ToolLogoImageDblClick()
 {
-    FServices.PromptsOrDefault().OpenDocument(ToolWebPage);
+    FServices.Prompts.OpenDocument(ToolWebPage);
 }
 
 void TQelAboutBox::WindowsLogoImageDblClick()
 {
-    FServices.PromptsOrDefault().OpenDocument(SystemWebPage);
+    FServices.Prompts.OpenDocument(SystemWebPage);
 }

@@ -17,7 +17,7 @@ class TQelAboutBox : public QDialog
     Q_OBJECT
 
 public:
-    explicit TQelAboutBox(const TQelAboutServices& Services = TQelAboutServices::Defaults(), QWidget* Parent = nullptr);
+    explicit TQelAboutBox(const TQelAboutServices& Services, QWidget* Parent = nullptr);
 
     // "Debian GNU/Linux 12 (bookworm) 64-bit (Build 6.1.0-18-amd64)": the product name (or
     // "Linux"), the word size, then the kernel version in the place of the build number.

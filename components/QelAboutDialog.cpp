@@ -1,3 +1,4 @@
+// The About settings, the system description, the short version string and the box's modal run.
 #include "QelAboutDialog.h"
 
 #include "QelAbout.h"
@@ -5,11 +6,9 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPalette>
 #include <QUrl>
 
@@ -52,10 +51,10 @@ QString JoinVersion(const QStringList& Pieces)
 
 } // namespace
 
-TQelAboutServices TQelAboutServices::Defaults()
+TQelAboutServices::TQelAboutServices(IQelWidgetPrompts& APrompts)
+    : Prompts(APrompts)
 {
-    TQelAboutServices Services;
-    Services.PhysicalMemory = [](quint64& TotalBytes, QString& ErrorText) {
+    PhysicalMemory = [](quint64& TotalBytes, QString& ErrorText) {
         struct sysinfo Info {};
         if (sysinfo(&Info) != 0) {
             ErrorText = QString::fromLocal8Bit(std::strerror(errno));
@@ -64,17 +63,11 @@ TQelAboutServices TQelAboutServices::Defaults()
         TotalBytes = static_cast<quint64>(Info.totalram) * Info.mem_unit;
         return true;
     };
-    return Services;
 }
 
-IQelWidgetPrompts& TQelAboutServices::PromptsOrDefault() const
-{
-    return Prompts ? *Prompts : TQelWidgetPrompts::Default();
-}
-
-TQelAboutDialog::TQelAboutDialog(QObject* AOwner)
+TQelAboutDialog::TQelAboutDialog(IQelWidgetPrompts& Prompts, QObject* AOwner)
     : QObject(AOwner)
-    , Services(TQelAboutServices::Defaults())
+    , Services(Prompts)
 {
     // Segoe UI does not exist here; the desktop's own family at the same size stands in for it.
     FFont = QApplication::font();
@@ -231,6 +224,6 @@ bool TQelAboutDialog::Execute()
     const QIcon Shown = FIcon.isNull() ? QApplication::windowIcon() : FIcon;
     Box.ProgramIconImage->setPixmap(Shown.pixmap(40, 40));
 
-    const int Result = Services.PromptsOrDefault().RunModal(Box);
+    const int Result = Services.Prompts.RunModal(Box);
     return Result == QDialog::Accepted;
 }

@@ -79,13 +79,13 @@ struct TQelAboutTexts
 // What the About box asks of the system; tests replace them.
 struct TQelAboutServices
 {
+    // The system's memory query with Prompts.
+    explicit TQelAboutServices(IQelWidgetPrompts& APrompts);
+
     // Total physical memory in bytes; false with the system's error text when it cannot be read.
     std::function<bool(quint64& TotalBytes, QString& ErrorText)> PhysicalMemory;
-    // The box's messages, its links opened and the box shown modally; null for the default.
-    IQelWidgetPrompts* Prompts = nullptr;
-
-    IQelWidgetPrompts& PromptsOrDefault() const;
-    static TQelAboutServices Defaults();
+    // The box's messages, its links opened and the box shown modally.
+    IQelWidgetPrompts& Prompts;
 };
 
 class TQelAboutDialog : public QObject
@@ -93,7 +93,8 @@ class TQelAboutDialog : public QObject
     Q_OBJECT
 
 public:
-    explicit TQelAboutDialog(QObject* AOwner = nullptr);
+    // Prompts must outlive the dialog.
+    explicit TQelAboutDialog(IQelWidgetPrompts& Prompts, QObject* AOwner = nullptr);
     ~TQelAboutDialog() override;
 
     // Shows the About box; true when it was closed with OK (the button or Esc).

@@ -1,3 +1,4 @@
+// Cutting a string at a separator and joining the pieces back.
 #include "QelBreakApart.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Colour names and constants to and from the toolkit's font strings, without a display.
 #include "QelColor.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Colours as the toolkit paints them: system colour constants resolved against the palette.
 #include "QelColorPaint.h"
 
 QColor QelColorToQColor(TQelColor Color, const QPalette& Palette)

@@ -1,12 +1,7 @@
+// Strict decimal conversion: digits with an optional sign, anything else raises.
 #include "QelConvert.h"
 
 #include <limits>
-
-EQelConvertError::EQelConvertError(const QString& Message)
-    : ETessalyError(Message.toStdString())
-    , FMessage(Message)
-{
-}
 
 qint32 QelStrToInt(const QString& Text)
 {

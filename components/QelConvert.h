@@ -3,16 +3,11 @@
 
 #include <QString>
 
-#include "TessalyError.h"
+#include "TextError.h"
 
-class EQelConvertError : public ETessalyError
-{
+class EQelConvertError : public ETextError {
 public:
-    explicit EQelConvertError(const QString& Message);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using ETextError::ETextError;
 };
 
 // A decimal 32-bit signed integer: an optional sign and digits, nothing else (no spaces).

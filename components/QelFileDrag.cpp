@@ -1,3 +1,4 @@
+// Accepting local files dropped on the owner widget and reporting them with the drop point.
 #include "QelFileDrag.h"
 
 #include "FileNames.h"

@@ -1,3 +1,4 @@
+// The file search: walking the start directories, matching names and attributes, and stopping.
 #include "QelFileFind.h"
 
 #include "QelBreakApart.h"
@@ -272,12 +273,6 @@ quint16 FileTypeMask(const TFileType& FileType)
         }
     }
     return Mask;
-}
-
-EQelFileFind::EQelFileFind(const QString& Message)
-    : ETessalyError(Message.toStdString())
-    , FMessage(Message)
-{
 }
 
 TQelFileFind::TQelFileFind(QObject* AOwner)

@@ -19,7 +19,7 @@
 
 #include <functional>
 #include <set>
-#include "TessalyError.h"
+#include "TextError.h"
 
 class TQelBreakApart;
 class TQelMatch;
@@ -32,14 +32,9 @@ using TFileType = std::set<TFileAttr>;
 // directory 16, archive 32; ftNormal adds nothing.
 quint16 FileTypeMask(const TFileType& FileType);
 
-class EQelFileFind : public ETessalyError
-{
+class EQelFileFind : public ETextError {
 public:
-    explicit EQelFileFind(const QString& Message);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using ETextError::ETextError;
 };
 
 class EQelFileFindOutOfResources : public EQelFileFind

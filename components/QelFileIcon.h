@@ -7,9 +7,7 @@
 #include <QIcon>
 #include <QString>
 
-#include <functional>
-
-class TQelFileIconDlg;
+class IQelWidgetPrompts;
 
 class TQelFileIcon
 {
@@ -23,13 +21,10 @@ public:
     // Copies IconFileName and IconIndex, not the image.
     void Assign(const TQelFileIcon& Source);
 
-    // Opens the "Change Icon" dialog on this location, in ALangType. Returns 1 when the user
-    // confirmed (the chosen file and index are taken over and Icon is loaded from them), 2 when
-    // the dialog was cancelled (nothing changes).
-    int ShowDialogBox(TLangType ALangType = ltEnglish);
-    // Runs the dialog modally and returns its result code; replaceable so that tests drive the
-    // dialog without blocking. Empty: QDialog::exec.
-    std::function<int(TQelFileIconDlg& Dialog)> ExecDialog;
+    // Opens the "Change Icon" dialog on this location, in ALangType, through Prompts. Returns 1
+    // when the user confirmed (the chosen file and index are taken over and Icon is loaded from
+    // them), 2 when the dialog was cancelled (nothing changes).
+    int ShowDialogBox(IQelWidgetPrompts& Prompts, TLangType ALangType = ltEnglish);
 
     const QIcon& Icon() const { return FIcon; }
     void SetIcon(const QIcon& Value) { FIcon = Value; }

@@ -1,16 +1,16 @@
+// The "Change Icon" dialog's layout, its texts in both languages and its checks before OK.
 #include "QelFileIconDialog.h"
 
 #include "QelFileIcon.h"
 #include "QelIconCtls.h"
+#include "QelWidgetPrompts.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,7 +84,10 @@ QStringList TQelFileIconDlg::QtNameFilters(const QString& Filter)
     return Result;
 }
 
-TQelFileIconDlg::TQelFileIconDlg(QWidget* Parent) : QDialog(Parent), FFileIcon(std::make_unique<TQelFileIcon>())
+TQelFileIconDlg::TQelFileIconDlg(IQelWidgetPrompts& Prompts, QWidget* Parent)
+    : QDialog(Parent)
+    , FPrompts(Prompts)
+    , FFileIcon(std::make_unique<TQelFileIcon>())
 {
     Label1 = new QLabel(this);
     FileNameEdit = new QLineEdit(this);
@@ -118,19 +121,6 @@ TQelFileIconDlg::TQelFileIconDlg(QWidget* Parent) : QDialog(Parent), FFileIcon(s
     connect(IconList, &QListWidget::itemDoubleClicked, this, &TQelFileIconDlg::OkButtonClick);
     connect(OkButton, &QPushButton::clicked, this, &TQelFileIconDlg::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    WarningBox = [](QWidget* Parent, const QString& Text) {
-        QMessageBox Box(QMessageBox::Warning, QStringLiteral("Warning"), Text, QMessageBox::Ok, Parent);
-        Box.exec();
-    };
-    OpenDialog = [](QWidget* Parent, const QString& Directory, const QString& FileName, const QStringList& Filters) {
-        QFileDialog Dialog(Parent, QString(), Directory);
-        Dialog.setFileMode(QFileDialog::ExistingFile);
-        Dialog.setNameFilters(Filters);
-        if (!FileName.isEmpty())
-            Dialog.selectFile(FileName);
-        return Dialog.exec() == QDialog::Accepted ? Dialog.selectedFiles().value(0) : QString();
-    };
 }
 
 TQelFileIconDlg::~TQelFileIconDlg() = default;
@@ -156,21 +146,15 @@ void TQelFileIconDlg::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
 }
 
-void TQelFileIconDlg::Warn(const QString& Text)
-{
-    if (WarningBox)
-        WarningBox(this, Text);
-}
-
 void TQelFileIconDlg::OkButtonClick()
 {
     const QString Shown = FileNameEdit->text();
     if (!QelIconFileExists(IconList->FileName())) {
-        Warn(FileNotFoundText() + QStringLiteral(" \"") + Shown + QStringLiteral("\"."));
+        FPrompts.WarnOver(this, FileNotFoundText() + QStringLiteral(" \"") + Shown + QStringLiteral("\"."));
         return;
     }
     if (IconList->currentRow() < 0) {
-        Warn(FileText() + QStringLiteral(" \"") + Shown + QStringLiteral("\" ") + NoIconText());
+        FPrompts.WarnOver(this, FileText() + QStringLiteral(" \"") + Shown + QStringLiteral("\" ") + NoIconText());
         return;
     }
     FFileIcon->SetIconFileName(Shown);
@@ -188,7 +172,7 @@ void TQelFileIconDlg::BrowseButtonClick()
         Directory = Info.path();
         Name = Info.fileName();
     }
-    const QString Chosen = OpenDialog ? OpenDialog(this, Directory, Name, QtNameFilters(FilterText())) : QString();
+    const QString Chosen = FPrompts.ChooseFileToOpen(this, Directory, Name, QtNameFilters(FilterText()));
     if (Chosen.isEmpty())
         return;
     IconList->setCurrentRow(0);

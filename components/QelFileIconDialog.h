@@ -7,13 +7,13 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class IQelWidgetPrompts;
 class TQelFileIcon;
 class TQelIconListBox;
 
@@ -22,7 +22,8 @@ class TQelFileIconDlg : public QDialog
     Q_OBJECT
 
 public:
-    explicit TQelFileIconDlg(QWidget* Parent = nullptr);
+    // Prompts shows the warnings and the file chooser; it must outlive the dialog.
+    explicit TQelFileIconDlg(IQelWidgetPrompts& Prompts, QWidget* Parent = nullptr);
     ~TQelFileIconDlg() override;
 
     // The dialog's own choice: shown when the dialog opens, set when it closes with OK.
@@ -52,13 +53,6 @@ public:
     // Lets the user choose the icon file.
     void BrowseButtonClick();
 
-    // Message box and file chooser, replaceable so that tests answer them.
-    // Shows a warning with an OK button.
-    std::function<void(QWidget* Parent, const QString& Text)> WarningBox;
-    // Returns the chosen path, or an empty string when the user cancelled.
-    std::function<QString(QWidget* Parent, const QString& Directory, const QString& FileName, const QStringList& Filters)>
-        OpenDialog;
-
     QLabel* Label1 = nullptr;
     QLineEdit* FileNameEdit = nullptr;
     QToolButton* BrowseButton = nullptr;
@@ -71,8 +65,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
-    void Warn(const QString& Text);
-
+    IQelWidgetPrompts& FPrompts;
     std::unique_ptr<TQelFileIcon> FFileIcon;
     TLangType FLangType = ltEnglish;
 };

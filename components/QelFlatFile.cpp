@@ -1,3 +1,4 @@
+// Loading key/value definitions from a text file and answering look-ups by key and pattern.
 #include "QelFlatFile.h"
 
 #include "QelBreakApart.h"
@@ -88,8 +89,7 @@ private:
 } // namespace
 
 ERegularExpressionError::ERegularExpressionError(const QString& Message, qsizetype Offset)
-    : ETessalyError(Message.toStdString())
-    , FMessage(Message)
+    : ETextError(Message)
     , FOffset(Offset)
 {
 }

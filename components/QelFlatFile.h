@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "TessalyError.h"
+#include "TextError.h"
 #include <vector>
 
 class TQelBreakApart;
@@ -24,16 +24,13 @@ public:
 };
 
 // A regular expression that PCRE2 rejected, or a match that PCRE2 could not finish.
-class ERegularExpressionError : public ETessalyError
-{
+class ERegularExpressionError : public ETextError {
 public:
     ERegularExpressionError(const QString& Message, qsizetype Offset);
-    QString Message() const { return FMessage; }
     // Position of the fault in the expression, in UTF-16 units; -1 for a failure while matching.
     qsizetype Offset() const { return FOffset; }
 
 private:
-    QString FMessage;
     qsizetype FOffset;
 };
 

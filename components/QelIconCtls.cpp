@@ -1,3 +1,4 @@
+// The icon list box: reading a file's icons into one item each.
 #include "QelIconCtls.h"
 
 #include "QelIconExtract.h"

@@ -1,3 +1,4 @@
+// Reading icons from .ico files and from the icon resources of executables and libraries.
 #include "QelIconExtract.h"
 
 #include <QFile>

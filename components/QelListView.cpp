@@ -1,4 +1,7 @@
+// The report list's sorting, sort arrows, find dialog and column layout.
 #include "QelListView.h"
+
+#include "QelWidgetPrompts.h"
 
 #include <QCollator>
 #include <QDate>
@@ -7,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionHeader>
@@ -285,9 +287,7 @@ TQelFindDialog::TQelFindDialog(QWidget* Parent)
     Layout->addLayout(Buttons);
 
     connect(FFindEdit, &QLineEdit::textChanged, this, [this](const QString& Text) { FFindButton->setEnabled(!Text.isEmpty()); });
-    connect(FFindButton, &QPushButton::clicked, this, [this] {
-        if (OnFind) OnFind();
-    });
+    connect(FFindButton, &QPushButton::clicked, this, &TQelFindDialog::FindRequested);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -304,8 +304,9 @@ void TQelFindDialog::SetFindText(const QString& Text)
 // ---------------------------------------------------------------------------------------
 // List view
 
-TQelListView::TQelListView(QWidget* Parent)
+TQelListView::TQelListView(IQelWidgetPrompts& Prompts, QWidget* Parent)
     : QTreeView(Parent)
+    , FPrompts(Prompts)
 {
     setHeader(new TQelListViewHeader(this));
     header()->setSectionsClickable(true);
@@ -330,11 +331,6 @@ TQelListView::TQelListView(QWidget* Parent)
     connect(header(), &QHeaderView::sectionClicked, this, [this](int Column) {
         if (OnColumnClick) OnColumnClick(this, Column);
     });
-    MessageBox = [](QWidget* ParentWidget, const QString& Title, const QString& Text) {
-        QMessageBox Box(QMessageBox::NoIcon, Title, Text, QMessageBox::Ok, ParentWidget);
-        Box.setTextFormat(Qt::PlainText);
-        Box.exec();
-    };
 }
 
 TQelListView::~TQelListView()
@@ -566,9 +562,11 @@ void TQelListView::Search()
     } else if (FFindOldStartPos < 0) {
         FFindStartPos = 0;
         FFindOldStartPos = -1;
-        if (MessageBox) MessageBox(this, QStringLiteral("Search Results"), QStringLiteral("Search string \"%1\" not found.").arg(Text));
+        FPrompts.InformOver(this, QStringLiteral("Search Results"),
+                            QStringLiteral("Search string \"%1\" not found.").arg(Text));
     } else {
-        if (MessageBox) MessageBox(this, QStringLiteral("Search Results"), QStringLiteral("No more instances of \"%1\" found.").arg(Text));
+        FPrompts.InformOver(this, QStringLiteral("Search Results"),
+                            QStringLiteral("No more instances of \"%1\" found.").arg(Text));
     }
     setFocus();
 }
@@ -582,7 +580,7 @@ void TQelListView::PrepareFind(const QString& Text)
     FFindDialog->setWindowFlag(Qt::Dialog);
     FFindDialog->setModal(false);
     FFindDialog->SetFindText(Text);
-    FFindDialog->OnFind = [this] { Search(); };
+    connect(FFindDialog, &TQelFindDialog::FindRequested, this, &TQelListView::Search);
 }
 
 void TQelListView::Find()

@@ -53,10 +53,10 @@ using TQelOnCustomFind = std::function<void(QObject* Sender, const QModelIndex& 
 using TQelOnColumnClick = std::function<void(QObject* Sender, int Column)>;
 // Reorders the rows of the view's model by one column.
 using TQelSortRows = std::function<void(int ColumnIndex, bool Ascending)>;
-// (Parent, Title, Text): an information box with an OK button.
-using TQelMessageBox = std::function<void(QWidget* Parent, const QString& Title, const QString& Text)>;
 
 // The modeless find dialog: a text field and a Find Next button.
+class IQelWidgetPrompts;
+
 class TQelFindDialog : public QDialog
 {
     Q_OBJECT
@@ -68,8 +68,9 @@ public:
     QLineEdit* FindEdit() const { return FFindEdit; }
     QPushButton* FindButton() const { return FFindButton; }
 
-    // The Find action, run by the Find Next button.
-    std::function<void()> OnFind;
+signals:
+    // The Find Next button was pressed.
+    void FindRequested();
 
 private:
     QLineEdit* FFindEdit;
@@ -81,7 +82,8 @@ class TQelListView : public QTreeView
     Q_OBJECT
 
 public:
-    explicit TQelListView(QWidget* Parent = nullptr);
+    // Prompts shows the find's results; it must outlive the view.
+    explicit TQelListView(IQelWidgetPrompts& Prompts, QWidget* Parent = nullptr);
     ~TQelListView() override;
 
     // The width a column needs to show every cell whole.
@@ -143,7 +145,6 @@ public:
     TQelOnCustomFind OnCustomFind;
     TQelOnColumnClick OnColumnClick;
     TQelSortRows SortRows;
-    TQelMessageBox MessageBox;
 
 private:
     void SortItems();
@@ -154,6 +155,7 @@ private:
     void Search();
     void MakeArrows();
 
+    IQelWidgetPrompts& FPrompts;
     QList<QPixmap> FArrows;
     QPointer<TQelFindDialog> FFindDialog;
     int FFindOldStartPos = -1;

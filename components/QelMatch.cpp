@@ -1,3 +1,4 @@
+// Wildcard matching of a text, and of the lines of text files, against a pattern.
 #include "QelMatch.h"
 
 #include "AnsiText.h"

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
@@ -25,12 +24,6 @@ constexpr qint32 MaxStoredItems = 10000;
 QString ItemName(int Index)
 {
     return QStringLiteral("Item%1").arg(Index);
-}
-
-std::function<QMargins(const QWidget*)>& FrameMarginsSource()
-{
-    static std::function<QMargins(const QWidget*)> Source;
-    return Source;
 }
 
 bool IsNormal(const QWidget* Form)
@@ -56,7 +49,11 @@ QList<QRect> AvailableAreas()
 class TPlacementKeeper : public QObject
 {
 public:
-    TPlacementKeeper(QWidget* Form, const QRect& Outer) : QObject(Form), FForm(Form), FOuter(Outer)
+    TPlacementKeeper(QWidget* Form, const QRect& Outer, IQelWidgetPrompts& Frames)
+        : QObject(Form)
+        , FForm(Form)
+        , FOuter(Outer)
+        , FFrames(Frames)
     {
         if (TPlacementKeeper* Older = Of(Form))
             delete Older;
@@ -122,7 +119,7 @@ private:
             FScheduled = false;
             if (FDone || !Ready())
                 return;
-            const QRect Inner = FOuter.marginsRemoved(QelFrameMargins(FForm));
+            const QRect Inner = FOuter.marginsRemoved(FFrames.FrameMargins(FForm));
             // Leaving the maximised state, the window can be normal while the frame still
             // reads as the maximised one: the placement is finished only once it has held
             // for several looks, and set again if the frame turns out different.
@@ -151,12 +148,13 @@ private:
     }
 
     // A maximised window keeps its normal placement for later; it is set once it is normal.
-    bool Ready() const { return FForm->isVisible() && IsNormal(FForm) && !QelFrameMargins(FForm).isNull(); }
+    bool Ready() const { return FForm->isVisible() && IsNormal(FForm) && !FFrames.FrameMargins(FForm).isNull(); }
 
     static constexpr char Name[] = "QelPlacementKeeper";
 
     QWidget* FForm;
     QRect FOuter;
+    IQelWidgetPrompts& FFrames;
     QTimer FPoll;
     int FPolls = 0;
     int FApplied = 0;
@@ -171,10 +169,9 @@ private:
 class TNormalFrameRecorder : public QObject
 {
 public:
-    static void Attach(QWidget* Form)
+    static void Attach(QWidget* Form, IQelWidgetPrompts& Frames)
     {
-        if (!Of(Form))
-            new TNormalFrameRecorder(Form);
+        if (!Of(Form)) new TNormalFrameRecorder(Form, Frames);
     }
 
     static const TNormalFrameRecorder* Of(const QWidget* Form)
@@ -205,7 +202,10 @@ protected:
     }
 
 private:
-    explicit TNormalFrameRecorder(QWidget* Form) : QObject(Form), FForm(Form)
+    TNormalFrameRecorder(QWidget* Form, IQelWidgetPrompts& Frames)
+        : QObject(Form)
+        , FForm(Form)
+        , FFrames(Frames)
     {
         setObjectName(QString::fromLatin1(Name));
         Form->installEventFilter(this);
@@ -217,36 +217,19 @@ private:
         connect(&FSettle, &QTimer::timeout, this, [this] {
             if (!FForm->isVisible() || !IsNormal(FForm))
                 return;
-            if (const QMargins Frame = QelFrameMargins(FForm); !Frame.isNull())
-                FFrame = Frame;
+            if (const QMargins Frame = FFrames.FrameMargins(FForm); !Frame.isNull()) FFrame = Frame;
         });
     }
 
     static constexpr char Name[] = "QelNormalFrameRecorder";
 
     QWidget* FForm;
+    IQelWidgetPrompts& FFrames;
     QTimer FSettle;
     QMargins FFrame;
 };
 
 } // namespace
-
-QMargins QelFrameMargins(const QWidget* Form)
-{
-    if (!Form)
-        return {};
-    if (FrameMarginsSource())
-        return FrameMarginsSource()(Form);
-    const QRect Outer = Form->frameGeometry();
-    const QRect Inner = Form->geometry();
-    return QMargins(Inner.left() - Outer.left(), Inner.top() - Outer.top(), Outer.right() - Inner.right(),
-                    Outer.bottom() - Inner.bottom());
-}
-
-void QelSetFrameMarginsSource(std::function<QMargins(const QWidget* Form)> Source)
-{
-    FrameMarginsSource() = std::move(Source);
-}
 
 namespace {
 
@@ -297,9 +280,9 @@ namespace {
 
 // Sets a window's outer placement. While the frame is not known yet (the window has not been
 // shown), the size is set as the inner size and corrected once the window is framed.
-void PlaceOuter(QWidget* Form, const QRect& Outer)
+void PlaceOuter(QWidget* Form, const QRect& Outer, IQelWidgetPrompts& Frames)
 {
-    const QMargins Frame = QelFrameMargins(Form);
+    const QMargins Frame = Frames.FrameMargins(Form);
     if (!Frame.isNull()) {
         Form->setGeometry(Outer.marginsRemoved(Frame));
         return;
@@ -307,7 +290,7 @@ void PlaceOuter(QWidget* Form, const QRect& Outer)
     // Placed by the same arithmetic as it is stored, not by the platform's own idea of the
     // frame, so that what is stored comes back unchanged.
     Form->setGeometry(Outer);
-    new TPlacementKeeper(Form, Outer);
+    new TPlacementKeeper(Form, Outer, Frames);
 }
 
 } // namespace
@@ -324,7 +307,7 @@ void TQelRegistryControls::SetFormInfo(const QString& ValuePath, QWidget* Form)
     // A maximised or minimised window is stored with its normal placement, so that leaving
     // that state after the next start gives back the window the user had.
     QRect Inner = Form->geometry();
-    QMargins Frame = QelFrameMargins(Form);
+    QMargins Frame = FPrompts.FrameMargins(Form);
     if (!IsNormal(Form)) {
         if (Form->normalGeometry().isValid())
             Inner = Form->normalGeometry();
@@ -348,7 +331,7 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
 {
     if (FRegistry.FKey.isEmpty() || !Form)
         return;
-    TNormalFrameRecorder::Attach(Form);
+    TNormalFrameRecorder::Attach(Form, FPrompts);
     const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
     if (FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false)) {
@@ -358,10 +341,7 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
             const QString Text = QStringLiteral("This warning indicates that position of ") + ClassName
                                  + QStringLiteral(" will not be restored as ") + ClassName
                                  + QStringLiteral(".Position <> poDesigned.");
-            if (WarningBox)
-                WarningBox(Form, Text);
-            else
-                QMessageBox::warning(Form, QStringLiteral("Warning"), Text);
+            FPrompts.WarnOver(Form, Text);
         }
         const QString Placement = Reg.ReadString(Path.Name);
         if (!Placement.isEmpty()) {
@@ -384,7 +364,7 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
             const Qt::WindowStates Normal = OldState & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
             if (Pieces.at(4) == QLatin1String("wsNormal"))
                 Form->setWindowState(Normal);
-            PlaceOuter(Form, QelFitPlacement(QRect(Left, Top, Width, Height), AvailableAreas()));
+            PlaceOuter(Form, QelFitPlacement(QRect(Left, Top, Width, Height), AvailableAreas()), FPrompts);
             if (Pieces.at(4) == QLatin1String("wsMaximized"))
                 Form->setWindowState(Normal | Qt::WindowMaximized);
             else if (Pieces.at(4) != QLatin1String("wsNormal"))
@@ -404,7 +384,7 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
         if (Fitted == Centred)
             Form->move(Centred.topLeft());
         else
-            PlaceOuter(Form, Fitted);
+            PlaceOuter(Form, Fitted, FPrompts);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "QelColor.h"
 #include "QelRegistryEnhanced.h"
+#include "QelWidgetPrompts.h"
 
 #include <QFont>
 #include <QMargins>
@@ -23,18 +24,14 @@ class QWidget;
 // false gets a warning from GetFormInfo, whose restore would fight its own placement.
 inline constexpr char QelPositionDesignedProperty[] = "PositionDesigned";
 
-// The frame the window manager draws around a top-level window, as last measured; empty before
-// the window has been shown and framed, and without a window manager. Tests replace the source
-// to stand in for a window manager.
-QMargins QelFrameMargins(const QWidget* Form);
-void QelSetFrameMarginsSource(std::function<QMargins(const QWidget* Form)> Source);
-
 class TQelRegistryControls
 {
 public:
-    // Works through Registry, which must outlive it.
-    explicit TQelRegistryControls(TQelRegistryEnhanced& Registry)
+    // Works through Registry, which must outlive it. Prompts shows GetFormInfo's warning and
+    // measures window frames; it must outlive every form placed, which keeps asking it for a while.
+    TQelRegistryControls(TQelRegistryEnhanced& Registry, IQelWidgetPrompts& Prompts)
         : FRegistry(Registry)
+        , FPrompts(Prompts)
     {
     }
 
@@ -54,11 +51,9 @@ public:
     void SetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText);
     QComboBox* GetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText);
 
-    // Shows GetFormInfo's warning; empty (the default): a modal warning box.
-    std::function<void(QWidget* Form, const QString& Text)> WarningBox;
-
     TQelRegistryEnhanced& Registry() const { return FRegistry; }
 
 private:
     TQelRegistryEnhanced& FRegistry;
+    IQelWidgetPrompts& FPrompts;
 };

@@ -1,3 +1,4 @@
+// Settings values under one registry key: typed reads and writes, and form placements.
 #include "QelRegistryEnhanced.h"
 
 #include "QelConvert.h"
@@ -92,12 +93,6 @@ QString SearchText(const TRegistryValue& Value)
 }
 
 } // namespace
-
-ERegistryEnhanced::ERegistryEnhanced(const QString& Message)
-    : ETessalyError(Message.toStdString())
-    , FMessage(Message)
-{
-}
 
 TQelRegistryEnhanced::TQelRegistryEnhanced(TRegistryStores& Stores, QObject* AOwner)
     : QObject(AOwner)

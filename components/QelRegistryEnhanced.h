@@ -18,7 +18,7 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include "TessalyError.h"
+#include "TextError.h"
 
 class TRegistryKey;
 class TRegistryStore;
@@ -40,14 +40,9 @@ struct TQelCurrency
 };
 Q_DECLARE_METATYPE(TQelCurrency)
 
-class ERegistryEnhanced : public ETessalyError
-{
+class ERegistryEnhanced : public ETextError {
 public:
-    explicit ERegistryEnhanced(const QString& Message);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using ETextError::ETextError;
 };
 
 // A stored outer placement made to fit: on the screen it mostly lies on (the first of Available,

@@ -1,3 +1,4 @@
+// The shortcut component: its properties loaded from and saved to a shortcut file, and the special folders.
 #include "QelShellLink.h"
 
 #include "QelFileIcon.h"

@@ -1,3 +1,4 @@
+// Reading and writing the binary shell-link format.
 #include "QelShellLinkFile.h"
 
 #include "AnsiText.h"
@@ -427,12 +428,6 @@ void WriteLinkInfo(TWriter& Out, const QString& Target)
 }
 
 } // namespace
-
-EQelShellLink::EQelShellLink(const QString& Message)
-    : ETessalyError(Message.toStdString())
-    , FMessage(Message)
-{
-}
 
 void QelSetShellLinkLangType(TLangType Value)
 {

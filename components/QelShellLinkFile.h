@@ -17,16 +17,11 @@
 
 #include <QString>
 
-#include "TessalyError.h"
+#include "TextError.h"
 
-class EQelShellLink : public ETessalyError
-{
+class EQelShellLink : public ETextError {
 public:
-    explicit EQelShellLink(const QString& Message);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using ETextError::ETextError;
 };
 
 // The show commands the format stores.

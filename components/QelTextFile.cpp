@@ -1,6 +1,8 @@
+// Reading text files line by line in the encoding they show, and writing them atomically.
 #include "QelTextFile.h"
 
 #include "AnsiText.h"
+#include "ByteOrderMark.h"
 #include "FileNames.h"
 
 #include <QSaveFile>
@@ -67,8 +69,7 @@ private:
 } // namespace
 
 EQelFileError::EQelFileError(const QString& Message, const QString& FileName, const QString& Reason)
-    : ETessalyError(Message.toStdString())
-    , FMessage(Message)
+    : ETextError(Message)
     , FFileName(FileName)
     , FReason(Reason)
 {
@@ -103,18 +104,21 @@ TQelTextLineReader::~TQelTextLineReader() = default;
 void TQelTextLineReader::DetectEncoding()
 {
     const QByteArray Head = FFile.peek(3);
-    qint64 BomSize = 0;
-    if (Head.startsWith("\xEF\xBB\xBF")) {
+    const TSniffedByteOrderMark Bom = SniffByteOrderMark(std::string_view(Head.constData(), std::size_t(Head.size())));
+    const qint64 BomSize = qint64(Bom.Size);
+    switch (Bom.Mark) {
+    case TByteOrderMark::Utf8:
         FEncoding = TEncoding::Utf8;
-        BomSize = 3;
-    } else if (Head.startsWith("\xFF\xFE")) {
+        break;
+    case TByteOrderMark::Utf16LE:
         FEncoding = TEncoding::Utf16LE;
-        BomSize = 2;
-    } else if (Head.startsWith("\xFE\xFF")) {
+        break;
+    case TByteOrderMark::Utf16BE:
         FEncoding = TEncoding::Utf16BE;
-        BomSize = 2;
-    } else {
+        break;
+    case TByteOrderMark::None:
         FEncoding = IsValidUtf8() ? TEncoding::Utf8 : TEncoding::Windows1252;
+        break;
     }
     if (!FFile.seek(BomSize))
         Fail("read");

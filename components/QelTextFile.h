@@ -11,24 +11,20 @@
 #include <QStringList>
 
 #include <memory>
-#include "TessalyError.h"
+#include "TextError.h"
 
 // The platform's file error: a file that exists could not be opened, read or written.
-class EQelFileError : public ETessalyError
-{
+class EQelFileError : public ETextError {
 public:
     EQelFileError(const QString& Message, const QString& FileName, const QString& Reason = QString());
-    QString Message() const { return FMessage; }
     QString FileName() const { return FFileName; }
     // The system's own words for what went wrong ("Permission denied"); may be empty.
     QString Reason() const { return FReason; }
 
 private:
-    QString FMessage;
     QString FFileName;
     QString FReason;
 };
-
 
 // Reads a text file line by line without holding more than one line (and a read chunk) in memory.
 class TQelTextLineReader

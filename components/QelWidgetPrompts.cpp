@@ -1,9 +1,11 @@
+// Qt's message boxes, modal runs, clipboard and default programs behind the prompts.
 #include "QelWidgetPrompts.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
@@ -54,8 +56,34 @@ void TQelWidgetPrompts::OpenDocument(const QString& UrlOrPath)
 
 int TQelWidgetPrompts::RunModal(QDialog& Dialog) { return Dialog.exec(); }
 
-TQelWidgetPrompts& TQelWidgetPrompts::Default()
+void TQelWidgetPrompts::WarnOver(QWidget* Parent, const QString& Text)
 {
-    static TQelWidgetPrompts Prompts;
-    return Prompts;
+    QMessageBox Box(QMessageBox::Warning, QStringLiteral("Warning"), Text, QMessageBox::Ok, Parent);
+    RunModal(Box);
+}
+
+void TQelWidgetPrompts::InformOver(QWidget* Parent, const QString& Title, const QString& Text)
+{
+    QMessageBox Box(QMessageBox::NoIcon, Title, Text, QMessageBox::Ok, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    RunModal(Box);
+}
+
+QString TQelWidgetPrompts::ChooseFileToOpen(QWidget* Parent, const QString& Directory, const QString& FileName,
+                                            const QStringList& Filters)
+{
+    QFileDialog Dialog(Parent, QString(), Directory);
+    Dialog.setFileMode(QFileDialog::ExistingFile);
+    Dialog.setNameFilters(Filters);
+    if (!FileName.isEmpty()) Dialog.selectFile(FileName);
+    return RunModal(Dialog) == QDialog::Accepted ? Dialog.selectedFiles().value(0) : QString();
+}
+
+QMargins TQelWidgetPrompts::FrameMargins(const QWidget* Form)
+{
+    if (!Form) return {};
+    const QRect Outer = Form->frameGeometry();
+    const QRect Inner = Form->geometry();
+    return QMargins(Inner.left() - Outer.left(), Inner.top() - Outer.top(), Outer.right() - Inner.right(),
+                    Outer.bottom() - Inner.bottom());
 }

@@ -2,6 +2,7 @@
 #include "RegistryStore.h"
 
 #include "AnsiText.h"
+#include "ByteOrderMark.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -160,11 +161,18 @@ std::optional<QString> CleanString(const QByteArray& Data)
 // Byte-order mark first; otherwise UTF-8 when valid, else Windows-1252.
 QString DecodeFileText(const QByteArray& Bytes)
 {
-    if (Bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(Bytes.mid(3));
-    if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder Decoder(Bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return Decoder.decode(Bytes.mid(2));
+    const TSniffedByteOrderMark Bom =
+        SniffByteOrderMark(std::string_view(Bytes.constData(), std::size_t(Bytes.size())));
+    const QByteArray Text = Bytes.mid(qsizetype(Bom.Size));
+    switch (Bom.Mark) {
+    case TByteOrderMark::Utf8:
+        return QString::fromUtf8(Text);
+    case TByteOrderMark::Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE).decode(Text);
+    case TByteOrderMark::Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE).decode(Text);
+    case TByteOrderMark::None:
+        break;
     }
     return DecodeUtf8OrWindows1252(Bytes);
 }
@@ -235,12 +243,6 @@ quint32 TRegistryValue::AsDWord() const
 bool TRegistryKeyTree::operator==(const TRegistryKeyTree& Other) const
 {
     return Name == Other.Name && Values == Other.Values && SubKeys == Other.SubKeys;
-}
-
-ERegistryStore::ERegistryStore(const QString& Message)
-    : ETessalyError(Message.toStdString())
-    , FMessage(Message)
-{
 }
 
 // ---------------------------------------------------------------------------------------

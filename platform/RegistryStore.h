@@ -17,7 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include "TessalyError.h"
+#include "TextError.h"
 
 // The registry hives, in the order of the component's root-key enumeration.
 enum class TRegistryHive { ClassesRoot, CurrentConfig, CurrentUser, DynData, LocalMachine, PerformanceData, Users };
@@ -73,14 +73,9 @@ struct TRegistryKeyTree
 };
 
 // The platform's registry error: a value read as the wrong type, a missing value, ...
-class ERegistryStore : public ETessalyError
-{
+class ERegistryStore : public ETextError {
 public:
-    explicit ERegistryStore(const QString& Message);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using ETextError::ETextError;
 };
 
 class TRegistryStore

@@ -1,3 +1,4 @@
+// The update check: fetching the descriptor, comparing versions and telling the user.
 #include "QelAppUpdate.h"
 
 #include "QelAppUpdateCheckBox.h"
@@ -113,8 +114,9 @@ QWidget* OwnerWindow(const QObject* Component)
 
 } // namespace
 
-TQelAppUpdate::TQelAppUpdate(QObject* AOwner)
+TQelAppUpdate::TQelAppUpdate(const TQelAppUpdateServices& Services, QObject* AOwner)
     : QObject(AOwner)
+    , FServices(Services)
     , FFont(MakeFont(QStringLiteral("Segoe UI")))
     , FFontReadme(MakeFont(QStringLiteral("Calibri")))
 {
@@ -165,12 +167,12 @@ void TQelAppUpdate::ConfigureForMainWindow()
 
 bool TQelAppUpdate::Execute(bool NoMessageDlg)
 {
-    if (QelAppUpdateNotifyBox)
-        return false; // a check is already running
+    if (FNotifyBox) return false; // a check is already running
 
     // The boxes belong to the main window, so that they stay above it while it is raised.
     QWidget* Owner = OwnerWindow(this);
     auto Box = std::make_unique<TQelAppUpdateNotifyBox>(FServices, Owner);
+    FNotifyBox = Box.get();
     Box->SetBoxFont(FFont);
     Box->SetReadmeFont(FFontReadme);
     for (TQelHttpCli* Client : {Box->HttpCli1, Box->SslHttpCli1}) {
@@ -217,7 +219,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
                 Problem = QStringLiteral("Its signature does not match it.");
             if (!Problem.isEmpty()) {
                 Checking.Finish();
-                FServices.PromptsOrDefault().MessageDlg(
+                FServices.Prompts.MessageDlg(
                     QStringLiteral("The update information is not signed by the maker and is not used.\r") + Problem,
                     TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
                 return false;
@@ -253,12 +255,12 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     if (UpdatesAbandoned())
         return false;
     if (IsNewerVersion(FVersion, Box->Version)) {
-        Box->exec();
+        FServices.Prompts.RunModal(*Box);
         return true;
     }
 
     if (!NoMessageDlg) {
-        IQelPrompts& Dialogs = FServices.PromptsOrDefault();
+        IQelPrompts& Dialogs = FServices.Prompts;
         if (!Box->Version.isEmpty() || Box->UpdatePageURL.isEmpty()) {
             Dialogs.MessageDlg(QStringLiteral("There are no new versions available."), TQelMsgDlgType::mtInformation,
                                TQelMsgDlgButtons::mbOK);
@@ -266,7 +268,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
                                                      "Do you want to open the update web page?"),
                                       TQelMsgDlgType::mtConfirmation, TQelMsgDlgButtons::mbYesNo)
                    == TQelModalResult::mrYes) {
-            FServices.PromptsOrDefault().OpenDocument(Box->UpdatePageURL);
+            FServices.Prompts.OpenDocument(Box->UpdatePageURL);
         }
     }
     return false;

@@ -8,6 +8,7 @@
 #include "QelAppUpdateServices.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class TQelAppUpdate : public QObject
@@ -15,8 +16,9 @@ class TQelAppUpdate : public QObject
     Q_OBJECT
 
 public:
-    // Also sets the unit's ApplicationName from the running executable.
-    explicit TQelAppUpdate(QObject* AOwner = nullptr);
+    // Also sets the unit's ApplicationName from the running executable. Services must outlive
+    // the checker.
+    explicit TQelAppUpdate(const TQelAppUpdateServices& Services, QObject* AOwner = nullptr);
     ~TQelAppUpdate() override;
 
     TQelAppUpdateFileSizeUnit FileSizeUnit() const { return FFileSizeUnit; }
@@ -47,9 +49,10 @@ public:
     const QelAppUpdate::TUpdateLimits& Limits() const { return FLimits; }
     void SetLimits(const QelAppUpdate::TUpdateLimits& Value) { FLimits = Value; }
 
-    // Message boxes, the shell and the launcher; the Qt ones unless replaced.
+    // Message boxes, the shell and the launcher.
     const TQelAppUpdateServices& Services() const { return FServices; }
-    void SetServices(const TQelAppUpdateServices& Value) { FServices = Value; }
+    // The "New Version Available" box of the running check; none while no check runs.
+    TQelAppUpdateNotifyBox* NotifyBox() const { return FNotifyBox; }
 
     // Gives the component the values that the main window's carries: kilobytes, SHA-256, and
     // the update addresses and public key of the build.
@@ -79,4 +82,5 @@ private:
     QString FPublicKey;
     QelAppUpdate::TUpdateLimits FLimits;
     TQelAppUpdateServices FServices;
+    QPointer<TQelAppUpdateNotifyBox> FNotifyBox;
 };

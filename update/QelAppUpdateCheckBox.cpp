@@ -1,3 +1,4 @@
+// The "Checking for Updates" box shown while a check runs.
 #include "QelAppUpdateCheckBox.h"
 
 #include "QelAppUpdateDownloadLogic.h"
@@ -8,8 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-TQelAppUpdateCheckBox* QelAppUpdateCheckBox = nullptr;
 
 TQelAppUpdateCheckBox::TQelAppUpdateCheckBox(QWidget* AOwner)
     : QDialog(AOwner)
@@ -41,14 +40,9 @@ TQelAppUpdateCheckBox::TQelAppUpdateCheckBox(QWidget* AOwner)
         if (!FCancelled)
             show();
     });
-    QelAppUpdateCheckBox = this;
 }
 
-TQelAppUpdateCheckBox::~TQelAppUpdateCheckBox()
-{
-    if (QelAppUpdateCheckBox == this)
-        QelAppUpdateCheckBox = nullptr;
-}
+TQelAppUpdateCheckBox::~TQelAppUpdateCheckBox() = default;
 
 void TQelAppUpdateCheckBox::Start(int DelayMs)
 {

@@ -42,6 +42,3 @@ private:
     QTimer* FShowTimer;
     bool FCancelled = false;
 };
-
-// The box while a check runs.
-extern TQelAppUpdateCheckBox* QelAppUpdateCheckBox;

@@ -1,3 +1,4 @@
+// The "Download New Version" box: progress, status and cancelling a download.
 #include "QelAppUpdateDownload.h"
 
 #include "QelAppUpdateDownloadLogic.h"
@@ -16,16 +17,7 @@
 
 #include <limits>
 
-TQelAppUpdateDownloadBox* QelAppUpdateDownloadBox = nullptr;
-
 namespace {
-
-QString SizeText(qint64 Bytes)
-{
-    if (QelAppUpdateNotifyBox)
-        return QelAppUpdateNotifyBox->FormatFileSize(Bytes);
-    return QelAppUpdate::FormatFileSize(Bytes, TQelAppUpdateFileSizeUnit::Auto);
-}
 
 int ClampToInt(qint64 Value)
 {
@@ -34,9 +26,9 @@ int ClampToInt(qint64 Value)
 
 } // namespace
 
-TQelAppUpdateDownloadBox::TQelAppUpdateDownloadBox(const TQelAppUpdateServices& Services, QWidget* AOwner)
-    : QDialog(AOwner)
-    , FServices(Services)
+TQelAppUpdateDownloadBox::TQelAppUpdateDownloadBox(TQelAppUpdateNotifyBox* Notify)
+    : QDialog(Notify)
+    , FNotify(Notify)
 {
     setWindowTitle(QStringLiteral("Download New Version"));
     // Shown while the "New Version Available" box is modal: only a modal window of its own
@@ -93,13 +85,14 @@ TQelAppUpdateDownloadBox::TQelAppUpdateDownloadBox(const TQelAppUpdateServices& 
     SslHttpCli1->OnDocData = [this] { SslHttpCli1DocData(); };
 
     FormCreate();
-    QelAppUpdateDownloadBox = this;
 }
 
-TQelAppUpdateDownloadBox::~TQelAppUpdateDownloadBox()
+TQelAppUpdateDownloadBox::~TQelAppUpdateDownloadBox() = default;
+
+QString TQelAppUpdateDownloadBox::SizeText(qint64 Bytes) const
 {
-    if (QelAppUpdateDownloadBox == this)
-        QelAppUpdateDownloadBox = nullptr;
+    if (FNotify) return FNotify->FormatFileSize(Bytes);
+    return QelAppUpdate::FormatFileSize(Bytes, TQelAppUpdateFileSizeUnit::Auto);
 }
 
 void TQelAppUpdateDownloadBox::FormCreate()

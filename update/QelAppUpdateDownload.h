@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class TQelAppUpdateNotifyBox;
 class TQelHttpCli;
 namespace QelAppUpdate {
 class TUpdateDownload;
@@ -32,7 +34,8 @@ class TQelAppUpdateDownloadBox : public QDialog
     Q_OBJECT
 
 public:
-    explicit TQelAppUpdateDownloadBox(const TQelAppUpdateServices& Services = {}, QWidget* AOwner = nullptr);
+    // Stands over Notify, whose unit the sizes are shown in; without one, in the unit that fits.
+    explicit TQelAppUpdateDownloadBox(TQelAppUpdateNotifyBox* Notify = nullptr);
     ~TQelAppUpdateDownloadBox() override;
 
     QLabel* FileLabel;
@@ -84,12 +87,11 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
-    TQelAppUpdateServices FServices;
+    QString SizeText(qint64 Bytes) const;
+
+    QPointer<TQelAppUpdateNotifyBox> FNotify;
     QelAppUpdate::TUpdateDownload* FCommand = nullptr;
     qint64 FMaximum = 100;
     qint64 FPosition = 0;
     QElapsedTimer FClock;
 };
-
-// The box while it exists; one download runs at a time.
-extern TQelAppUpdateDownloadBox* QelAppUpdateDownloadBox;

@@ -1,3 +1,4 @@
+// The Download command without widgets: target file, size query, transfer and launch.
 #include "QelAppUpdateDownloadLogic.h"
 
 #include "FileNames.h"

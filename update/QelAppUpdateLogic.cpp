@@ -1,3 +1,4 @@
+// Source rules, the update descriptor's parsing, version comparison and signature checks.
 #include "QelAppUpdateLogic.h"
 
 #include "QelTextFile.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "TessalyError.h"
+#include "TextError.h"
 
 enum class TQelAppUpdateFileSizeUnit { Auto, Bytes, KiloBytes, MegaBytes, GigaBytes };
 
@@ -30,18 +30,9 @@ struct TUpdateLimits
 
 // Errors that the update checker does not handle itself (a temporary file or a target that
 // cannot be created); they end the command and go to the host's error report.
-class EQelAppUpdate : public ETessalyError
-{
+class EQelAppUpdate : public ETextError {
 public:
-    explicit EQelAppUpdate(const QString& Message)
-        : ETessalyError(Message.toStdString())
-        , FMessage(Message)
-    {
-    }
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using ETextError::ETextError;
 };
 
 // The section of the update descriptor that belongs to this program: the executable's file

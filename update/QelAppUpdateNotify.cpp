@@ -1,3 +1,4 @@
+// The "New Version Available" box: the readme, the update page and the Download button.
 #include "QelAppUpdateNotify.h"
 
 #include "QelAppUpdateDownload.h"
@@ -19,8 +20,6 @@
 #include <utility>
 
 using namespace QelAppUpdate;
-
-TQelAppUpdateNotifyBox* QelAppUpdateNotifyBox = nullptr;
 
 namespace {
 
@@ -126,15 +125,9 @@ TQelAppUpdateNotifyBox::TQelAppUpdateNotifyBox(const TQelAppUpdateServices& Serv
     connect(DownloadButton, &QPushButton::clicked, this, &TQelAppUpdateNotifyBox::DownloadButtonClick);
     connect(OpenWebPageButton, &QPushButton::clicked, this, &TQelAppUpdateNotifyBox::OpenWebPageButtonClick);
     connect(OKButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-
-    QelAppUpdateNotifyBox = this;
 }
 
-TQelAppUpdateNotifyBox::~TQelAppUpdateNotifyBox()
-{
-    if (QelAppUpdateNotifyBox == this)
-        QelAppUpdateNotifyBox = nullptr;
-}
+TQelAppUpdateNotifyBox::~TQelAppUpdateNotifyBox() = default;
 
 void TQelAppUpdateNotifyBox::SetBoxFont(const TQelAppUpdateFont& Value)
 {
@@ -160,8 +153,7 @@ QString TQelAppUpdateNotifyBox::FormatFileSize(qint64 Bytes) const
 QString TQelAppUpdateNotifyBox::SourceFileName(const QString& Source)
 {
     if (!IsUrlSource(Source) && !IsUncSource(Source)) {
-        FServices.PromptsOrDefault().MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError,
-                                                TQelMsgDlgButtons::mbOK);
+        FServices.Prompts.MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
         return QString();
     }
     return SourceFileNameOf(Source);
@@ -203,8 +195,7 @@ bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& T
         return Copied;
     }
     FLastFetchFailure.Kind = TQelHttpFailure::Other;
-    FServices.PromptsOrDefault().MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError,
-                                            TQelMsgDlgButtons::mbOK);
+    FServices.Prompts.MessageDlg(InvalidSourceMessage(Source), TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
     return false;
 }
 
@@ -231,7 +222,7 @@ void TQelAppUpdateNotifyBox::LoadReadme(const QString& FileName)
 
 void TQelAppUpdateNotifyBox::OpenWebPageButtonClick()
 {
-    FServices.PromptsOrDefault().OpenDocument(UpdatePageURL);
+    FServices.Prompts.OpenDocument(UpdatePageURL);
 }
 
 void TQelAppUpdateNotifyBox::reject()
@@ -245,17 +236,16 @@ void TQelAppUpdateNotifyBox::reject()
 void TQelAppUpdateNotifyBox::DownloadButtonClick()
 {
     // One download at a time; the button stays off while one runs.
-    if (FDownloading || QelAppUpdateDownloadBox)
-        return;
+    if (FDownloading || FDownloadBox) return;
     FDownloading = true;
     DownloadButton->setEnabled(false);
     try {
         RunDownload();
     } catch (const EQelAppUpdate& E) {
-        FServices.PromptsOrDefault().MessageDlg(E.Message(), TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
+        FServices.Prompts.MessageDlg(E.Message(), TQelMsgDlgType::mtError, TQelMsgDlgButtons::mbOK);
     } catch (const std::exception& E) {
-        FServices.PromptsOrDefault().MessageDlg(QString::fromLocal8Bit(E.what()), TQelMsgDlgType::mtError,
-                                                TQelMsgDlgButtons::mbOK);
+        FServices.Prompts.MessageDlg(QString::fromLocal8Bit(E.what()), TQelMsgDlgType::mtError,
+                                     TQelMsgDlgButtons::mbOK);
     }
     FDownloading = false;
     // The box was closed when the command began; it leaves the screen now.
@@ -264,7 +254,8 @@ void TQelAppUpdateNotifyBox::DownloadButtonClick()
 
 void TQelAppUpdateNotifyBox::RunDownload()
 {
-    auto Box = std::make_unique<TQelAppUpdateDownloadBox>(FServices, this);
+    auto Box = std::make_unique<TQelAppUpdateDownloadBox>(this);
+    FDownloadBox = Box.get();
     Box->setFont(font());
     emit DownloadBoxCreated(Box.get());
 
@@ -280,8 +271,8 @@ void TQelAppUpdateNotifyBox::RunDownload()
         Client->SetProxyPort(Configured->ProxyPort());
     }
     TDownloadView View(*Box, FClosingForUpdate);
-    TQelPromptsOverUpdateBoxes Prompts(FServices.PromptsOrDefault(), parentWidget());
-    TUpdateDownload Command(Input, View, Prompts, FServices.LauncherOrDefault());
+    TQelPromptsOverUpdateBoxes Prompts(FServices.Prompts, *this, parentWidget());
+    TUpdateDownload Command(Input, View, Prompts, FServices.Launcher);
     Box->SetCommand(&Command);
     Command.Run();
     Box->SetCommand(nullptr);

@@ -2,6 +2,7 @@
 // with the readme of the new version and the Download command (fetch, verify, start).
 #pragma once
 
+#include "QelAppUpdateDownload.h"
 #include "QelAppUpdateLogic.h"
 #include "QelAppUpdateServices.h"
 #include "QelHttpCli.h"
@@ -9,6 +10,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QPointer>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -27,7 +29,7 @@ class TQelAppUpdateNotifyBox : public QDialog
     Q_OBJECT
 
 public:
-    explicit TQelAppUpdateNotifyBox(const TQelAppUpdateServices& Services = {}, QWidget* AOwner = nullptr);
+    explicit TQelAppUpdateNotifyBox(const TQelAppUpdateServices& Services, QWidget* AOwner = nullptr);
     ~TQelAppUpdateNotifyBox() override;
 
     QPlainTextEdit* ReadmeMemo;
@@ -78,6 +80,8 @@ public:
     void OpenWebPageButtonClick();
 
     const TQelAppUpdateServices& Services() const { return FServices; }
+    // The box of the running download; none while no download runs.
+    TQelAppUpdateDownloadBox* DownloadBox() const { return FDownloadBox; }
 
     // Largest readme shown, in characters; the rest of a longer one is left out.
     static constexpr qsizetype MaxReadmeLength = qsizetype(1) << 20;
@@ -94,10 +98,8 @@ private:
     void RunDownload();
 
     TQelAppUpdateServices FServices;
+    QPointer<TQelAppUpdateDownloadBox> FDownloadBox;
     bool FDownloading = false;
     bool FClosingForUpdate = false; // a verified download is ending the program
     TFetchFailure FLastFetchFailure;
 };
-
-// The box while it exists; the download box reaches its fields and formatter through it.
-extern TQelAppUpdateNotifyBox* QelAppUpdateNotifyBox;

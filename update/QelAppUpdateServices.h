@@ -3,21 +3,29 @@
 #pragma once
 
 #include "QelAppUpdateDownloadLogic.h"
-#include "QelPrompts.h"
+#include "QelWidgetPrompts.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-// The two together; a null member stands for the desktop's default.
+class TQelAppUpdateNotifyBox;
+
+// The two together; both must outlive the checker and its boxes.
 struct TQelAppUpdateServices
 {
-    // The boxes' messages and questions, and the update web page opened.
-    IQelPrompts* Prompts = nullptr;
-    TQelUpdateLauncher* Launcher = nullptr;
+    // The boxes' messages and questions, the update web page opened and the boxes shown modally.
+    IQelWidgetPrompts& Prompts;
+    TQelUpdateLauncher& Launcher;
+};
 
-    IQelPrompts& PromptsOrDefault() const;
-    TQelUpdateLauncher& LauncherOrDefault() const;
+// The desktop's way of ending the program for a setup file: every window closed, the event
+// loop left and the setup file opened with the desktop's default program.
+class TQelDesktopUpdateLauncher final : public TQelUpdateLauncher {
+public:
+    void CloseMainWindow() override;
+    void Terminate() override;
+    void StartSetup(const QString& FileName) override;
 };
 
 // The prompts of a download: its messages and questions stand over the update box in front (the
@@ -26,8 +34,9 @@ struct TQelAppUpdateServices
 class TQelPromptsOverUpdateBoxes final : public IQelPrompts
 {
 public:
-    TQelPromptsOverUpdateBoxes(IQelPrompts& Inner, QWidget* Owner)
+    TQelPromptsOverUpdateBoxes(IQelWidgetPrompts& Inner, TQelAppUpdateNotifyBox& Notify, QWidget* Owner)
         : FInner(Inner)
+        , FNotify(Notify)
         , FOwner(Owner)
     {
     }
@@ -35,6 +44,7 @@ public:
     void OpenDocument(const QString& UrlOrPath) override { FInner.OpenDocument(UrlOrPath); }
 
 private:
-    IQelPrompts& FInner;
+    IQelWidgetPrompts& FInner;
+    TQelAppUpdateNotifyBox& FNotify;
     QPointer<QWidget> FOwner;
 };

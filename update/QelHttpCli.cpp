@@ -1,3 +1,4 @@
+// The blocking HTTP/HTTPS client on libcurl, run on a worker thread.
 #include "QelHttpCli.h"
 
 #include <QEventLoop>

@@ -1,6 +1,7 @@
 // Reading a checksum list in blocks: lines, byte-order marks and the line-length bound.
 #include "ListReader.h"
 
+#include "ByteOrderMark.h"
 #include "FileNames.h"
 #include "QelTextFile.h"
 
@@ -54,14 +55,16 @@ TListReader::~TListReader()
 void TListReader::DetectEncoding()
 {
     // Called once the first bytes are in: a byte-order mark is two or three bytes.
-    const QByteArrayView head(fBuffer.constData(), fEnd);
-    if (head.startsWith("\xEF\xBB\xBF")) {
-        fStart = fScan = 3;
-    } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+    const TSniffedByteOrderMark bom = SniffByteOrderMark(std::string_view(fBuffer.constData(), std::size_t(fEnd)));
+    if (bom.Mark == TByteOrderMark::Utf8) {
+        fStart = fScan = qsizetype(bom.Size);
+    } else if (bom.Mark != TByteOrderMark::None) {
         // The rest is turned into UTF-8 as it comes, so the lines split and decode as any other.
-        const auto encoding = head.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        const QByteArrayView head(fBuffer.constData(), fEnd);
+        const auto encoding =
+            bom.Mark == TByteOrderMark::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
         fUtf16 = std::make_unique<QStringDecoder>(encoding);
-        const QByteArray text = QString(fUtf16->decode(head.sliced(2))).toUtf8();
+        const QByteArray text = QString(fUtf16->decode(head.sliced(qsizetype(bom.Size)))).toUtf8();
         fBuffer.resize(std::max<qsizetype>(fBuffer.size(), text.size() + BlockSize));
         std::memcpy(fBuffer.data(), text.constData(), std::size_t(text.size()));
         fEnd = text.size();

@@ -40,9 +40,9 @@ TEST(AppImages, PicturesAreDrawnForTheScaleOfTheScreen)
         QIcon Icon;
     };
     // The theme's icons are used where the desktop has them; these are always our own drawings.
-    const TCase icons[] = {{"match", appimages::SharedImage(appimages::siMatch)},
-                           {"mismatch", appimages::SharedImage(appimages::siMismatch)},
-                           {"not available", appimages::SharedImage(appimages::siNotAvailable)},
+    const TCase icons[] = {{"match", appimages::SharedImage(viMatch)},
+                           {"mismatch", appimages::SharedImage(viMismatch)},
+                           {"not available", appimages::SharedImage(viNotAvailable)},
                            {"check all", appimages::PopupImage(appimages::piCheckAll)},
                            {"application", appimages::ApplicationIcon()}};
     // Sizes the window asks for (list rows, picture buttons, window icons) at the common scales;
@@ -69,7 +69,7 @@ TEST(AppImages, PicturesAreDrawnForTheScaleOfTheScreen)
 
 TEST(AppImages, DisabledPicturesAreGreyed)
 {
-    for (const QIcon& icon : {appimages::SharedImage(appimages::siMismatch), appimages::ApplicationIcon()}) {
+    for (const QIcon& icon : {appimages::SharedImage(viMismatch), appimages::ApplicationIcon()}) {
         const QImage normal = icon.pixmap(QSize(32, 32), 2.0, QIcon::Normal).toImage();
         const QImage disabled = icon.pixmap(QSize(32, 32), 2.0, QIcon::Disabled).toImage();
         EXPECT_EQ(disabled.size(), normal.size());

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include "MainWindow.h"
+#include "QelAppUpdateServices.h"
 #include "QelWidgetPrompts.h"
 #include "OptionsDialog.h"
 #include "SelectFileDialog.h"
@@ -31,11 +32,18 @@
 #include <functional>
 #include <memory>
 
-// The program's own prompts, with every modal dialog handed to the test instead of a user.
+// The program's own prompts, with every modal dialog handed to the test instead of a user, and
+// the window manager's frames given by Frames when it is set.
 class TScriptedPrompts : public TQelWidgetPrompts {
 public:
     explicit TScriptedPrompts(std::function<int(QDialog&)> Answer) : fAnswer(std::move(Answer)) {}
     int RunModal(QDialog& Dialog) override { return fAnswer(Dialog); }
+    QMargins FrameMargins(const QWidget* Form) override
+    {
+        return Frames ? Frames(Form) : TQelWidgetPrompts::FrameMargins(Form);
+    }
+
+    std::function<QMargins(const QWidget* Form)> Frames;
 
 private:
     std::function<int(QDialog&)> fAnswer;
@@ -72,7 +80,7 @@ protected:
     // Creates the three forms in the program's order, as main() does.
     void Start(const QStringList& Arguments = {})
     {
-        form1 = std::make_unique<TForm1>(stores, prompts);
+        form1 = std::make_unique<TForm1>(stores, prompts, updateLauncher);
         form2 = std::make_unique<TForm2>(*form1);
         form3 = std::make_unique<TForm3>(*form1, Arguments);
     }
@@ -140,6 +148,7 @@ protected:
     TQelRegistryEnhanced store{stores};
     QTemporaryDir dir;
     TScriptedPrompts prompts{[this](QDialog& dialog) { return Answer(dialog); }};
+    TQelDesktopUpdateLauncher updateLauncher;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;

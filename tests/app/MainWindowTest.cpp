@@ -397,16 +397,6 @@ TEST_F(FormsTest, FilePickedInTheOpenDialogIsComputedAndCancelChangesNothing)
 
 namespace {
 
-class TRecordingUpdateDialogs : public IQelPrompts {
-public:
-    TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType, TQelMsgDlgButtons) override
-    {
-        Texts << Msg;
-        return TQelModalResult::mrOK;
-    }
-    QStringList Texts;
-};
-
 TEST_F(FormsTest, AboutAndCheckForUpdatesUseTheProgramsVersion)
 {
     Start();
@@ -427,15 +417,13 @@ TEST_F(FormsTest, AboutAndCheckForUpdatesUseTheProgramsVersion)
 
     // A check against a closed loopback port: the checker gets the version without the build
     // number and reports the failed request through its own message box.
-    TRecordingUpdateDialogs dialogs;
-    TQelAppUpdateServices services;
-    services.Prompts = &dialogs;
-    form1->QelAppUpdate1->SetServices(services);
+    Messages.clear();
+    AnswerYes = false; // the update page stays closed
     form1->QelAppUpdate1->SetUpdateFileURL(QStringLiteral("http://127.0.0.1:9/updates.txt"));
     form1->CheckForUpdatesSpeedButtonClick();
     EXPECT_EQ(form1->QelAppUpdate1->Version(), form1->QelAboutDialog1->ExtractVersion(false));
     EXPECT_FALSE(form1->QelAppUpdate1->Version().contains(QLatin1Char('b')));
-    EXPECT_EQ(dialogs.Texts.size(), 1) << dialogs.Texts.join('\n').toStdString();
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }
 
 } // namespace

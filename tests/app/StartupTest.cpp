@@ -99,7 +99,7 @@ TEST_F(FormsTest, TenRestartsLeaveTheStoredPlacementUnchanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ClearStore();
-        if (c.Frame) QelSetFrameMarginsSource([&](const QWidget* form) { return form->windowHandle() ? *c.Frame : QMargins(); });
+        if (c.Frame) prompts.Frames = [&](const QWidget* form) { return form->windowHandle() ? *c.Frame : QMargins(); };
         QString first;
         QRect firstInner;
         for (int run = 0; run <= 10; ++run) {
@@ -126,7 +126,7 @@ TEST_F(FormsTest, TenRestartsLeaveTheStoredPlacementUnchanged)
                                  .arg(100 - frame.left())
                                  .arg(80 - frame.top())
                                  .arg(640 + frame.left() + frame.right()));
-        QelSetFrameMarginsSource({});
+        prompts.Frames = {};
     }
 }
 

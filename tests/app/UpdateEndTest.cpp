@@ -57,12 +57,13 @@ TEST_F(FormsTest, VerifiedUpdateClosesEverythingEndsTheProgramAndOpensTheSetupOn
     form1->QelAppUpdate1->SetUpdateFileURL(server.Url("/NorvaneUpdates.txt"));
     form1->show();
 
-    // Download is pressed once the real, modal "New Version Available" box is up.
+    // The "New Version Available" box runs as the program runs it; Download is pressed once it is up.
+    Then([this](QDialog& dialog) { return prompts.TQelWidgetPrompts::RunModal(dialog); });
     bool downloadPressed = false;
     QTimer presser;
     presser.setInterval(10);
     QObject::connect(&presser, &QTimer::timeout, [&] {
-        TQelAppUpdateNotifyBox* box = QelAppUpdateNotifyBox;
+        TQelAppUpdateNotifyBox* box = form1->QelAppUpdate1->NotifyBox();
         if (downloadPressed || !box || !box->isVisible() || !box->DownloadButton->isEnabled()) return;
         downloadPressed = true;
         box->DownloadButton->click();
@@ -86,7 +87,7 @@ TEST_F(FormsTest, VerifiedUpdateClosesEverythingEndsTheProgramAndOpensTheSetupOn
     EXPECT_EQ(Messages, QStringList{"Information: The application will close to start the update."});
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << "still open: " << widget->windowTitle().toStdString();
-    EXPECT_EQ(QelAppUpdateNotifyBox, nullptr);
+    EXPECT_EQ(form1->QelAppUpdate1->NotifyBox(), nullptr);
 
     // The stand-in runs detached; wait for it, then a little more for a second call.
     for (int waited = 0; waited < 10000 && !QFileInfo::exists(copy); waited += 20) QTest::qWait(20);

@@ -50,8 +50,7 @@ void SendMouse(QWidget* Target, QEvent::Type Type)
 }
 
 // Records what the About box tells and opens, and reads a shown box instead of waiting for a user.
-struct TRecordingPrompts : IQelWidgetPrompts
-{
+struct TRecordingPrompts : TQelWidgetPrompts {
     TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType, TQelMsgDlgButtons) override
     {
         *Messages << Msg;
@@ -86,7 +85,6 @@ protected:
         };
         Prompts.Messages = &Messages;
         Prompts.Opened = &Opened;
-        Dialog.Services.Prompts = &Prompts;
         Prompts.Run = [this](QDialog& Dialog) {
             auto& Box = static_cast<TQelAboutBox&>(Dialog);
             Shown = {};
@@ -114,7 +112,7 @@ protected:
     }
 
     TRecordingPrompts Prompts;
-    TQelAboutDialog Dialog;
+    TQelAboutDialog Dialog{Prompts};
     QTemporaryDir Dir;
     quint64 MemoryBytes = 17058000896ULL;
     int Result = QDialog::Accepted;
@@ -169,7 +167,7 @@ TEST_F(About, ExtractVersion)
     EXPECT_EQ(Dialog.ExtractVersion(true), "1.0.22");
 
     // Without the version values: the second word of Version, never a build.
-    TQelAboutDialog Fresh;
+    TQelAboutDialog Fresh(Prompts);
     EXPECT_EQ(Fresh.Version(), "Version x.xx.xx");
     EXPECT_EQ(Fresh.ExtractVersion(true), "x.xx.xx");
     Dialog.SetOptions(MainWindowOptions);
@@ -287,7 +285,7 @@ TEST_F(About, FrenchTextsMemoryFailureAndIcon)
     Dialog.Execute();
     EXPECT_EQ(Shown.PhysMem, "1,234,567 KO");
     // The texts are shared: another dialog's language switches them for all.
-    TQelAboutDialog Other;
+    TQelAboutDialog Other(Prompts);
     EXPECT_EQ(TQelAboutDialog::Texts().Kilobyte, "KB");
 }
 
@@ -369,7 +367,8 @@ TEST_F(About, InstalledReadmeUnderShareDocUnlessOneIsBesideTheProgram)
 TEST(AboutTexts, SystemLineAndMemory)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    TQelAboutDialog Dialog; // English texts
+    TQelWidgetPrompts Prompts;
+    TQelAboutDialog Dialog(Prompts); // English texts
     EXPECT_EQ(TQelAboutBox::OSInfoText("Debian GNU/Linux 12 (bookworm)", "6.1.0-18-amd64", true),
               "Debian GNU/Linux 12 (bookworm) 64-bit (Build 6.1.0-18-amd64)");
     EXPECT_EQ(TQelAboutBox::OSInfoText("", "6.1", false), "Linux (Build 6.1)");

@@ -4,6 +4,7 @@
 #include "QelIconCtls.h"
 #include "QelIconExtract.h"
 #include "QelShellLink.h"
+#include "QelWidgetPrompts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,20 +48,32 @@ protected:
         ASSERT_TRUE(WriteFile(Dll, Library(3)));
         ASSERT_TRUE(WriteFile(Text, "no icons in here"));
     }
-    void TearDown() override { TQelFileIconDlg().SetLangType(ltEnglish); }
+    void TearDown() override { TQelFileIconDlg(Prompts).SetLangType(ltEnglish); }
 
-    // Puts the dialog's hooks on record: warnings kept, the file chooser answered with Chosen.
-    void Record(TQelFileIconDlg& Dialog)
-    {
-        Dialog.WarningBox = [this](QWidget*, const QString& Text) { Warnings << Text; };
-        Dialog.OpenDialog = [this](QWidget*, const QString& Directory, const QString& FileName,
-                                   const QStringList& Filters) {
-            Asked << Directory << FileName;
-            AskedFilters = Filters;
-            return Chosen;
-        };
-    }
+    // The dialogs' prompts on record: warnings kept, the file chooser answered with Chosen, a
+    // modal dialog handed to Run.
+    struct TRecordingPrompts : TQelWidgetPrompts {
+        explicit TRecordingPrompts(IconPicker& Test)
+            : FTest(Test)
+        {
+        }
+        void WarnOver(QWidget*, const QString& Text) override { FTest.Warnings << Text; }
+        QString ChooseFileToOpen(QWidget*, const QString& Directory, const QString& FileName,
+                                 const QStringList& Filters) override
+        {
+            FTest.Asked << Directory << FileName;
+            FTest.AskedFilters = Filters;
+            return FTest.Chosen;
+        }
+        int RunModal(QDialog& Dialog) override { return Run(Dialog); }
 
+        std::function<int(QDialog&)> Run;
+
+    private:
+        IconPicker& FTest;
+    };
+
+    TRecordingPrompts Prompts{*this};
     QTemporaryDir Dir;
     const QString Ico = Dir.filePath("single.ico");
     const QString Dll = Dir.filePath("three.dll");
@@ -208,7 +221,7 @@ TEST_F(IconPicker, ShownDialogTakesTheLocationAndTheLanguageTexts)
          "Selectionner une icône dans la liste ci-dessous :", "Annuler"},
     };
     for (const TCase& C : Cases) {
-        TQelFileIconDlg Dialog;
+        TQelFileIconDlg Dialog(Prompts);
         Dialog.SetLangType(C.Lang);
         Dialog.FileIcon()->SetIconFileName(Dll);
         Dialog.FileIcon()->SetIconIndex(2);
@@ -224,7 +237,7 @@ TEST_F(IconPicker, ShownDialogTakesTheLocationAndTheLanguageTexts)
     }
 
     // An index the file does not have leaves the first icon selected.
-    TQelFileIconDlg Dialog;
+    TQelFileIconDlg Dialog(Prompts);
     Dialog.FileIcon()->SetIconFileName(Dll);
     Dialog.FileIcon()->SetIconIndex(7);
     Dialog.show();
@@ -255,8 +268,7 @@ TEST_F(IconPicker, OkWarnsAboutMissingFilesAndFilesWithoutIcons)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.FileName.toStdString());
         Warnings.clear();
-        TQelFileIconDlg Dialog;
-        Record(Dialog);
+        TQelFileIconDlg Dialog(Prompts);
         Dialog.SetLangType(C.Lang);
         Dialog.show();
         Dialog.FileNameEdit->setText(C.FileName);
@@ -273,8 +285,7 @@ TEST_F(IconPicker, OkWarnsAboutMissingFilesAndFilesWithoutIcons)
     }
 
     // The selection becomes the dialog's choice; a double click acts as OK.
-    TQelFileIconDlg Dialog;
-    Record(Dialog);
+    TQelFileIconDlg Dialog(Prompts);
     Dialog.resize(400, 300);
     Dialog.FileIcon()->SetIconFileName(Dll);
     Dialog.show();
@@ -295,8 +306,7 @@ TEST_F(IconPicker, OkWarnsAboutMissingFilesAndFilesWithoutIcons)
 
 TEST_F(IconPicker, BrowseStartsAtTheTypedFileAndTakesTheChoice)
 {
-    TQelFileIconDlg Dialog;
-    Record(Dialog);
+    TQelFileIconDlg Dialog(Prompts);
     Dialog.show();
 
     // Nothing typed: the root, no name. Cancelled: nothing changes.
@@ -334,7 +344,8 @@ TEST_F(IconPicker, ShowDialogBoxConfirmedTakesTheChoiceCancelledChangesNothing)
     TQelFileIcon FileIcon;
     FileIcon.SetIconFileName(Ico);
     FileIcon.SetIconIndex(0);
-    FileIcon.ExecDialog = [&](TQelFileIconDlg& Dialog) {
+    Prompts.Run = [&](QDialog& Shown) {
+        auto& Dialog = static_cast<TQelFileIconDlg&>(Shown);
         Dialog.show();
         EXPECT_EQ(Dialog.LangType(), ltFrench);
         EXPECT_EQ(Dialog.windowTitle(), QString::fromUtf8("Changement d'Icône"));
@@ -344,12 +355,13 @@ TEST_F(IconPicker, ShowDialogBoxConfirmedTakesTheChoiceCancelledChangesNothing)
         Dialog.OkButtonClick();
         return Dialog.result();
     };
-    EXPECT_EQ(FileIcon.ShowDialogBox(ltFrench), 1);
+    EXPECT_EQ(FileIcon.ShowDialogBox(Prompts, ltFrench), 1);
     EXPECT_EQ(FileIcon.IconFileName(), Dll);
     EXPECT_EQ(FileIcon.IconIndex(), 2);
     EXPECT_EQ(FileIcon.Icon().pixmap(32, 32).toImage().pixel(4, 4), Colours[2]);
 
-    FileIcon.ExecDialog = [&](TQelFileIconDlg& Dialog) {
+    Prompts.Run = [&](QDialog& Shown) {
+        auto& Dialog = static_cast<TQelFileIconDlg&>(Shown);
         Dialog.show();
         EXPECT_EQ(Dialog.FileNameEdit->text(), Dll);
         EXPECT_EQ(Dialog.IconList->currentRow(), 2);
@@ -357,7 +369,7 @@ TEST_F(IconPicker, ShowDialogBoxConfirmedTakesTheChoiceCancelledChangesNothing)
         QTest::mouseClick(Dialog.CancelButton, Qt::LeftButton);
         return Dialog.result();
     };
-    EXPECT_EQ(FileIcon.ShowDialogBox(), 2);
+    EXPECT_EQ(FileIcon.ShowDialogBox(Prompts), 2);
     EXPECT_EQ(FileIcon.IconFileName(), Dll);
     EXPECT_EQ(FileIcon.IconIndex(), 2);
 
@@ -365,11 +377,12 @@ TEST_F(IconPicker, ShowDialogBoxConfirmedTakesTheChoiceCancelledChangesNothing)
     for (const QString& Name : {QStringLiteral("http://example.org/app.ico"), QStringLiteral("see HTTP://x/y.exe")}) {
         FileIcon.SetIconFileName(Name);
         bool Browsable = true;
-        FileIcon.ExecDialog = [&](TQelFileIconDlg& Dialog) {
+        Prompts.Run = [&](QDialog& Shown) {
+            auto& Dialog = static_cast<TQelFileIconDlg&>(Shown);
             Browsable = Dialog.BrowseButton->isEnabled();
             return int(QDialog::Rejected);
         };
-        EXPECT_EQ(FileIcon.ShowDialogBox(), 2);
+        EXPECT_EQ(FileIcon.ShowDialogBox(Prompts), 2);
         EXPECT_FALSE(Browsable) << Name.toStdString();
     }
 }
@@ -389,12 +402,13 @@ TEST_F(IconPicker, AssigningCopiesTheLocationNotTheImage)
     // A shortcut's icon location opens the same way.
     TQelShellLink Link;
     Link.SetFileIcon(&Source);
-    Link.FileIcon()->ExecDialog = [](TQelFileIconDlg& Dialog) {
+    Prompts.Run = [](QDialog& Shown) {
+        auto& Dialog = static_cast<TQelFileIconDlg&>(Shown);
         Dialog.show();
         EXPECT_EQ(Dialog.IconList->currentRow(), 1);
         Dialog.OkButtonClick();
         return Dialog.result();
     };
-    EXPECT_EQ(Link.FileIcon()->ShowDialogBox(), 1);
+    EXPECT_EQ(Link.FileIcon()->ShowDialogBox(Prompts), 1);
     EXPECT_EQ(Link.FileIcon()->Icon().pixmap(32, 32).toImage().pixel(0, 0), Colours[1]);
 }

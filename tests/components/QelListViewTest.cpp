@@ -1,4 +1,5 @@
 #include "QelListView.h"
+#include "QelWidgetPrompts.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -74,7 +75,6 @@ protected:
         View.SortRows = [this](int Column, bool Ascending) {
             Model->SortBy(Column, Ascending, [this](const QString& A, const QString& B) { return View.Compare(A, B); });
         };
-        View.MessageBox = [this](QWidget*, const QString& Title, const QString& Text) { Messages << Title + "|" + Text; };
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -84,9 +84,23 @@ protected:
         return Rows.size() == 1 ? Rows.first().data().toString() : QStringLiteral("<none>");
     }
 
-    TQelListView View;
-    TTableModel* Model = nullptr;
     QStringList Messages;
+    // The find's results kept as "title|text".
+    struct TRecordingPrompts : TQelWidgetPrompts {
+        explicit TRecordingPrompts(QStringList& Messages)
+            : FMessages(Messages)
+        {
+        }
+        void InformOver(QWidget*, const QString& Title, const QString& Text) override
+        {
+            FMessages << Title + "|" + Text;
+        }
+
+    private:
+        QStringList& FMessages;
+    } Prompts{Messages};
+    TQelListView View{Prompts};
+    TTableModel* Model = nullptr;
 };
 
 struct TCompareCase
@@ -202,7 +216,7 @@ TEST_F(ListView, SortAndSortAsIs)
     View.Sort(7, true); // no such column
     EXPECT_EQ(View.LastSortIndex(), 2);
 
-    TQelListView Empty;
+    TQelListView Empty(Prompts);
     Empty.Sort(0, false);
     EXPECT_EQ(Empty.LastSortIndex(), -1);
     EXPECT_TRUE(Empty.LastSortAscending());
@@ -392,7 +406,8 @@ TEST(ListViewImages, ArrowBitmapsAndImages)
     EXPECT_EQ(Up.pixel(0, 0), qRgb(0xFF, 0, 0xFF));
     EXPECT_TRUE(TQelListView::ArrowBitmap("OTHER").isNull());
 
-    TQelListView View;
+    TQelWidgetPrompts Prompts;
+    TQelListView View(Prompts);
     ASSERT_EQ(View.ArrowImages().size(), 3);
     EXPECT_EQ(View.IndexUp(), 1);
     EXPECT_EQ(View.IndexDown(), 2);

@@ -43,7 +43,6 @@ protected:
     {
         Store().DeleteKey(QStringLiteral("Software"));
         Reg.SetKey(QStringLiteral("Software\\Norvane\\Tessaly"));
-        Controls.WarningBox = [this](QWidget*, const QString& Text) { Warnings << Text; };
     }
 
     TRegistryStore& Store() { return Stores.ForHive(TRegistryHive::CurrentUser); }
@@ -58,8 +57,25 @@ protected:
     QTemporaryDir SettingsDir;
     TRegistryStores Stores{SettingsDir.path()};
     TQelRegistryEnhanced Reg{Stores};
-    TQelRegistryControls Controls{Reg};
     QStringList Warnings;
+    // Warnings kept; the window manager's frames measured, or given by Frames when it is set.
+    struct TRecordingPrompts : TQelWidgetPrompts {
+        explicit TRecordingPrompts(QStringList& Warnings)
+            : FWarnings(Warnings)
+        {
+        }
+        void WarnOver(QWidget*, const QString& Text) override { FWarnings << Text; }
+        QMargins FrameMargins(const QWidget* Form) override
+        {
+            return Frames ? Frames(Form) : TQelWidgetPrompts::FrameMargins(Form);
+        }
+
+        std::function<QMargins(const QWidget* Form)> Frames;
+
+    private:
+        QStringList& FWarnings;
+    } Prompts{Warnings};
+    TQelRegistryControls Controls{Reg, Prompts};
     QTemporaryDir Dir;
 };
 
@@ -165,9 +181,9 @@ protected:
     void SetUp() override
     {
         RegistryControls::SetUp();
-        QelSetFrameMarginsSource([this](const QWidget* Form) { return Form->windowHandle() ? Frame : QMargins(); });
+        Prompts.Frames = [this](const QWidget* Form) { return Form->windowHandle() ? Frame : QMargins(); };
     }
-    void TearDown() override { QelSetFrameMarginsSource({}); }
+    void TearDown() override { Prompts.Frames = {}; }
 
     // One run of a program: the window is created, restored, shown, perhaps changed, closed
     // and its placement stored.
@@ -233,7 +249,7 @@ TEST_F(FramedRestarts, MaximisedStartKeepsTheNormalPlacementForLater)
     // A window saved maximised over the whole screen (an older store) comes back fitted. The
     // platform keeps a window of the screen's size on the screen with its own frame, so that
     // frame is the one measured here.
-    QelSetFrameMarginsSource({});
+    Prompts.Frames = {};
     Reg.SetValue(QStringLiteral("FormInfo\\F"),
                  QStringLiteral("%1, -4, -4, %2, wsMaximized").arg(Screen.height() + 60).arg(Screen.width() + 8));
     Run([&](QWidget& Form) {
@@ -266,7 +282,7 @@ TEST_F(FramedRestarts, MaximisedExitStoresTheNormalPlacementWithTheNormalFrame)
         Store().DeleteKey(QStringLiteral("Software"));
         bool WasMaximised = false;
         QElapsedTimer SinceNormal;
-        QelSetFrameMarginsSource([&](const QWidget* Form) {
+        Prompts.Frames = [&](const QWidget* Form) {
             if (!Form->windowHandle())
                 return QMargins();
             if (Form->windowState() & Qt::WindowMaximized) {
@@ -278,7 +294,7 @@ TEST_F(FramedRestarts, MaximisedExitStoresTheNormalPlacementWithTheNormalFrame)
                 SinceNormal.start();
             }
             return SinceNormal.isValid() && SinceNormal.elapsed() < FrameDelay ? MaximisedFrame : Frame;
-        });
+        };
         Run([&](QWidget& Form) {
             Form.setGeometry(Normal);
             Maximise(Form);
@@ -301,7 +317,7 @@ TEST_F(FramedRestarts, OffScreenOrOversizedPlacementIsFittedAndThenKept)
 {
     // The platform keeps a window of the screen's size on the screen with its own frame, so
     // that frame is the one measured here.
-    QelSetFrameMarginsSource({});
+    Prompts.Frames = {};
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const char* Placement : {"400, 5000, 40, 500, wsNormal", "4000, 10, 10, 5000, wsNormal", "300, -900, -700, 400, wsNormal"}) {
         SCOPED_TRACE(Placement);

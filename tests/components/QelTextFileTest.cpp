@@ -1,5 +1,7 @@
 #include "QelTextFile.h"
 
+#include "FileNames.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -83,4 +85,22 @@ TEST(QelTextFile, WriteReplacesTheFileAsUtf8)
     EXPECT_EQ(File.readAll(), QByteArray("\xC3\xA9\r\n"));
     EXPECT_THROW(QelWriteTextFile(Dir.filePath(u"missing/out.txt"_qs), u"x"_qs), EQelFileError);
     EXPECT_THROW(QelReadTextLines(Dir.filePath(u"missing.txt"_qs)), EQelFileError);
+}
+
+// The message is kept once: the text and the bytes a terminal shows are two forms of it, and a
+// name's bytes that are not UTF-8 survive both ways.
+TEST(QelTextFile, ErrorMessageKeepsANamesBytes)
+{
+    const QString Name = filenames::Decode("/tmp/caf\xE9.txt");
+    try {
+        QelReadTextLines(Name);
+        FAIL() << "no error for a missing file";
+    } catch (const EQelFileError& E) {
+        EXPECT_TRUE(E.Message().contains(Name)) << E.Message().toStdString();
+        EXPECT_NE(std::string(E.what()).find("/tmp/caf\xE9.txt"), std::string::npos) << E.what();
+        EXPECT_EQ(E.FileName(), Name);
+    }
+    const EQelFileError Plain(u"Cannot read \"é\""_qs, u"é"_qs);
+    EXPECT_EQ(Plain.Message(), u"Cannot read \"é\""_qs);
+    EXPECT_STREQ(Plain.what(), "Cannot read \"\xC3\xA9\"");
 }

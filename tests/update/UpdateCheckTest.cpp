@@ -40,8 +40,15 @@ using namespace QelAppUpdate;
 
 namespace {
 
-struct TRecorder : IQelPrompts, TQelUpdateLauncher
+// The update box of that kind while one exists: each is a window of its own, parented or not.
+template <class TBox> TBox* Live()
 {
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Box = qobject_cast<TBox*>(Window)) return Box;
+    return nullptr;
+}
+
+struct TRecorder : TQelWidgetPrompts, TQelUpdateLauncher {
     QStringList Texts;          // every message, in order
     QList<TQelMsgDlgType> Kinds;
     QList<TQelModalResult> Answers; // for questions, in order; No when used up
@@ -56,7 +63,7 @@ struct TRecorder : IQelPrompts, TQelUpdateLauncher
     {
         Texts << Msg;
         Kinds << Type;
-        DownloadBoxUp << (QelAppUpdateDownloadBox && QelAppUpdateDownloadBox->isVisible());
+        DownloadBoxUp << (Live<TQelAppUpdateDownloadBox>() && Live<TQelAppUpdateDownloadBox>()->isVisible());
         Steps << QStringLiteral("message");
         if (Buttons == TQelMsgDlgButtons::mbYesNo)
             return Answers.isEmpty() ? TQelModalResult::mrNo : Answers.takeFirst();
@@ -76,7 +83,7 @@ struct TRecorder : IQelPrompts, TQelUpdateLauncher
         if (stat(QFile::encodeName(QFileInfo(FileName).path()).constData(), &Info) == 0)
             StartedFolderMode = Info.st_mode & 07777;
     }
-    TQelAppUpdateServices Services() { return {this, this}; }
+    TQelAppUpdateServices Services() { return {*this, *this}; }
 };
 
 QString Hex(const QByteArray& Data, QCryptographicHash::Algorithm A)
@@ -125,7 +132,6 @@ protected:
         DownloadFolder = qEnvironmentVariable("XDG_DATA_HOME") + QLatin1String("/Downloaded Installations");
         QDir().mkpath(DownloadFolder);
         chmod(QFile::encodeName(DownloadFolder).constData(), 0700);
-        Update.SetServices(Recorder.Services());
         Update.SetVersion(QStringLiteral("1.00.22"));
         Update.SetHashType(htSHA256);
         Update.SetFileSizeUnit(TQelAppUpdateFileSizeUnit::KiloBytes);
@@ -138,8 +144,8 @@ protected:
         Watcher.reset();
         for (QWidget* W : QApplication::topLevelWidgets())
             EXPECT_FALSE(W->isVisible()) << "left open: " << W->windowTitle().toStdString();
-        EXPECT_EQ(QelAppUpdateNotifyBox, nullptr);
-        EXPECT_EQ(QelAppUpdateDownloadBox, nullptr);
+        EXPECT_EQ(Live<TQelAppUpdateNotifyBox>(), nullptr);
+        EXPECT_EQ(Live<TQelAppUpdateDownloadBox>(), nullptr);
         EXPECT_EQ(Leftovers(TempFolder), QStringList()) << "temporary files left behind";
         QDir(DownloadFolder).removeRecursively();
     }
@@ -160,7 +166,7 @@ protected:
         Watcher = std::make_unique<QTimer>();
         Watcher->setInterval(5);
         QObject::connect(Watcher.get(), &QTimer::timeout, [this, Act] {
-            TQelAppUpdateNotifyBox* Box = QelAppUpdateNotifyBox;
+            TQelAppUpdateNotifyBox* Box = Live<TQelAppUpdateNotifyBox>();
             if (!Box || !Box->isVisible())
                 return;
             Watcher->stop();
@@ -217,7 +223,7 @@ protected:
     QString DownloadFolder;
     TRecorder Recorder;
     TTestHttpServer Server;
-    TQelAppUpdate Update;
+    TQelAppUpdate Update{Recorder.Services()};
     std::unique_ptr<QTimer> Watcher;
     bool BoxSeen = false;
     TTransferSnapshot Snapshot;
@@ -575,7 +581,7 @@ TEST_F(UpdateCheck, CancelStopsTheTransferAndRemovesTheFile)
         QTimer Clicker;
         Clicker.setInterval(5);
         QObject::connect(&Clicker, &QTimer::timeout, [&] {
-            TQelAppUpdateDownloadBox* D = QelAppUpdateDownloadBox;
+            TQelAppUpdateDownloadBox* D = Live<TQelAppUpdateDownloadBox>();
             if (D && D->Position() > 0 && D->CancelButton->isEnabled()) {
                 Clicker.stop();
                 D->CancelButton->click();
@@ -659,8 +665,7 @@ TEST_F(UpdateCheck, TricklingServerEndsTheCheckAtItsLimit)
         QTimer Looker;
         Looker.setInterval(20);
         QObject::connect(&Looker, &QTimer::timeout, [&] {
-            if (QelAppUpdateCheckBox && QelAppUpdateCheckBox->isVisible())
-                CheckBoxSeen = true;
+            if (Live<TQelAppUpdateCheckBox>() && Live<TQelAppUpdateCheckBox>()->isVisible()) CheckBoxSeen = true;
         });
         Looker.start();
         QString Memo;
@@ -692,10 +697,10 @@ TEST_F(UpdateCheck, CancelEndsARunningCheckWithoutAWord)
     Canceller.setInterval(20);
     QString Title;
     QObject::connect(&Canceller, &QTimer::timeout, [&] {
-        if (QelAppUpdateCheckBox && QelAppUpdateCheckBox->isVisible()) {
+        if (Live<TQelAppUpdateCheckBox>() && Live<TQelAppUpdateCheckBox>()->isVisible()) {
             Canceller.stop();
-            Title = QelAppUpdateCheckBox->windowTitle();
-            QelAppUpdateCheckBox->CancelButton->click();
+            Title = Live<TQelAppUpdateCheckBox>()->windowTitle();
+            Live<TQelAppUpdateCheckBox>()->CancelButton->click();
         }
     });
     Canceller.start();
@@ -705,7 +710,7 @@ TEST_F(UpdateCheck, CancelEndsARunningCheckWithoutAWord)
     EXPECT_LE(Clock.elapsed(), 3000);
     EXPECT_EQ(Title, "Checking for Updates");
     EXPECT_EQ(Recorder.Texts, QStringList());
-    EXPECT_EQ(QelAppUpdateCheckBox, nullptr);
+    EXPECT_EQ(Live<TQelAppUpdateCheckBox>(), nullptr);
 }
 
 TEST_F(UpdateCheck, DownloadSlowerThanTheFloorFails)
@@ -902,11 +907,12 @@ TEST_F(UpdateCheck, SizeQueryShowsTheBoxAtOnceAndCancelWorksThere)
     auto Box = DownloadBox(Server.Url("/Setup.exe"), Setup);
     QString Status;
     bool Visible = false;
-    TWhen Canceller([&] { return Requests(Server, "HEAD") == 1 && QelAppUpdateDownloadBox; }, [&] {
-        Status = QelAppUpdateDownloadBox->StatusLabel->text();
-        Visible = QelAppUpdateDownloadBox->isVisible();
-        QelAppUpdateDownloadBox->CancelButton->click();
-    });
+    TWhen Canceller([&] { return Requests(Server, "HEAD") == 1 && Live<TQelAppUpdateDownloadBox>(); },
+                    [&] {
+                        Status = Live<TQelAppUpdateDownloadBox>()->StatusLabel->text();
+                        Visible = Live<TQelAppUpdateDownloadBox>()->isVisible();
+                        Live<TQelAppUpdateDownloadBox>()->CancelButton->click();
+                    });
     Box->DownloadButtonClick();
     EXPECT_TRUE(Visible);
     EXPECT_EQ(Status, "Getting file information");
@@ -1004,6 +1010,7 @@ public:
     int RunModal(QDialog& Dialog) override
     {
         auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+        if (!Box) return TQelWidgetPrompts::RunModal(Dialog); // the update boxes run as they would
         const QWidget* Parent = Dialog.parentWidget();
         Over << (Box ? Box->text() : QString()) + " | " + (Parent ? Parent->windowTitle() : QStringLiteral("-"));
         return Box && Box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
@@ -1019,9 +1026,8 @@ TEST_F(UpdateCheck, UpdateBoxesStayAboveTheMainWindow)
     Main.show();
     TOverPrompts Prompts;
     Prompts.SetDialogParent(&Main);
-    TQelAppUpdate Owned(&Main);
+    TQelAppUpdate Owned({Prompts, Recorder}, &Main);
     ApplicationName = QStringLiteral("Tessaly"); // the component named it after the test
-    Owned.SetServices({&Prompts, &Recorder});
     Owned.SetVersion("1.00.22");
     Owned.SetHashType(htSHA256);
     const QByteArray Setup = Pattern(400000, 21);
@@ -1037,10 +1043,12 @@ TEST_F(UpdateCheck, UpdateBoxesStayAboveTheMainWindow)
                          && Box->windowHandle()->transientParent() == Main.windowHandle();
         Box->DownloadButton->click();
     });
-    TWhen Canceller([] { return QelAppUpdateDownloadBox && QelAppUpdateDownloadBox->Position() > 0; }, [&] {
-        DownloadOverNotify = QelAppUpdateDownloadBox->parentWidget() == QelAppUpdateNotifyBox;
-        QelAppUpdateDownloadBox->CancelButton->click();
-    });
+    TWhen Canceller([] { return Live<TQelAppUpdateDownloadBox>() && Live<TQelAppUpdateDownloadBox>()->Position() > 0; },
+                    [&] {
+                        DownloadOverNotify =
+                            Live<TQelAppUpdateDownloadBox>()->parentWidget() == Live<TQelAppUpdateNotifyBox>();
+                        Live<TQelAppUpdateDownloadBox>()->CancelButton->click();
+                    });
     EXPECT_TRUE(Owned.Execute(false));
     EXPECT_TRUE(NotifyOverMain);
     EXPECT_TRUE(DownloadOverNotify);
@@ -1078,7 +1086,7 @@ TEST_F(UpdateCheck, TerminationDuringACheckOrADownloadEndsTheProgram)
         {"check", "/silent.txt", [&] { return Server.Hits("/silent.txt") > 0; }},
         {"size query", "/quiet.txt", [&] { return Requests(Server, "HEAD") > 0; }},
         {"download", "/held.txt",
-         [&] { return QelAppUpdateDownloadBox && QelAppUpdateDownloadBox->Position() > 0; }},
+         [&] { return Live<TQelAppUpdateDownloadBox>() && Live<TQelAppUpdateDownloadBox>()->Position() > 0; }},
     };
     for (const Row& R : Rows) {
         Recorder = TRecorder();
@@ -1086,9 +1094,8 @@ TEST_F(UpdateCheck, TerminationDuringACheckOrADownloadEndsTheProgram)
         SetUpdatesAbandoned(false);
         QWidget Main;
         Main.show();
-        TQelAppUpdate Owned(&Main);
+        TQelAppUpdate Owned(Recorder.Services(), &Main);
         ApplicationName = QStringLiteral("Tessaly");
-        Owned.SetServices(Recorder.Services());
         Owned.SetVersion("1.00.22");
         Owned.SetHashType(htSHA256);
         Owned.SetUpdateFileURL(Server.Url(R.Descriptor));

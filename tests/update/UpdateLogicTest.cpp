@@ -20,6 +20,14 @@ namespace {
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 constexpr qint64 KiB = 1024, MiB = 1048576, GiB = 1073741824;
 
+// Services for boxes whose tests neither ask the user nor end the program.
+struct TQuietServices : TQelWidgetPrompts, TQelUpdateLauncher {
+    void CloseMainWindow() override {}
+    void Terminate() override {}
+    void StartSetup(const QString&) override {}
+    TQelAppUpdateServices Services() { return {*this, *this}; }
+};
+
 void WriteFile(const QString& Name, const QByteArray& Data)
 {
     QFile F(Name);
@@ -106,9 +114,10 @@ TEST(UpdateTimeTexts, DurationsAndRemainingTime)
 
 TEST(UpdateDownloadBoxTimer, SpeedElapsedAndRemaining)
 {
-    TQelAppUpdateNotifyBox Notify;
+    TQuietServices Quiet;
+    TQelAppUpdateNotifyBox Notify(Quiet.Services());
     Notify.FileSizeUnit = U::KiloBytes;
-    TQelAppUpdateDownloadBox Box;
+    TQelAppUpdateDownloadBox Box(&Notify);
     EXPECT_EQ(Box.TransferLabel->text(), "0 KB of 0 KB");
     Box.SetMaximum(4000);
 
@@ -131,9 +140,10 @@ TEST(UpdateDownloadBoxTimer, SpeedElapsedAndRemaining)
 
 TEST(UpdateDownloadBoxProgress, BarShowsTheTransferLinesPercentage)
 {
-    TQelAppUpdateNotifyBox Notify;
+    TQuietServices Quiet;
+    TQelAppUpdateNotifyBox Notify(Quiet.Services());
     Notify.FileSizeUnit = U::KiloBytes;
-    TQelAppUpdateDownloadBox Box;
+    TQelAppUpdateDownloadBox Box(&Notify);
     EXPECT_EQ(Box.ProgressBar1->text(), "0%");
     // Rounding halves to even and past an assumed size, where a bar left to itself would cut
     // or stop at 100.
@@ -230,8 +240,7 @@ TEST(UpdateSourceRules, KindsAndFileNames)
 
 TEST(UpdateSourceRules, SourceFileNameShowsTheInvalidSourceMessage)
 {
-    struct TRecorder : IQelPrompts
-    {
+    struct TRecorder : TQuietServices {
         QStringList Texts;
         TQelModalResult MessageDlg(const QString& Msg, TQelMsgDlgType, TQelMsgDlgButtons) override
         {
@@ -239,7 +248,7 @@ TEST(UpdateSourceRules, SourceFileNameShowsTheInvalidSourceMessage)
             return TQelModalResult::mrOK;
         }
     } Recorder;
-    TQelAppUpdateNotifyBox Box({&Recorder, nullptr});
+    TQelAppUpdateNotifyBox Box(Recorder.Services());
     EXPECT_EQ(Box.SourceFileName("D:\\Setup.exe"), "");
     EXPECT_EQ(Box.SourceFileName("https://h.example/x/Setup.exe"), "Setup.exe");
     EXPECT_EQ(Recorder.Texts, QStringList{"\"D:\\Setup.exe\" is an invalid source."});
@@ -335,7 +344,8 @@ TEST(UpdateReadme, LongReadmeIsCut)
     for (int I = 0; Text.size() < 3 * (1 << 20); ++I)
         Text += "line " + QByteArray::number(I) + "\r\n";
     WriteFile(Dir.filePath("readme.txt"), Text);
-    TQelAppUpdateNotifyBox Box;
+    TQuietServices Quiet;
+    TQelAppUpdateNotifyBox Box(Quiet.Services());
     Box.LoadReadme(Dir.filePath("readme.txt"));
     const QString Shown = Box.ReadmeMemo->toPlainText();
     EXPECT_EQ(Shown.size(), TQelAppUpdateNotifyBox::MaxReadmeLength);
