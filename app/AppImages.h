@@ -14,10 +14,6 @@ namespace appimages {
 // button.
 inline constexpr int siBrowse = viNotAvailable + 1;
 QIcon SharedImage(int Index);
-// The list window still names the verdict images so; they are TVerdictImage's own.
-inline constexpr int siMatch = viMatch;
-inline constexpr int siMismatch = viMismatch;
-inline constexpr int siNotAvailable = viNotAvailable;
 
 // The text colour of a verdict (a TVerdictImage) on Palette: black, red or grey; on a dark
 // palette the palette's own text colour and a lighter red, which stay readable there.

@@ -1,3 +1,5 @@
+// The list window: every entry of a checksum list with its verdict as its file is done, a summary,
+// progress and Cancel.
 #include "ListCheckWindow.h"
 
 #include "AppImages.h"
@@ -24,14 +26,14 @@ int VerdictImage(TEntryVerdict Verdict)
 {
     switch (Verdict) {
     case TEntryVerdict::Ok:
-        return appimages::siMatch;
+        return viMatch;
     case TEntryVerdict::Failed:
-        return appimages::siMismatch;
+        return viMismatch;
     case TEntryVerdict::Missing:
     case TEntryVerdict::Unreadable:
         break;
     }
-    return appimages::siNotAvailable;
+    return viNotAvailable;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -98,12 +99,16 @@ TEST_F(QelFileFindTest, ListsTheSiblingsOfADataFile)
     Finder.SetMatchHitsCountEnabled(true); // ignored while content matching is off
     Finder.SetStartDir(Root);
     Finder.SetFilePattern(u"setup.*"_qs);
+    QElapsedTimer Around;
+    Around.start();
     Finder.Execute();
+    const qint64 Outside = Around.elapsed();
     EXPECT_EQ(Finder.FilesFound(),
               (QStringList{Root + u"/setup.exe"_qs, Root + u"/setup.exe.md5"_qs, Root + u"/setup.md5"_qs}));
     EXPECT_EQ(Finder.MatchHitsCountList(), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs}));
     EXPECT_EQ(Finder.MatchHitsCount(), 0);
-    EXPECT_GE(Finder.ExecutionTime(), 0);
+    // The run's own time lies within the time measured around it.
+    EXPECT_LE(Finder.ExecutionTime(), Outside);
 }
 
 TEST_F(QelFileFindTest, NamePatterns)
@@ -362,6 +367,8 @@ TEST_F(QelFileFindTest, ThreadedSearchStoppedEarlyEndsCleanly)
     });
     Finder.SetStartDir(Root);
     Finder.SetFilePattern(u"*.txt"_qs);
+    QElapsedTimer Around;
+    Around.start();
     Finder.ThreadExecute();
     Entered.acquire(); // the worker is inside the first folder
 
@@ -375,7 +382,8 @@ TEST_F(QelFileFindTest, ThreadedSearchStoppedEarlyEndsCleanly)
     EXPECT_TRUE(TerminatedOnMainThread);
     EXPECT_LE(Finder.FilesFound().size(), 1);
     EXPECT_EQ(Finder.MatchHitsCountList().size(), Finder.FilesFound().size());
-    EXPECT_GE(Finder.ExecutionTime(), 0);
+    // A stopped run still records its time, within the time measured around it.
+    EXPECT_LE(Finder.ExecutionTime(), Around.elapsed());
 
     // The finder is usable again afterwards.
     Finder.SetOnChangeDirectory(nullptr);
