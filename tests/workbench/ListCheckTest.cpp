@@ -15,6 +15,22 @@
 
 #include <gtest/gtest.h>
 
+// AddressSanitizer keeps freed memory aside for a while (its quarantine), which the peak-memory
+// bound of the streamed check below would count as held; in this program it reuses it at once.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSALY_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSALY_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TESSALY_ADDRESS_SANITIZER
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=0";
+}
+#endif
+
 namespace {
 
 QString Hex(const QByteArray& Data, QCryptographicHash::Algorithm Algorithm)
