@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Runs a GET and gives the body, or "Failed: <status> <reason>".
 QString Fetch(TQelHttpCli& Client, const QString& Url)
 {
@@ -31,14 +30,12 @@ QByteArray HeaderValue(const QByteArray& Head, const QByteArray& Name)
 {
     for (const QByteArray& Line : Head.split('\n')) {
         const qsizetype Colon = Line.indexOf(':');
-        if (Colon > 0 && Line.left(Colon).trimmed().toLower() == Name.toLower())
-            return Line.mid(Colon + 1).trimmed();
+        if (Colon > 0 && Line.left(Colon).trimmed().toLower() == Name.toLower()) return Line.mid(Colon + 1).trimmed();
     }
     return QByteArray();
 }
 
-class UpdateHttpClient : public ::testing::Test
-{
+class UpdateHttpClient : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -95,9 +92,16 @@ TEST_F(UpdateHttpClient, RequestsAsTheUpdateBoxesSendThem)
 
 TEST_F(UpdateHttpClient, StatusesThatFailAndThatDoNot)
 {
-    struct Row { int Code; const char* Reason; bool Fails; };
-    const Row Rows[] = {{404, "Not Found", true},   {500, "Internal Server Error", true}, {400, "Bad Request", true},
-                        {401, "Unauthorized", false}, {407, "Proxy Authentication Required", false},
+    struct Row {
+        int Code;
+        const char* Reason;
+        bool Fails;
+    };
+    const Row Rows[] = {{404, "Not Found", true},
+                        {500, "Internal Server Error", true},
+                        {400, "Bad Request", true},
+                        {401, "Unauthorized", false},
+                        {407, "Proxy Authentication Required", false},
                         {203, "Non-Authoritative Information", false}};
     TQelHttpCli Client(false);
     for (const Row& R : Rows) {
@@ -172,12 +176,11 @@ TEST_F(UpdateHttpClient, TricklingAnswersEndByTheWholeRequestLimitOrTheSpeedFloo
     EXPECT_EQ(Defaults.MaxDuration(), 0);
     EXPECT_EQ(Defaults.MinSpeed(), 1);
 
-    struct Row
-    {
+    struct Row {
         const char* Path;
         int MaxDuration;
         int MinSpeed;
-        QString Result;     // "*" matches the start
+        QString Result; // "*" matches the start
         qint64 AtLeastMs, AtMostMs;
     };
     const Row Rows[] = {
