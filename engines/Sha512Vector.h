@@ -195,9 +195,10 @@ inline void Sha512BlockPairsVector(std::uint64_t* State, const std::uint8_t* Blo
         constexpr bool schedule = base < 64;                                                                           \
         SHA512_VEIGHT(SHA512_ROUND_AND_SCHEDULE)                                                                       \
     }
-            SHA512_EIGHT_AT(0)
-            SHA512_EIGHT_AT(8) SHA512_EIGHT_AT(16) SHA512_EIGHT_AT(24) SHA512_EIGHT_AT(32) SHA512_EIGHT_AT(40)
-                SHA512_EIGHT_AT(48) SHA512_EIGHT_AT(56) SHA512_EIGHT_AT(64) SHA512_EIGHT_AT(72)
+            // clang-format off
+            SHA512_EIGHT_AT(0) SHA512_EIGHT_AT(8) SHA512_EIGHT_AT(16) SHA512_EIGHT_AT(24) SHA512_EIGHT_AT(32)
+            SHA512_EIGHT_AT(40) SHA512_EIGHT_AT(48) SHA512_EIGHT_AT(56) SHA512_EIGHT_AT(64) SHA512_EIGHT_AT(72)
+            // clang-format on
 #undef SHA512_EIGHT_AT
 #undef SHA512_ROUND_AND_SCHEDULE
                     AddWorkingVariables(State, a, b, c, d, e, f, g, h);
