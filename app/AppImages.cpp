@@ -23,7 +23,10 @@ using TDraw = std::function<void(QPainter&)>;
 // so the pictures stay sharp at any screen scale instead of being enlarged from a bitmap.
 class TDrawnIconEngine : public QIconEngine {
 public:
-    explicit TDrawnIconEngine(TDraw Draw) : fDraw(std::move(Draw)) {}
+    explicit TDrawnIconEngine(TDraw Draw)
+        : fDraw(std::move(Draw))
+    {
+    }
 
     void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override
     {
@@ -68,7 +71,10 @@ private:
     TDraw fDraw;
 };
 
-QIcon Drawn(const TDraw& Draw) { return QIcon(new TDrawnIconEngine(Draw)); }
+QIcon Drawn(const TDraw& Draw)
+{
+    return QIcon(new TDrawnIconEngine(Draw));
+}
 
 QIcon Themed(const char* Name, const TDraw& Draw)
 {
@@ -173,7 +179,8 @@ QIcon PopupImage(int Index)
         return Themed("document-save", [](QPainter& p) {
             Page(p);
             p.setPen(QPen(QColor(40, 90, 180), 1.2));
-            for (qreal y : {6.0, 8.5, 11.0}) p.drawLine(QPointF(5, y), QPointF(11, y));
+            for (qreal y : {6.0, 8.5, 11.0})
+                p.drawLine(QPointF(5, y), QPointF(11, y));
         });
     case piCheckAll:
         return Drawn([](QPainter& p) { Box(p, true); });
@@ -188,7 +195,8 @@ QIcon AdvancedOptionsImage()
 {
     return Themed("preferences-system", [](QPainter& p) {
         p.setPen(QPen(Ink(), 1.5, Qt::SolidLine, Qt::RoundCap));
-        for (qreal y : {4.0, 8.0, 12.0}) p.drawLine(QPointF(2, y), QPointF(14, y));
+        for (qreal y : {4.0, 8.0, 12.0})
+            p.drawLine(QPointF(2, y), QPointF(14, y));
         p.setBrush(QColor(70, 130, 200));
         p.setPen(QPen(QColor(40, 80, 140), 1));
         p.drawEllipse(QPointF(5, 4), 2, 2);

@@ -10,7 +10,11 @@
 // modal box would, while close requests and repaints go through.
 class TComputeProgressBox::TInputBlocker : public QObject {
 public:
-    explicit TInputBlocker(QWidget* Box) : fBox(Box) { qApp->installEventFilter(this); }
+    explicit TInputBlocker(QWidget* Box)
+        : fBox(Box)
+    {
+        qApp->installEventFilter(this);
+    }
     ~TInputBlocker() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -48,7 +52,11 @@ private:
     QWidget* fBox;
 };
 
-TComputeProgressBox::TComputeProgressBox(QWidget* Owner) : fOwner(Owner), fShowAfterMs(progress::ShowAfterMs) {}
+TComputeProgressBox::TComputeProgressBox(QWidget* Owner)
+    : fOwner(Owner)
+    , fShowAfterMs(progress::ShowAfterMs)
+{
+}
 
 TComputeProgressBox::~TComputeProgressBox()
 {

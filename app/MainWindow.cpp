@@ -57,13 +57,15 @@ constexpr char MainWindowPlacement[] = "FormInfo\\Main Window";
 constexpr int ColumnWidths[] = {100, 275, 275, 100};
 
 // The Open dialog's filter; the last entry ("All files") is preselected.
-const char* const OpenFilters[] = {"Program files (*.exe)", "MF files (*.mf)", "MSI files (*.msi)",
-                                   "RAR files (*.rar)", "ZIP files (*.zip)", "All files (*.*)"};
+const char* const OpenFilters[] = {"Program files (*.exe)", "MF files (*.mf)",   "MSI files (*.msi)",
+                                   "RAR files (*.rar)",     "ZIP files (*.zip)", "All files (*.*)"};
 
 // Draws each result row in its verdict colour, with the verdict image beside the type name.
 class TResultDelegate : public QStyledItemDelegate {
 public:
-    TResultDelegate(const TForm1& Form, QObject* Parent) : QStyledItemDelegate(Parent), fForm(Form)
+    TResultDelegate(const TForm1& Form, QObject* Parent)
+        : QStyledItemDelegate(Parent)
+        , fForm(Form)
     {
         // Drawn once: every paint of every row asks for one.
         for (int i = viMatch; i <= viNotAvailable; ++i)
@@ -137,9 +139,9 @@ TForm1::TForm1(TRegistryStores& Stores, IQelWidgetPrompts& Prompts, TQelUpdateLa
     HashTypesQelFlatFile->SetWildcard(QLatin1Char('*'));
     QelAboutDialog1 = new TQelAboutDialog(fPrompts, this);
     QelAboutDialog1->setObjectName(QStringLiteral("QelAboutDialog1"));
-    TQelAboutDialogOptions aboutOptions{opEnableVersionInfo, opFormatVersionInfo, opShowAuthor, opShowBuild64bit,
-                                        opShowBuildNumber,   opShowToolLogo,      opShowEmail,  opShowOSInfo,
-                                        opShowText,          opShowURL};
+    TQelAboutDialogOptions aboutOptions{
+        opEnableVersionInfo, opFormatVersionInfo, opShowAuthor, opShowBuild64bit, opShowBuildNumber,
+        opShowToolLogo,      opShowEmail,         opShowOSInfo, opShowText,       opShowURL};
     QelAboutDialog1->SetOptions(aboutOptions);
     QelAboutDialog1->SetVersionInfo({appversion::FileDescription(), appversion::FileVersion(),
                                      appversion::LegalCopyright(), appversion::CompanyName()});
@@ -164,7 +166,10 @@ void TForm1::SetOptionsForm(TForm2* Form)
     fSettings->Form = Form;
 }
 
-void TForm1::SetSelectFileForm(TForm3* Form) { fForm3 = Form; }
+void TForm1::SetSelectFileForm(TForm3* Form)
+{
+    fForm3 = Form;
+}
 
 void TForm1::CreateControls()
 {
@@ -176,8 +181,8 @@ void TForm1::CreateControls()
     FileButtonedEdit = new QLineEdit(this);
     FileButtonedEdit->setObjectName(QStringLiteral("FileButtonedEdit"));
     fileLabel->setBuddy(FileButtonedEdit);
-    FileButtonedEditRightButton = FileButtonedEdit->addAction(appimages::SharedImage(appimages::siBrowse),
-                                                              QLineEdit::TrailingPosition);
+    FileButtonedEditRightButton =
+        FileButtonedEdit->addAction(appimages::SharedImage(appimages::siBrowse), QLineEdit::TrailingPosition);
     FileButtonedEditRightButton->setObjectName(QStringLiteral("FileButtonedEditRightButton"));
     connect(FileButtonedEdit, &QLineEdit::textChanged, this, [this] { FileButtonedEditChange(); });
     connect(FileButtonedEditRightButton, &QAction::triggered, this, [this] { FileButtonedEditRightButtonClick(); });
@@ -190,7 +195,8 @@ void TForm1::CreateControls()
     QelListView1->setIconSize(QSize(16, 16));
     QelListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     QelListView1->header()->setStretchLastSection(false);
-    for (int c = 0; c < TResultModel::ColumnCount; ++c) QelListView1->setColumnWidth(c, ColumnWidths[c]);
+    for (int c = 0; c < TResultModel::ColumnCount; ++c)
+        QelListView1->setColumnWidth(c, ColumnWidths[c]);
     QelListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(QelListView1->header(), &QHeaderView::sectionResized, this, [this](int column) {
         if (!fFittingColumns) fUserSizedColumns.insert(column);
@@ -243,7 +249,8 @@ void TForm1::CreateControls()
         PopupMenu1Popup();
         PopupMenu1->popup(QelListView1->viewport()->mapToGlobal(at));
     });
-    connect(QelListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { PopupMenu1Popup(); });
+    connect(QelListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { PopupMenu1Popup(); });
     connect(fResults, &QAbstractItemModel::dataChanged, this, [this] { PopupMenu1Popup(); });
     connect(fResults, &QAbstractItemModel::modelReset, this, [this] { PopupMenu1Popup(); });
     if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -262,8 +269,10 @@ void TForm1::CreateControls()
         button->setAccessibleName(QLatin1String(hint));
         return button;
     };
-    AdvancedOptionsSpeedButton = speedButton("AdvancedOptionsSpeedButton", appimages::AdvancedOptionsImage(), "Advanced Options");
-    CheckForUpdatesSpeedButton = speedButton("CheckForUpdatesSpeedButton", appimages::CheckForUpdatesImage(), "Check for Updates");
+    AdvancedOptionsSpeedButton =
+        speedButton("AdvancedOptionsSpeedButton", appimages::AdvancedOptionsImage(), "Advanced Options");
+    CheckForUpdatesSpeedButton =
+        speedButton("CheckForUpdatesSpeedButton", appimages::CheckForUpdatesImage(), "Check for Updates");
     AboutSpeedButton = speedButton("AboutSpeedButton", appimages::AboutImage(), "About");
     connect(AdvancedOptionsSpeedButton, &QToolButton::clicked, this, [this] { AdvancedOptionsSpeedButtonClick(); });
     connect(CheckForUpdatesSpeedButton, &QToolButton::clicked, this, [this] { CheckForUpdatesSpeedButtonClick(); });
@@ -335,7 +344,8 @@ void TForm1::CreateControls()
     if (BrowseButton) order << BrowseButton;
     order << QelListView1 << AdvancedOptionsSpeedButton << CheckForUpdatesSpeedButton << AboutSpeedButton
           << ComputeButton << GenerateButton << ClearButton << ExitButton;
-    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     // The keys desktop programs use for these commands; each acts as its button does.
     auto shortcut = [this](const char* name, std::initializer_list<QKeySequence> keys, auto handler) {
@@ -369,7 +379,8 @@ void TForm1::FormCreate()
         if (!QelRegistryEnhanced1->KeyExists(QStringLiteral("HashTypes")))
             QelRegistryEnhanced1->DeleteKey(QStringLiteral("FormInfo"));
         QelRegistryEnhanced1->SetValue(QStringLiteral("ApplicationPath"),
-                                       QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QLatin1Char('/'));
+                                       QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+                                           QLatin1Char('/'));
         QelRegistryEnhanced1->SetValue(QStringLiteral("Version"), version);
     }
 
@@ -402,7 +413,10 @@ void TForm1::FormDestroy()
 // ---------------------------------------------------------------------------------------
 // File box
 
-void TForm1::FileButtonedEditChange() { fWorkbench->SetFileName(FileButtonedEdit->text()); }
+void TForm1::FileButtonedEditChange()
+{
+    fWorkbench->SetFileName(FileButtonedEdit->text());
+}
 
 void TForm1::FileButtonedEditRightButtonClick()
 {
@@ -416,7 +430,8 @@ void TForm1::FileButtonedEditRightButtonClick()
     OpenDialog1.setFileMode(QFileDialog::ExistingFile);
     OpenDialog1.setDefaultSuffix(QStringLiteral("exe"));
     QStringList filters;
-    for (const char* filter : OpenFilters) filters << QLatin1String(filter);
+    for (const char* filter : OpenFilters)
+        filters << QLatin1String(filter);
     OpenDialog1.setNameFilters(filters);
     OpenDialog1.selectNameFilter(filters.last());
     OpenDialog1.setDirectory(start);
@@ -507,9 +522,15 @@ void TForm1::CopyHashFiledtoClipboard1Click()
     if (!hash.isEmpty()) QGuiApplication::clipboard()->setText(hash);
 }
 
-void TForm1::GenerateHashFiledFromHashComputed1Click() { fWorkbench->GenerateHashFiledFromHashComputed(SelectedRow()); }
+void TForm1::GenerateHashFiledFromHashComputed1Click()
+{
+    fWorkbench->GenerateHashFiledFromHashComputed(SelectedRow());
+}
 
-void TForm1::GenerateHashFiledfromClipboard1Click() { fWorkbench->GenerateHashFiledFromClipboard(SelectedRow()); }
+void TForm1::GenerateHashFiledfromClipboard1Click()
+{
+    fWorkbench->GenerateHashFiledFromClipboard(SelectedRow());
+}
 
 QColor TForm1::QelListView1AdvancedCustomDrawItem(int Row) const
 {
@@ -542,9 +563,15 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 // ---------------------------------------------------------------------------------------
 // Buttons
 
-void TForm1::ComputeButtonClick() { fWorkbench->ComputeTypedFile(); }
+void TForm1::ComputeButtonClick()
+{
+    fWorkbench->ComputeTypedFile();
+}
 
-void TForm1::GenerateButtonClick() { fWorkbench->GenerateButtonClick(); }
+void TForm1::GenerateButtonClick()
+{
+    fWorkbench->GenerateButtonClick();
+}
 
 void TForm1::ClearButtonClick()
 {
@@ -555,7 +582,10 @@ void TForm1::ClearButtonClick()
     ClearButton->setEnabled(false);
 }
 
-void TForm1::ExitButtonClick() { close(); }
+void TForm1::ExitButtonClick()
+{
+    close();
+}
 
 void TForm1::closeEvent(QCloseEvent* Event)
 {
@@ -588,8 +618,10 @@ void TForm1::AdvancedOptionsSpeedButtonClick()
 
     if (fForm2->HashTypeCheckStates() != states) ComputeButtonClick();
 
-    if (QelListView1->LastSortIndex() >= 0) QelListView1->Sort(QelListView1->LastSortIndex(), QelListView1->LastSortAscending());
-    else if (fResults->Count() > 0) QelListView1->Sort(0, true);
+    if (QelListView1->LastSortIndex() >= 0)
+        QelListView1->Sort(QelListView1->LastSortIndex(), QelListView1->LastSortAscending());
+    else if (fResults->Count() > 0)
+        QelListView1->Sort(0, true);
 
     if (fForm2->HashCaseItemIndex() != caseIndex) {
         for (int i = 0; i < fResults->Count(); ++i) {
@@ -611,7 +643,10 @@ void TForm1::CheckForUpdatesSpeedButtonClick()
     }
 }
 
-void TForm1::AboutSpeedButtonClick() { QelAboutDialog1->Execute(); }
+void TForm1::AboutSpeedButtonClick()
+{
+    QelAboutDialog1->Execute();
+}
 
 // ---------------------------------------------------------------------------------------
 // The workbench's user interface
@@ -643,16 +678,24 @@ void TForm1::ShowListCheck(const QString& ListFile, const TChecksumList& List)
     window->show();
 }
 
-std::optional<QString> TForm1::ClipboardText() { return fPrompts.ClipboardText(); }
+std::optional<QString> TForm1::ClipboardText()
+{
+    return fPrompts.ClipboardText();
+}
 
-void TForm1::OpenDocument(const QString& UrlOrPath) { fPrompts.OpenDocument(UrlOrPath); }
+void TForm1::OpenDocument(const QString& UrlOrPath)
+{
+    fPrompts.OpenDocument(UrlOrPath);
+}
 
 void TForm1::SetWaitCursor(bool Waiting)
 {
     if (Waiting == fWaitCursor) return;
     fWaitCursor = Waiting;
-    if (Waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (Waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 bool TForm1::ShowProgress(qint64 Done, qint64 Total)

@@ -33,7 +33,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TForm2::TForm2(TForm1& MainForm) : QDialog(nullptr), fMainForm(MainForm)
+TForm2::TForm2(TForm1& MainForm)
+    : QDialog(nullptr)
+    , fMainForm(MainForm)
 {
     setObjectName(QStringLiteral("Form2"));
     CreateControls();
@@ -67,7 +69,8 @@ void TForm2::CreateControls()
     FileSizeWarningThresoldUpDown->setValue(optiondefaults::FileSizeWarningThreshold);
     FileSizeWarningThresoldUpDown->setGroupSeparatorShown(false);
     FileSizeWarningThresoldEdit = FileSizeWarningThresoldUpDown->findChild<QLineEdit*>();
-    if (FileSizeWarningThresoldEdit) FileSizeWarningThresoldEdit->setObjectName(QStringLiteral("FileSizeWarningThresoldEdit"));
+    if (FileSizeWarningThresoldEdit)
+        FileSizeWarningThresoldEdit->setObjectName(QStringLiteral("FileSizeWarningThresoldEdit"));
     auto* thresholdLabel = new QLabel(QStringLiteral("File size warning thresold (MB) :"));
     thresholdLabel->setBuddy(FileSizeWarningThresoldUpDown);
     auto* preferences = new QVBoxLayout(PreferencesTabSheet);
@@ -92,9 +95,11 @@ void TForm2::CreateControls()
     typesLabel->setBuddy(HashTypesCheckListBox);
     HashTypesPopupMenu = new QMenu(this);
     HashTypesPopupMenu->setObjectName(QStringLiteral("HashTypesPopupMenu"));
-    HashTypesCheckAll = HashTypesPopupMenu->addAction(appimages::PopupImage(appimages::piCheckAll), QStringLiteral("Check All"));
+    HashTypesCheckAll =
+        HashTypesPopupMenu->addAction(appimages::PopupImage(appimages::piCheckAll), QStringLiteral("Check All"));
     HashTypesCheckAll->setObjectName(QStringLiteral("HashTypesCheckAll"));
-    HashTypesUncheckAll = HashTypesPopupMenu->addAction(appimages::PopupImage(appimages::piUncheckAll), QStringLiteral("Uncheck All"));
+    HashTypesUncheckAll =
+        HashTypesPopupMenu->addAction(appimages::PopupImage(appimages::piUncheckAll), QStringLiteral("Uncheck All"));
     HashTypesUncheckAll->setObjectName(QStringLiteral("HashTypesUncheckAll"));
     connect(HashTypesCheckAll, &QAction::triggered, this, [this] { HashTypesCheckAllClick(); });
     connect(HashTypesUncheckAll, &QAction::triggered, this, [this] { HashTypesUncheckAllClick(); });
@@ -150,7 +155,8 @@ void TForm2::CreateControls()
     ProxyAddressEdit->setEnabled(false);
     ProxyPortEdit = new QLineEdit(QString::number(optiondefaults::ProxyPort));
     ProxyPortEdit->setObjectName(QStringLiteral("ProxyPortEdit"));
-    ProxyPortEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ProxyPortEdit));
+    ProxyPortEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ProxyPortEdit));
     ProxyPortEdit->setEnabled(false);
     // The proxy comes from the system's settings (the http_proxy environment), not a browser's.
     UpdateIEButton = new QPushButton(QStringLiteral("System"));
@@ -251,9 +257,11 @@ void TForm2::LoadOptionsFromRegistry()
     QString address;
     int port = optiondefaults::ProxyPort;
     GetBrowserProxy(QStringLiteral("http"), useProxy, address, port);
-    UseProxyServerCheckBox->setChecked(store.GetValueDefault(QStringLiteral("Options\\UseProxyServer"), useProxy).toBool());
+    UseProxyServerCheckBox->setChecked(
+        store.GetValueDefault(QStringLiteral("Options\\UseProxyServer"), useProxy).toBool());
     ProxyAddressEdit->setText(store.GetValueDefault(QStringLiteral("Options\\ProxyAddress"), address).toString());
-    ProxyPortEdit->setText(store.GetValueDefault(QStringLiteral("Options\\ProxyPort"), QString::number(port)).toString());
+    ProxyPortEdit->setText(
+        store.GetValueDefault(QStringLiteral("Options\\ProxyPort"), QString::number(port)).toString());
     UseProxyServerCheckBoxClick();
 }
 
@@ -295,15 +303,24 @@ QString TForm2::HashTypeCheckStates() const
     QString states;
     for (int i = 0; i < HashTypesCheckListBox->count(); ++i) {
         switch (HashTypesCheckListBox->item(i)->checkState()) {
-        case Qt::Checked: states += QLatin1Char('C'); break;
-        case Qt::PartiallyChecked: states += QLatin1Char('G'); break;
-        default: states += QLatin1Char('U'); break;
+        case Qt::Checked:
+            states += QLatin1Char('C');
+            break;
+        case Qt::PartiallyChecked:
+            states += QLatin1Char('G');
+            break;
+        default:
+            states += QLatin1Char('U');
+            break;
         }
     }
     return states;
 }
 
-int TForm2::HashCaseItemIndex() const { return HashCaseButtons->checkedId(); }
+int TForm2::HashCaseItemIndex() const
+{
+    return HashCaseButtons->checkedId();
+}
 
 void TForm2::SetHashCaseItemIndex(int Index)
 {
@@ -313,21 +330,35 @@ void TForm2::SetHashCaseItemIndex(int Index)
     }
     // An index that names no item leaves none chosen, which counts as upper case.
     HashCaseButtons->setExclusive(false);
-    for (QAbstractButton* button : HashCaseButtons->buttons()) button->setChecked(false);
+    for (QAbstractButton* button : HashCaseButtons->buttons())
+        button->setChecked(false);
     HashCaseButtons->setExclusive(true);
 }
 
 std::optional<bool> TForm2::HashTypeChecked(const QString& Name) const
 {
     for (int i = 0; i < HashTypesCheckListBox->count(); ++i)
-        if (HashTypesCheckListBox->item(i)->text() == Name) return HashTypesCheckListBox->item(i)->checkState() == Qt::Checked;
+        if (HashTypesCheckListBox->item(i)->text() == Name)
+            return HashTypesCheckListBox->item(i)->checkState() == Qt::Checked;
     return std::nullopt;
 }
 
-int TForm2::FileSizeWarningThreshold() const { return FileSizeWarningThresoldUpDown->value(); }
-bool TForm2::IncludeFileNameInHashFile() const { return IncludeFileNameInHashFileCheckBox->isChecked(); }
-bool TForm2::IgnoreBinaryModeInHashFile() const { return IgnoreBinaryModeInHashFileCheckBox->isChecked(); }
-bool TForm2::RememberLastOpenedFile() const { return RememberLastOpenedFileCheckBox->isChecked(); }
+int TForm2::FileSizeWarningThreshold() const
+{
+    return FileSizeWarningThresoldUpDown->value();
+}
+bool TForm2::IncludeFileNameInHashFile() const
+{
+    return IncludeFileNameInHashFileCheckBox->isChecked();
+}
+bool TForm2::IgnoreBinaryModeInHashFile() const
+{
+    return IgnoreBinaryModeInHashFileCheckBox->isChecked();
+}
+bool TForm2::RememberLastOpenedFile() const
+{
+    return RememberLastOpenedFileCheckBox->isChecked();
+}
 
 QString TForm2::LastOpenedFile() const
 {
@@ -352,8 +383,10 @@ void TForm2::HashTypesPopupMenuPopup()
 {
     bool anyChecked = false, anyUnchecked = false;
     for (int i = 0; i < HashTypesCheckListBox->count(); ++i) {
-        if (HashTypesCheckListBox->item(i)->checkState() == Qt::Checked) anyChecked = true;
-        else if (HashTypesCheckListBox->item(i)->checkState() == Qt::Unchecked) anyUnchecked = true;
+        if (HashTypesCheckListBox->item(i)->checkState() == Qt::Checked)
+            anyChecked = true;
+        else if (HashTypesCheckListBox->item(i)->checkState() == Qt::Unchecked)
+            anyUnchecked = true;
     }
     HashTypesCheckAll->setEnabled(anyUnchecked);
     HashTypesUncheckAll->setEnabled(anyChecked);
@@ -361,12 +394,14 @@ void TForm2::HashTypesPopupMenuPopup()
 
 void TForm2::HashTypesCheckAllClick()
 {
-    for (int i = 0; i < HashTypesCheckListBox->count(); ++i) HashTypesCheckListBox->item(i)->setCheckState(Qt::Checked);
+    for (int i = 0; i < HashTypesCheckListBox->count(); ++i)
+        HashTypesCheckListBox->item(i)->setCheckState(Qt::Checked);
 }
 
 void TForm2::HashTypesUncheckAllClick()
 {
-    for (int i = 0; i < HashTypesCheckListBox->count(); ++i) HashTypesCheckListBox->item(i)->setCheckState(Qt::Unchecked);
+    for (int i = 0; i < HashTypesCheckListBox->count(); ++i)
+        HashTypesCheckListBox->item(i)->setCheckState(Qt::Unchecked);
 }
 
 void TForm2::HashDefaultButtonClick()

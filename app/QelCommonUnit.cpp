@@ -8,16 +8,24 @@
 #include <QTextEdit>
 #include <QWidget>
 
-QFont QelStandardFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+QFont QelStandardFont()
+{
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
 
-QFont QelTextFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+QFont QelTextFont()
+{
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
 
 void QelSetStandardFont(QFont& Font, TQelFontChoice Choice)
 {
     const QFont chosen = Choice == fcText ? QelTextFont() : QelStandardFont();
     Font.setFamilies(chosen.families().isEmpty() ? QStringList{chosen.family()} : chosen.families());
-    if (chosen.pointSizeF() > 0) Font.setPointSizeF(chosen.pointSizeF());
-    else if (chosen.pixelSize() > 0) Font.setPixelSize(chosen.pixelSize());
+    if (chosen.pointSizeF() > 0)
+        Font.setPointSizeF(chosen.pointSizeF());
+    else if (chosen.pixelSize() > 0)
+        Font.setPixelSize(chosen.pixelSize());
 }
 
 void QelSetStandardFont(QWidget* Widget, TQelFontChoice Choice)

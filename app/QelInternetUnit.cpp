@@ -18,12 +18,16 @@ QString Environment(const char* Name)
 // "http://user:pw@host:3128/" or "host:3128" as "host:3128" ("host" without a port).
 QString HostAndPort(const QString& Value)
 {
-    const QUrl url = QUrl::fromUserInput(Value.contains(QLatin1String("://")) ? Value : QStringLiteral("http://") + Value);
+    const QUrl url =
+        QUrl::fromUserInput(Value.contains(QLatin1String("://")) ? Value : QStringLiteral("http://") + Value);
     if (!url.isValid() || url.host().isEmpty()) return {};
     return url.port() >= 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
 }
 
-bool IsFolder(const QString& Path) { return !Path.isEmpty() && QFileInfo(Path).isDir(); }
+bool IsFolder(const QString& Path)
+{
+    return !Path.isEmpty() && QFileInfo(Path).isDir();
+}
 
 } // namespace
 
@@ -46,8 +50,8 @@ void ParseBrowserProxy(const QString& Protocol, const TQelBrowserConnectionSetti
                        QString& Address, int& Port)
 {
     QString protocol = Protocol.toLower();
-    if (protocol != QLatin1String("http") && protocol != QLatin1String("https") && protocol != QLatin1String("ftp")
-        && protocol != QLatin1String("socks"))
+    if (protocol != QLatin1String("http") && protocol != QLatin1String("https") && protocol != QLatin1String("ftp") &&
+        protocol != QLatin1String("socks"))
         protocol = QStringLiteral("http");
 
     UseProxy = Settings.Proxy;
@@ -88,13 +92,13 @@ QString GetBrowserDownloadFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 }
 
-QString OpenDialogStartFolder(const QString& FileBoxText, const QString& DownloadFolder,
-                              const QString& DocumentsFolder)
+QString OpenDialogStartFolder(const QString& FileBoxText, const QString& DownloadFolder, const QString& DocumentsFolder)
 {
     if (!FileBoxText.isEmpty()) return IsFolder(FileBoxText) ? FileBoxText : QFileInfo(FileBoxText).path();
     if (IsFolder(DownloadFolder)) return DownloadFolder;
     if (!DocumentsFolder.isEmpty()) {
-        const QString beside = QDir::cleanPath(QFileInfo(DocumentsFolder).absolutePath() + QStringLiteral("/Downloads"));
+        const QString beside =
+            QDir::cleanPath(QFileInfo(DocumentsFolder).absolutePath() + QStringLiteral("/Downloads"));
         if (IsFolder(beside)) return beside;
     }
     // This desktop has no all-users documents folder; the user's own comes last.

@@ -16,7 +16,8 @@
 #include <algorithm>
 
 TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
-    : QDialog(&MainForm), fMainForm(MainForm)
+    : QDialog(&MainForm)
+    , fMainForm(MainForm)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Select File"));
@@ -61,7 +62,10 @@ TForm3::TForm3(TForm1& MainForm, const QStringList& Arguments)
     FormCreate(Arguments);
 }
 
-TForm3::~TForm3() { fMainForm.SetSelectFileForm(nullptr); }
+TForm3::~TForm3()
+{
+    fMainForm.SetSelectFileForm(nullptr);
+}
 
 void TForm3::FormCreate(const QStringList& Arguments)
 {
@@ -111,7 +115,8 @@ std::pair<int, std::optional<QString>> TForm3::Offer(const QStringList& Names, b
     const int widest = screen ? screen->availableGeometry().width() - margins.left() - margins.right() - FrameAllowance
                               : QWIDGETSIZE_MAX;
     ListBox1->setMinimumWidth(std::min(ListBox1->sizeHintForColumn(0) + chrome, widest));
-    for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setToolTip(ListBox1->item(i)->text());
+    for (int i = 0; i < ListBox1->count(); ++i)
+        ListBox1->item(i)->setToolTip(ListBox1->item(i)->text());
     // Centred on the main window by hand: Qt centres a dialog only over a parent already on
     // screen, which the main window is not yet while the command line is resolved at start-up.
     adjustSize();
@@ -122,7 +127,10 @@ std::pair<int, std::optional<QString>> TForm3::Offer(const QStringList& Names, b
     return {result, selected.first()->data(Qt::UserRole).toString()};
 }
 
-void TForm3::ListBox1Click() { OKButton->setEnabled(!ListBox1->selectedItems().isEmpty()); }
+void TForm3::ListBox1Click()
+{
+    OKButton->setEnabled(!ListBox1->selectedItems().isEmpty());
+}
 
 void TForm3::ListBox1DblClick()
 {

@@ -14,12 +14,15 @@ TStartArguments ParseStartArguments(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) {
             start.QtArgc = i;
-            for (int j = i + 1; j < argc; ++j) start.Files << filenames::Decode(argv[j]);
+            for (int j = i + 1; j < argc; ++j)
+                start.Files << filenames::Decode(argv[j]);
             break;
         }
         if (start.Kind != TStartArguments::Run) continue;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) start.Kind = TStartArguments::Help;
-        else if (std::strcmp(argv[i], "--version") == 0) start.Kind = TStartArguments::Version;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            start.Kind = TStartArguments::Help;
+        else if (std::strcmp(argv[i], "--version") == 0)
+            start.Kind = TStartArguments::Version;
     }
     return start;
 }

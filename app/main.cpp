@@ -46,7 +46,8 @@ void QuitOnTerminationSignals()
     action.sa_handler = OnTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace
@@ -56,7 +57,8 @@ int main(int argc, char** argv)
     // --help and --version answer before QApplication exists, so they work without a display.
     const TStartArguments start = ParseStartArguments(argc, argv);
     if (start.Kind != TStartArguments::Run) {
-        const QByteArray text = (start.Kind == TStartArguments::Help ? StartHelpText() : StartVersionText()).toLocal8Bit();
+        const QByteArray text =
+            (start.Kind == TStartArguments::Help ? StartHelpText() : StartVersionText()).toLocal8Bit();
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
@@ -71,7 +73,8 @@ int main(int argc, char** argv)
     // What Qt left of the arguments, each name kept as its bytes (Qt's own decoding loses those
     // of a name that is not UTF-8).
     QStringList arguments;
-    for (int i = 1; i < qtArgc; ++i) arguments << filenames::Decode(argv[i]);
+    for (int i = 1; i < qtArgc; ++i)
+        arguments << filenames::Decode(argv[i]);
     arguments += start.Files;
 
     // The user's settings folder, opened once; TESSALY_REGISTRY_DIR puts it elsewhere.

@@ -25,7 +25,8 @@ const std::vector<std::uint8_t>& Input()
 {
     static const std::vector<std::uint8_t> data = [] {
         std::vector<std::uint8_t> d(kBlock);
-        for (std::size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint8_t>(i * 131 + 17);
+        for (std::size_t i = 0; i < d.size(); ++i)
+            d[i] = static_cast<std::uint8_t>(i * 131 + 17);
         return d;
     }();
     return data;
@@ -36,15 +37,15 @@ void Ours(benchmark::State& state, std::unique_ptr<TDigestEngine> (*createEngine
     const std::unique_ptr<TDigestEngine> engine = createEngine();
     engine->Init();
     const auto& data = Input();
-    for (auto _ : state) engine->Update(data.data(), kBlock);
+    for (auto _ : state)
+        engine->Update(data.data(), kBlock);
     std::uint8_t digest[64];
     engine->Final(digest);
     benchmark::DoNotOptimize(digest);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
 }
 
-template <class TChecksumEngine>
-void OursChecksum(benchmark::State& state)
+template <class TChecksumEngine> void OursChecksum(benchmark::State& state)
 {
     const auto& data = Input();
     for (auto _ : state) {
@@ -54,13 +55,15 @@ void OursChecksum(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
 }
 
-template <class TCtx, int (*Init)(TCtx*), int (*Update)(TCtx*, const void*, size_t), int (*Final)(unsigned char*, TCtx*)>
+template <class TCtx, int (*Init)(TCtx*), int (*Update)(TCtx*, const void*, size_t),
+          int (*Final)(unsigned char*, TCtx*)>
 void OpenSsl(benchmark::State& state)
 {
     TCtx ctx;
     Init(&ctx);
     const auto& data = Input();
-    for (auto _ : state) Update(&ctx, data.data(), kBlock);
+    for (auto _ : state)
+        Update(&ctx, data.data(), kBlock);
     unsigned char digest[64];
     Final(digest, &ctx);
     benchmark::DoNotOptimize(digest);

@@ -17,8 +17,10 @@ std::optional<THashTypeSet> ParseTypeList(const QString& List, QString& Error)
             if (name.compare(QLatin1String(info.Name), Qt::CaseInsensitive) == 0) found = info.Type;
         if (found == htUndefined) {
             QStringList known;
-            for (const THashTypeInfo& info : HashCatalogue()) known << QLatin1String(info.Name);
-            Error = QStringLiteral("unknown hash type \"%1\" (known: %2, or all)").arg(name, known.join(QLatin1String(", ")));
+            for (const THashTypeInfo& info : HashCatalogue())
+                known << QLatin1String(info.Name);
+            Error = QStringLiteral("unknown hash type \"%1\" (known: %2, or all)")
+                        .arg(name, known.join(QLatin1String(", ")));
             return std::nullopt;
         }
         types.set(found);
@@ -403,8 +405,9 @@ std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QStrin
     for (const TCommand& command : Commands())
         if (verb == QLatin1String(command.Verb)) return command.Parse(Arguments, Error);
     // Before any command, a word that looks like an option is one the program does not have.
-    Error = verb.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1'").arg(verb.section(QLatin1Char('='), 0, 0))
-                                              : QStringLiteral("unknown command \"%1\"").arg(verb);
+    Error = verb.startsWith(QLatin1Char('-'))
+                ? QStringLiteral("unknown option '%1'").arg(verb.section(QLatin1Char('='), 0, 0))
+                : QStringLiteral("unknown command \"%1\"").arg(verb);
     return std::nullopt;
 }
 

@@ -25,19 +25,24 @@ QString Table(const std::vector<TResultRow>& rows)
     const std::array<QString, 4> header = {QStringLiteral("Hash Type"), QStringLiteral("Hash (Computed)"),
                                            QStringLiteral("Hash (Filed)"), QStringLiteral("Mismatch")};
     std::array<qsizetype, 4> width{};
-    for (int c = 0; c < 4; ++c) width[c] = header[c].size();
+    for (int c = 0; c < 4; ++c)
+        width[c] = header[c].size();
     for (const TResultRow& row : rows) {
         const auto cells = Cells(row);
-        for (int c = 0; c < 4; ++c) width[c] = std::max(width[c], cells[c].size());
+        for (int c = 0; c < 4; ++c)
+            width[c] = std::max(width[c], cells[c].size());
     }
     auto line = [&](const std::array<QString, 4>& cells) {
         QString text;
-        for (int c = 0; c < 4; ++c) text += c < 3 ? cells[c].leftJustified(width[c] + 2) : cells[c];
-        while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+        for (int c = 0; c < 4; ++c)
+            text += c < 3 ? cells[c].leftJustified(width[c] + 2) : cells[c];
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
         return text + QLatin1Char('\n');
     };
     QString out = line(header);
-    for (const TResultRow& row : rows) out += line(Cells(row));
+    for (const TResultRow& row : rows)
+        out += line(Cells(row));
     return out;
 }
 
@@ -84,10 +89,13 @@ QString TerminalSafeJson(const QJsonArray& Array)
 QString FormatRows(const std::vector<TResultRow>& Rows, TOutputFormat Format)
 {
     switch (Format) {
-    case TOutputFormat::Tsv: return Tsv(Rows);
-    case TOutputFormat::Json: return TerminalSafeJson(RowsJson(Rows));
+    case TOutputFormat::Tsv:
+        return Tsv(Rows);
+    case TOutputFormat::Json:
+        return TerminalSafeJson(RowsJson(Rows));
     case TOutputFormat::Table:
-    case TOutputFormat::Gnu: break;
+    case TOutputFormat::Gnu:
+        break;
     }
     return Table(Rows);
 }

@@ -14,7 +14,10 @@ namespace {
 std::atomic<bool> gInterrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+extern "C" void OnInterrupt(int)
+{
+    gInterrupted = true;
+}
 
 void WriteNow(std::FILE* Stream, const QString& Text)
 {
@@ -40,7 +43,10 @@ void PrintText(std::FILE* Stream, const QString& Text)
 
 namespace {
 
-bool Interactive() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
+bool Interactive()
+{
+    return isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+}
 
 QString ReadAnswer()
 {
@@ -56,7 +62,7 @@ TQelModalResult TTerminalUi::MessageDlg(const QString& Msg, TQelMsgDlgType DlgTy
         if (!Interactive()) return TQelModalResult::mrYes;
         PrintText(stderr, TerminalText(Msg) + QStringLiteral(" [y/n] "));
         return ReadAnswer().startsWith(QLatin1Char('y'), Qt::CaseInsensitive) ? TQelModalResult::mrYes
-                                                                               : TQelModalResult::mrNo;
+                                                                              : TQelModalResult::mrNo;
     }
     if (DlgType == TQelMsgDlgType::mtError) ErrorShown = true;
     SayOnStderr(Msg);

@@ -90,14 +90,16 @@ QString NothingDoneText(const TFileJob& command, const TTerminalUi& ui)
     case TNothingDone::NoManifestChoice:
         reason = ui.LastOffered.isEmpty()
                      ? QStringLiteral("\"%1\" lists no file").arg(subject)
-                     : QStringLiteral("name one of the files that \"%1\" lists: tessaly-cli verify \"%1\" NAME").arg(subject);
+                     : QStringLiteral("name one of the files that \"%1\" lists: tessaly-cli verify \"%1\" NAME")
+                           .arg(subject);
         break;
     case TNothingDone::NoDataFileChoice:
         reason = QStringLiteral("several data files fit \"%1\" (%2); pass the data file's name instead")
                      .arg(subject, ui.LastOffered.join(QStringLiteral(", ")));
         break;
     case TNothingDone::DataFileNotFound:
-        reason = QStringLiteral("the data file of \"%1\" was not found; pass the data file's name instead").arg(subject);
+        reason =
+            QStringLiteral("the data file of \"%1\" was not found; pass the data file's name instead").arg(subject);
         break;
     case TNothingDone::SizeDeclined:
         reason = QStringLiteral("computing \"%1\" was declined at the size question").arg(subject);
@@ -200,8 +202,7 @@ int Run(const std::vector<TFileJob>& jobs, const TWorkbenchOptions& options, TRe
         const std::vector<TResultRow>& rows = *result;
         switch (options.Format) {
         case TOutputFormat::Json:
-            files.append(QJsonObject{{QStringLiteral("file"), path},
-                                     {QStringLiteral("rows"), RowsJson(rows)}});
+            files.append(QJsonObject{{QStringLiteral("file"), path}, {QStringLiteral("rows"), RowsJson(rows)}});
             break;
         case TOutputFormat::Tsv:
             for (const QString& line : FormatRows(rows, options.Format).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -227,7 +228,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_MESSAGES, "");
     QStringList arguments;
     // Names are bytes: each is kept exactly, whatever the locale (see filenames::Decode).
-    for (int i = 1; i < argc; ++i) arguments << filenames::Decode(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments << filenames::Decode(argv[i]);
     // The user's settings folder, opened once; TESSALY_REGISTRY_DIR puts it elsewhere.
     const QString storeDirectory = qEnvironmentVariable("TESSALY_REGISTRY_DIR");
     TRegistryStores stores(storeDirectory.isEmpty() ? TRegistryStores::DefaultDirectory() : storeDirectory);

@@ -134,9 +134,9 @@ TQelAboutBox::TQelAboutBox(const TQelAboutServices& Services, QWidget* Parent)
     Layout->addWidget(OSInfoLabel);
     Layout->addLayout(Bottom);
 
-    for (QWidget* Watched : {static_cast<QWidget*>(ProgramIconImage), static_cast<QWidget*>(ToolLogoImage),
-                             static_cast<QWidget*>(WindowsLogoImage), static_cast<QWidget*>(EmailLabel),
-                             static_cast<QWidget*>(URLLabel)})
+    for (QWidget* Watched :
+         {static_cast<QWidget*>(ProgramIconImage), static_cast<QWidget*>(ToolLogoImage),
+          static_cast<QWidget*>(WindowsLogoImage), static_cast<QWidget*>(EmailLabel), static_cast<QWidget*>(URLLabel)})
         Watched->installEventFilter(this);
 
     FormCreate();
@@ -146,7 +146,8 @@ QString TQelAboutBox::OSInfoText(const QString& ProductName, const QString& Kern
 {
     const TQelAboutTexts& T = TQelAboutDialog::Texts();
     QString Name = ProductName.trimmed();
-    if (Name.isEmpty() || Name.compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0) Name = QStringLiteral("Linux");
+    if (Name.isEmpty() || Name.compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0)
+        Name = QStringLiteral("Linux");
     if (Is64Bit) Name += QStringLiteral(" 64-bit");
     if (KernelVersion.isEmpty()) return Name;
     return QStringLiteral("%1 (%2 %3)").arg(Name, T.Build, KernelVersion);
@@ -167,8 +168,7 @@ QString TQelAboutBox::MemoryText(quint64 TotalBytes, const QString& Unit)
 
 QColor TQelAboutBox::LinkColour(const QPalette& Palette)
 {
-    if (Palette.color(QPalette::Window).lightness() < 128)
-        return QColor(120, 170, 255);
+    if (Palette.color(QPalette::Window).lightness() < 128) return QColor(120, 170, 255);
     return QColor(0, 0, 128);
 }
 
@@ -210,12 +210,18 @@ void TQelAboutBox::FormCreate()
 bool TQelAboutBox::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::MouseButtonDblClick) {
-        if (Watched == ProgramIconImage) ProgramIconImageDblClick();
-        else if (Watched == ToolLogoImage) ToolLogoImageDblClick();
-        else if (Watched == WindowsLogoImage) WindowsLogoImageDblClick();
-    } else if (Event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
-        if (Watched == URLLabel) URLLabelClick();
-        else if (Watched == EmailLabel) EmailLabelClick();
+        if (Watched == ProgramIconImage)
+            ProgramIconImageDblClick();
+        else if (Watched == ToolLogoImage)
+            ToolLogoImageDblClick();
+        else if (Watched == WindowsLogoImage)
+            WindowsLogoImageDblClick();
+    } else if (Event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        if (Watched == URLLabel)
+            URLLabelClick();
+        else if (Watched == EmailLabel)
+            EmailLabelClick();
     }
     return QDialog::eventFilter(Watched, Event);
 }

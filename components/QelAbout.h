@@ -12,8 +12,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class TQelAboutBox : public QDialog
-{
+class TQelAboutBox : public QDialog {
     Q_OBJECT
 
 public:

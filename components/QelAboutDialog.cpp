@@ -79,7 +79,7 @@ TQelAboutDialog::TQelAboutDialog(IQelWidgetPrompts& Prompts, QObject* AOwner)
     FURL = QStringLiteral("http://");
     SetLangType(ltEnglish);
     FOptions = {opEnableVersionInfo, opFormatVersionInfo, opShowAuthor, opShowBuildNumber,
-                opShowEmail, opShowOSInfo, opShowText, opShowURL};
+                opShowEmail,         opShowOSInfo,        opShowText,   opShowURL};
 }
 
 TQelAboutDialog::~TQelAboutDialog() = default;
@@ -149,8 +149,8 @@ QString TQelAboutDialog::ExtractVersion(bool IncludeBuildNumber)
     if (FOptions.Contains(opEnableVersionInfo) && FVersionInfo) {
         FVersion = QStringLiteral("Version ") + FormatFileVersion(FVersionInfo->FileVersion);
         if (FOptions.Contains(opShowBuildNumber) && IncludeBuildNumber)
-            BuildSuffix = (FOptions.Contains(opFormatVersionInfo) ? QStringLiteral("b") : QStringLiteral("."))
-                + BuildNumberOf(FVersionInfo->FileVersion);
+            BuildSuffix = (FOptions.Contains(opFormatVersionInfo) ? QStringLiteral("b") : QStringLiteral(".")) +
+                          BuildNumberOf(FVersionInfo->FileVersion);
     }
     TQelBreakApart Splitter;
     Splitter.SetBreakString(QStringLiteral(" "));
@@ -171,7 +171,8 @@ bool TQelAboutDialog::Execute()
     QString Name;
     QString BuildText;
     if (FOptions.Contains(opEnableVersionInfo) && FVersionInfo) {
-        Name = FVersionInfo->FileDescription.isEmpty() ? QGuiApplication::applicationDisplayName() : FVersionInfo->FileDescription;
+        Name = FVersionInfo->FileDescription.isEmpty() ? QGuiApplication::applicationDisplayName()
+                                                       : FVersionInfo->FileDescription;
         FCopyright = FVersionInfo->LegalCopyright + u' ' + FVersionInfo->CompanyName;
         FVersion = QStringLiteral("Version ") + FormatFileVersion(FVersionInfo->FileVersion);
         BuildText = BuildNumberOf(FVersionInfo->FileVersion);

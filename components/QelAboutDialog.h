@@ -38,13 +38,13 @@ enum TQelAboutDialogOption {
 };
 
 // A set of TQelAboutDialogOption.
-class TQelAboutDialogOptions
-{
+class TQelAboutDialogOptions {
 public:
     TQelAboutDialogOptions() = default;
     TQelAboutDialogOptions(std::initializer_list<TQelAboutDialogOption> Options)
     {
-        for (TQelAboutDialogOption Option : Options) Include(Option);
+        for (TQelAboutDialogOption Option : Options)
+            Include(Option);
     }
     bool Contains(TQelAboutDialogOption Option) const { return (FBits & Bit(Option)) != 0; }
     void Include(TQelAboutDialogOption Option) { FBits |= Bit(Option); }
@@ -57,8 +57,7 @@ private:
 };
 
 // The values of the program's version resource, by their standard key names.
-struct TQelVersionInfo
-{
+struct TQelVersionInfo {
     QString FileDescription;
     QString FileVersion;
     QString LegalCopyright;
@@ -66,19 +65,17 @@ struct TQelVersionInfo
 };
 
 // The language texts, shared by every About dialog; the last LangType set wins.
-struct TQelAboutTexts
-{
-    QString Caption;      // word before the product name in the box's caption
-    QString Memory;       // memory caption
-    QString Kilobyte;     // kilobyte unit
-    QString Build;        // build word
-    QString ServicePack;  // service pack word
-    QString IconHint;     // hint of the program icon when the readme exists
+struct TQelAboutTexts {
+    QString Caption;     // word before the product name in the box's caption
+    QString Memory;      // memory caption
+    QString Kilobyte;    // kilobyte unit
+    QString Build;       // build word
+    QString ServicePack; // service pack word
+    QString IconHint;    // hint of the program icon when the readme exists
 };
 
 // What the About box asks of the system; tests replace them.
-struct TQelAboutServices
-{
+struct TQelAboutServices {
     // The system's memory query with Prompts.
     explicit TQelAboutServices(IQelWidgetPrompts& APrompts);
 
@@ -88,8 +85,7 @@ struct TQelAboutServices
     IQelWidgetPrompts& Prompts;
 };
 
-class TQelAboutDialog : public QObject
-{
+class TQelAboutDialog : public QObject {
     Q_OBJECT
 
 public:

@@ -28,18 +28,15 @@ TQelBreakApart::~TQelBreakApart() = default;
 
 bool TQelBreakApart::UseCaseInsensitiveMatch() const
 {
-    if (FCaseSensitive || FBreakString.isEmpty())
-        return false;
+    if (FCaseSensitive || FBreakString.isEmpty()) return false;
     for (QChar C : FBreakString)
-        if (!C.isLetter())
-            return false;
+        if (!C.isLetter()) return false;
     return true;
 }
 
 void TQelBreakApart::AddPiece(const QString& Piece)
 {
-    if (!Piece.isEmpty() || FAllowEmptyString)
-        FStringList.append(Piece);
+    if (!Piece.isEmpty() || FAllowEmptyString) FStringList.append(Piece);
 }
 
 void TQelBreakApart::BreakApart()
@@ -53,16 +50,14 @@ void TQelBreakApart::BreakApart()
     if (!Needle.isEmpty()) {
         for (;;) {
             const qsizetype Found = Haystack.indexOf(Needle, Start, Qt::CaseSensitive);
-            if (Found < 0)
-                break;
+            if (Found < 0) break;
             AddPiece(FBaseString.mid(Start, Found - Start));
             Start = Found + Needle.size();
         }
     }
     AddPiece(FBaseString.mid(Start));
 
-    if (FDoubleQuoteMode)
-        GlueQuotedRuns();
+    if (FDoubleQuoteMode) GlueQuotedRuns();
 }
 
 void TQelBreakApart::GlueQuotedRuns()
@@ -74,13 +69,11 @@ void TQelBreakApart::GlueQuotedRuns()
     while (i < FStringList.size()) {
         if (!FAllowEmptyString && FStringList.at(i) == Pair) {
             FStringList.removeAt(i);
-            if (i >= FStringList.size())
-                break;
+            if (i >= FStringList.size()) break;
         }
         {
             const QString& Piece = FStringList.at(i);
-            if (!Inside && CountQuotes(Piece) % 2 == 1 && Piece.startsWith(Quote)
-                && i != FStringList.size() - 1) {
+            if (!Inside && CountQuotes(Piece) % 2 == 1 && Piece.startsWith(Quote) && i != FStringList.size() - 1) {
                 Inside = true;
                 ++i;
             }
@@ -96,8 +89,7 @@ void TQelBreakApart::GlueQuotedRuns()
             FStringList.removeAt(i);
         } else {
             QString& Piece = FStringList[i];
-            if (Piece.size() > 1 && Piece.startsWith(Quote) && Piece.endsWith(Quote))
-                Piece = TrimQuotes(Piece);
+            if (Piece.size() > 1 && Piece.startsWith(Quote) && Piece.endsWith(Quote)) Piece = TrimQuotes(Piece);
             ++i;
         }
     }
@@ -108,10 +100,8 @@ void TQelBreakApart::ReverseBreakApart()
     QString Result;
     bool First = true;
     for (const QString& Piece : std::as_const(FStringList)) {
-        if (Piece.isEmpty() && !FAllowEmptyString)
-            continue;
-        if (!First)
-            Result += FBreakString;
+        if (Piece.isEmpty() && !FAllowEmptyString) continue;
+        if (!First) Result += FBreakString;
         First = false;
         if (FDoubleQuoteMode)
             Result += QLatin1Char('"') + Piece + QLatin1Char('"');

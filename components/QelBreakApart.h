@@ -7,8 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class TQelBreakApart : public QObject
-{
+class TQelBreakApart : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool AllowEmptyString READ AllowEmptyString WRITE SetAllowEmptyString)
     Q_PROPERTY(QString BaseString READ BaseString WRITE SetBaseString)

@@ -47,7 +47,8 @@ QStringList TQelFileDrag::LocalFiles(const QDropEvent* Event)
                            ? filenames::Decode(QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()))
                            : Url.toLocalFile();
         // A folder may come with a trailing slash; the paths are reported without one.
-        while (Path.size() > 1 && Path.endsWith(u'/')) Path.chop(1);
+        while (Path.size() > 1 && Path.endsWith(u'/'))
+            Path.chop(1);
         if (!Path.isEmpty()) Paths << Path;
     }
     return Paths;

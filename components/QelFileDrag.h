@@ -18,8 +18,7 @@ class QWidget;
 // (Sender, X, Y): the drop point in the owner's coordinates.
 using TDropEvent = std::function<void(QObject* Sender, int X, int Y)>;
 
-class TQelFileDrag : public QObject
-{
+class TQelFileDrag : public QObject {
     Q_OBJECT
 
 public:

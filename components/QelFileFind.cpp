@@ -29,14 +29,12 @@ std::atomic<TLangType> GLangType{ltEnglish};
 quint16 Attributes(const QFileInfo& Info)
 {
     quint16 Result = 0;
-    if (Info.fileName().startsWith(u'.'))
-        Result |= faHidden;
+    if (Info.fileName().startsWith(u'.')) Result |= faHidden;
     if (Info.isDir())
         Result |= faDirectory;
     else if (!Info.isFile())
         Result |= faSystem;
-    if (!Info.isWritable())
-        Result |= faReadOnly;
+    if (!Info.isWritable()) Result |= faReadOnly;
     return Result;
 }
 
@@ -75,8 +73,7 @@ void PrepareMatch(TQelMatch& Match, bool CaseSensitive, bool HitsCountEnabled, b
 }
 
 // The walk over start directories and patterns, shared by Execute and the worker thread.
-struct TFindWalk
-{
+struct TFindWalk {
     QObject* Sender;
     TChangeDirectoryEvent ChangeDirectory;
     quint16 FileMask;
@@ -93,11 +90,9 @@ struct TFindWalk
     {
         for (const QString& StartDir : StartDirs) {
             const QFileInfo Info(StartDir);
-            if (!CanEnter(Info))
-                continue;
+            if (!CanEnter(Info)) continue;
             for (const QString& Pattern : Patterns) {
-                if (StopRequested())
-                    return;
+                if (StopRequested()) return;
                 QSet<QString> Visited{Info.canonicalFilePath()};
                 Visit(StartDir, Pattern, Visited);
             }
@@ -106,29 +101,24 @@ struct TFindWalk
 
     void Visit(const QString& Directory, const QString& Pattern, QSet<QString>& Visited)
     {
-        if (ChangeDirectory)
-            ChangeDirectory(Sender, Directory);
+        if (ChangeDirectory) ChangeDirectory(Sender, Directory);
         const QFileInfoList Entries = QDir(Directory).entryInfoList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& Entry : Entries) {
-            if (StopRequested())
-                return;
+            if (StopRequested()) return;
             if (PassesMask(Attributes(Entry), FileMask) && NameMatches(Entry.fileName(), Pattern))
                 Take(JoinPath(Directory, Entry.fileName()));
         }
-        if (!Recursive)
-            return;
+        if (!Recursive) return;
         for (const QFileInfo& Entry : Entries) {
-            if (StopRequested())
-                return;
+            if (StopRequested()) return;
             const quint16 EntryAttributes = Attributes(Entry);
-            if (!(EntryAttributes & faDirectory) || !PassesMask(EntryAttributes, DirMask | faDirectory)
-                || !CanEnter(Entry))
+            if (!(EntryAttributes & faDirectory) || !PassesMask(EntryAttributes, DirMask | faDirectory) ||
+                !CanEnter(Entry))
                 continue;
             // A link back up the tree would otherwise be walked for ever.
             const QString Canonical = Entry.canonicalFilePath();
-            if (Visited.contains(Canonical))
-                continue;
+            if (Visited.contains(Canonical)) continue;
             Visited.insert(Canonical);
             Visit(JoinPath(Directory, Entry.fileName()), Pattern, Visited);
         }
@@ -140,8 +130,7 @@ struct TFindWalk
         if (MatchContent) {
             // Handed over as a list so that a ";" in the path is not taken as a separator.
             Match.SetSourceList({Path});
-            if (!Match.Match())
-                return;
+            if (!Match.Match()) return;
             Hits = Match.HitsCount();
         }
         try {
@@ -173,17 +162,16 @@ int Depth(const QString& Path)
 
 bool IsSameOrBelow(const QString& Path, const QString& Folder)
 {
-    return Path.startsWith(Folder) && (Path.size() == Folder.size() || Folder.endsWith(u'/') || Path[Folder.size()] == u'/');
+    return Path.startsWith(Folder) &&
+           (Path.size() == Folder.size() || Folder.endsWith(u'/') || Path[Folder.size()] == u'/');
 }
 
 // The deepest folder two paths share. A path that merely begins with the other's text
 // ("/data/ab" and "/data/a") does not lie inside it.
 QString CommonRoot(const QString& Root, const QString& Other)
 {
-    if (IsSameOrBelow(Other, Root))
-        return Root;
-    if (IsSameOrBelow(Root, Other))
-        return Other;
+    if (IsSameOrBelow(Other, Root)) return Root;
+    if (IsSameOrBelow(Root, Other)) return Other;
     qsizetype Common = 0;
     while (Common < Root.size() && Common < Other.size() && Root[Common] == Other[Common])
         ++Common;
@@ -195,8 +183,7 @@ QString CommonRoot(const QString& Root, const QString& Other)
 
 // The worker of ThreadExecute. It collects into lists of its own, which the owner takes
 // over on its own thread when the worker has ended, so nothing is shared while it runs.
-class TFindThread : public QThread
-{
+class TFindThread : public QThread {
 public:
     explicit TFindThread(TQelFileFind& Owner)
         : FOwner(&Owner)
@@ -263,13 +250,26 @@ quint16 FileTypeMask(const TFileType& FileType)
     quint16 Mask = 0;
     for (TFileAttr Attr : FileType) {
         switch (Attr) {
-        case ftReadOnly: Mask |= faReadOnly; break;
-        case ftHidden: Mask |= faHidden; break;
-        case ftSystem: Mask |= faSystem; break;
-        case ftVolumeID: Mask |= faVolumeID; break;
-        case ftDirectory: Mask |= faDirectory; break;
-        case ftArchive: Mask |= faArchive; break;
-        case ftNormal: break;
+        case ftReadOnly:
+            Mask |= faReadOnly;
+            break;
+        case ftHidden:
+            Mask |= faHidden;
+            break;
+        case ftSystem:
+            Mask |= faSystem;
+            break;
+        case ftVolumeID:
+            Mask |= faVolumeID;
+            break;
+        case ftDirectory:
+            Mask |= faDirectory;
+            break;
+        case ftArchive:
+            Mask |= faArchive;
+            break;
+        case ftNormal:
+            break;
         }
     }
     return Mask;
@@ -358,12 +358,9 @@ void TQelFileFind::SetStartDir(const QString& Value)
 {
     FStartDir.clear();
     for (QString Directory : SplitList(Value)) {
-        if (!QFileInfo(Directory).isDir())
-            continue;
-        if (QFileInfo(Directory).isRelative())
-            Directory = QDir::current().absoluteFilePath(Directory);
-        if (Directory.size() > 1 && Directory.endsWith(u'/'))
-            Directory.chop(1);
+        if (!QFileInfo(Directory).isDir()) continue;
+        if (QFileInfo(Directory).isRelative()) Directory = QDir::current().absoluteFilePath(Directory);
+        if (Directory.size() > 1 && Directory.endsWith(u'/')) Directory.chop(1);
         FStartDir.append(Directory);
     }
 }
@@ -385,8 +382,7 @@ void TQelFileFind::Execute()
     FMatchHitsCount = 0;
     PrepareMatch(*FMatch, FMatchCaseSensitive, FMatchHitsCountEnabled, FMatchSkipBinaryFile, FMatchString);
 
-    struct TRecordTime
-    {
+    struct TRecordTime {
         TQelFileFind& Finder;
         ~TRecordTime() { Finder.FExecutionTime = Finder.FStartTime.elapsed(); }
     } RecordTime{*this};
@@ -421,8 +417,7 @@ void TQelFileFind::ThreadExecute()
 void TQelFileFind::FindThreadEnded()
 {
     TFindThread* Thread = FThreadID;
-    if (!Thread)
-        return;
+    if (!Thread) return;
     Thread->wait();
     FFilesFound = std::move(Thread->FilesFound);
     FMatchHitsCountList = std::move(Thread->MatchHitsCountList);
@@ -430,15 +425,13 @@ void TQelFileFind::FindThreadEnded()
     FExecutionTime = FStartTime.elapsed();
     FThreadID = nullptr;
     delete Thread;
-    if (FOnTerminate)
-        FOnTerminate(this);
+    if (FOnTerminate) FOnTerminate(this);
 }
 
 void TQelFileFind::ThreadTerminate()
 {
     FExecutionTime = FStartTime.isValid() ? FStartTime.elapsed() : 0;
-    if (FThreadID)
-        FThreadID->requestInterruption();
+    if (FThreadID) FThreadID->requestInterruption();
 }
 
 void TQelFileFind::RemoveFound(qsizetype Index)

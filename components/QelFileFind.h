@@ -37,8 +37,7 @@ public:
     using ETextError::ETextError;
 };
 
-class EQelFileFindOutOfResources : public EQelFileFind
-{
+class EQelFileFindOutOfResources : public EQelFileFind {
 public:
     using EQelFileFind::EQelFileFind;
 };
@@ -46,8 +45,7 @@ public:
 using TChangeDirectoryEvent = std::function<void(QObject* Sender, const QString& DirectoryName)>;
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
-class TQelFileFind : public QObject
-{
+class TQelFileFind : public QObject {
     Q_OBJECT
 
 public:

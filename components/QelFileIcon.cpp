@@ -21,8 +21,7 @@ int TQelFileIcon::ShowDialogBox(IQelWidgetPrompts& Prompts, TLangType ALangType)
     // A web address is no file to browse from.
     Dialog.BrowseButton->setEnabled(!FIconFileName.toLower().contains(QStringLiteral("http://")));
     const int Result = Prompts.RunModal(Dialog);
-    if (Result != QDialog::Accepted)
-        return 2;
+    if (Result != QDialog::Accepted) return 2;
     Assign(*Dialog.FileIcon());
     SetIcon(QelExtractIcon(FIconFileName, FIconIndex));
     return 1;

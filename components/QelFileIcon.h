@@ -9,8 +9,7 @@
 
 class IQelWidgetPrompts;
 
-class TQelFileIcon
-{
+class TQelFileIcon {
 public:
     TQelFileIcon() = default;
     // Copying the image along would be surprising: only the location is assigned, on purpose.

@@ -56,14 +56,38 @@ const TIconDialogTexts* CurrentTexts = &EnglishTexts;
 
 } // namespace
 
-QString TQelFileIconDlg::CaptionText() { return QString::fromUtf8(CurrentTexts->Caption); }
-QString TQelFileIconDlg::FileNotFoundText() { return QString::fromUtf8(CurrentTexts->FileNotFound); }
-QString TQelFileIconDlg::FileText() { return QString::fromUtf8(CurrentTexts->File); }
-QString TQelFileIconDlg::NoIconText() { return QString::fromUtf8(CurrentTexts->NoIcon); }
-QString TQelFileIconDlg::LookForLabelText() { return QString::fromUtf8(CurrentTexts->LookFor); }
-QString TQelFileIconDlg::SelectLabelText() { return QString::fromUtf8(CurrentTexts->Select); }
-QString TQelFileIconDlg::CancelText() { return QString::fromUtf8(CurrentTexts->Cancel); }
-QString TQelFileIconDlg::FilterText() { return QString::fromUtf8(CurrentTexts->Filter); }
+QString TQelFileIconDlg::CaptionText()
+{
+    return QString::fromUtf8(CurrentTexts->Caption);
+}
+QString TQelFileIconDlg::FileNotFoundText()
+{
+    return QString::fromUtf8(CurrentTexts->FileNotFound);
+}
+QString TQelFileIconDlg::FileText()
+{
+    return QString::fromUtf8(CurrentTexts->File);
+}
+QString TQelFileIconDlg::NoIconText()
+{
+    return QString::fromUtf8(CurrentTexts->NoIcon);
+}
+QString TQelFileIconDlg::LookForLabelText()
+{
+    return QString::fromUtf8(CurrentTexts->LookFor);
+}
+QString TQelFileIconDlg::SelectLabelText()
+{
+    return QString::fromUtf8(CurrentTexts->Select);
+}
+QString TQelFileIconDlg::CancelText()
+{
+    return QString::fromUtf8(CurrentTexts->Cancel);
+}
+QString TQelFileIconDlg::FilterText()
+{
+    return QString::fromUtf8(CurrentTexts->Filter);
+}
 
 QStringList TQelFileIconDlg::QtNameFilters(const QString& Filter)
 {
@@ -72,13 +96,11 @@ QStringList TQelFileIconDlg::QtNameFilters(const QString& Filter)
     for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
         QStringList Patterns = Parts[I + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& Pattern : Patterns)
-            if (Pattern == QLatin1String("*.*"))
-                Pattern = QStringLiteral("*");
+            if (Pattern == QLatin1String("*.*")) Pattern = QStringLiteral("*");
         QString Description = Parts[I];
         // The file dialog reads the patterns from the parentheses at the end of the text.
         const qsizetype Open = Description.lastIndexOf(QLatin1Char('('));
-        if (Open >= 0 && Description.endsWith(QLatin1Char(')')))
-            Description.truncate(Open);
+        if (Open >= 0 && Description.endsWith(QLatin1Char(')'))) Description.truncate(Open);
         Result << Description.trimmed() + QStringLiteral(" (") + Patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return Result;
@@ -173,8 +195,7 @@ void TQelFileIconDlg::BrowseButtonClick()
         Name = Info.fileName();
     }
     const QString Chosen = FPrompts.ChooseFileToOpen(this, Directory, Name, QtNameFilters(FilterText()));
-    if (Chosen.isEmpty())
-        return;
+    if (Chosen.isEmpty()) return;
     IconList->setCurrentRow(0);
     FileNameEdit->setText(Chosen);
 }

@@ -17,8 +17,7 @@ class IQelWidgetPrompts;
 class TQelFileIcon;
 class TQelIconListBox;
 
-class TQelFileIconDlg : public QDialog
-{
+class TQelFileIconDlg : public QDialog {
     Q_OBJECT
 
 public:

@@ -20,63 +20,53 @@ QString Pcre2Message(int ErrorCode)
 {
     PCRE2_UCHAR16 Buffer[256];
     const int Length = pcre2_get_error_message_16(ErrorCode, Buffer, sizeof Buffer / sizeof Buffer[0]);
-    if (Length < 0)
-        return QStringLiteral("regular expression error %1").arg(ErrorCode);
+    if (Length < 0) return QStringLiteral("regular expression error %1").arg(ErrorCode);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(Buffer), Length);
 }
 
-struct TCodeDeleter
-{
+struct TCodeDeleter {
     void operator()(pcre2_code_16* Code) const { pcre2_code_free_16(Code); }
 };
-struct TMatchDataDeleter
-{
+struct TMatchDataDeleter {
     void operator()(pcre2_match_data_16* Data) const { pcre2_match_data_free_16(Data); }
 };
-struct TCompileContextDeleter
-{
+struct TCompileContextDeleter {
     void operator()(pcre2_compile_context_16* Context) const { pcre2_compile_context_free_16(Context); }
 };
 
 // One compiled expression: UTF-16 mode, CR, LF or CR LF as newline.
-class TRegularExpression
-{
+class TRegularExpression {
 public:
     TRegularExpression(const QString& Expression, bool CaseSensitive)
     {
         std::unique_ptr<pcre2_compile_context_16, TCompileContextDeleter> Context(
             pcre2_compile_context_create_16(nullptr));
-        if (!Context)
-            throw std::bad_alloc();
+        if (!Context) throw std::bad_alloc();
         pcre2_set_newline_16(Context.get(), PCRE2_NEWLINE_ANYCRLF);
         // Entries with broken UTF-16 (a lone surrogate) simply fail to match instead of
         // making the whole search fail.
         uint32_t Options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-        if (!CaseSensitive)
-            Options |= PCRE2_CASELESS;
+        if (!CaseSensitive) Options |= PCRE2_CASELESS;
         int ErrorCode = 0;
         PCRE2_SIZE ErrorOffset = 0;
         FCode.reset(pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(Expression.utf16()),
-                                     static_cast<PCRE2_SIZE>(Expression.size()), Options, &ErrorCode,
-                                     &ErrorOffset, Context.get()));
+                                     static_cast<PCRE2_SIZE>(Expression.size()), Options, &ErrorCode, &ErrorOffset,
+                                     Context.get()));
         if (!FCode) {
             const QString Message = Pcre2Message(ErrorCode);
-            throw ERegularExpressionError(
-                QStringLiteral("%1 at offset %2").arg(Message).arg(ErrorOffset), static_cast<qsizetype>(ErrorOffset));
+            throw ERegularExpressionError(QStringLiteral("%1 at offset %2").arg(Message).arg(ErrorOffset),
+                                          static_cast<qsizetype>(ErrorOffset));
         }
         FMatchData.reset(pcre2_match_data_create_from_pattern_16(FCode.get(), nullptr));
-        if (!FMatchData)
-            throw std::bad_alloc();
+        if (!FMatchData) throw std::bad_alloc();
     }
 
     bool MatchesAnywhere(const QString& Subject) const
     {
         const int Result = pcre2_match_16(FCode.get(), reinterpret_cast<PCRE2_SPTR16>(Subject.utf16()),
                                           static_cast<PCRE2_SIZE>(Subject.size()), 0, 0, FMatchData.get(), nullptr);
-        if (Result >= 0)
-            return true;
-        if (Result == PCRE2_ERROR_NOMATCH)
-            return false;
+        if (Result >= 0) return true;
+        if (Result == PCRE2_ERROR_NOMATCH) return false;
         // Resource limits (runaway backtracking) end the search rather than giving a wrong answer.
         throw ERegularExpressionError(Pcre2Message(Result), -1);
     }
@@ -149,8 +139,7 @@ QString TQelFlatFile::FirstPiece(const QString& Text, const QString& BreakString
 
 void TQelFlatFile::ParseLine(const QString& Line)
 {
-    if (Line.isEmpty() || Line.front() == u'#')
-        return;
+    if (Line.isEmpty() || Line.front() == u'#') return;
     FConvert->SetBaseString(Line);
     FConvert->SetBreakString(FSeparator);
     FConvert->SetAllowEmptyString(false);
@@ -159,8 +148,7 @@ void TQelFlatFile::ParseLine(const QString& Line)
     FConvert->BreakApart();
     const QStringList Pieces = FConvert->StringList();
     // A line made only of separators has no key and is skipped.
-    if (Pieces.isEmpty() || Pieces.first().isEmpty())
-        return;
+    if (Pieces.isEmpty() || Pieces.first().isEmpty()) return;
     QString ValueData = Pieces.size() > 1 ? Pieces.at(1) : QString();
     if (ValueData.contains(u'#')) {
         // A value made only of "#" characters ends up empty.
@@ -173,8 +161,7 @@ void TQelFlatFile::ParseLine(const QString& Line)
 
 void TQelFlatFile::Persist()
 {
-    if (FFileName.isEmpty() || FList.empty())
-        return;
+    if (FFileName.isEmpty() || FList.empty()) return;
     QString Text;
     for (const TFlatFileData& Entry : FList)
         Text += Entry.Value + FSeparator + Entry.ValueData + QStringLiteral("\r\n");
@@ -183,12 +170,10 @@ void TQelFlatFile::Persist()
 
 bool TQelFlatFile::AddVolatileData(const QString& Value, const QString& ValueData, bool AllowOverride)
 {
-    if (Value.isEmpty())
-        return false;
+    if (Value.isEmpty()) return false;
     for (TFlatFileData& Entry : FList) {
         if (Entry.Value == Value) {
-            if (!AllowOverride)
-                return false;
+            if (!AllowOverride) return false;
             Entry.Value = Value;
             Entry.ValueData = ValueData;
             return true;
@@ -204,36 +189,30 @@ bool TQelFlatFile::AddVolatileData(const QString& Value, const QString& ValueDat
 QString TQelFlatFile::GetValue(const QString& ValueData) const
 {
     for (const TFlatFileData& Entry : FList)
-        if (Entry.ValueData == ValueData && !Entry.Value.isEmpty())
-            return Entry.Value;
+        if (Entry.ValueData == ValueData && !Entry.Value.isEmpty()) return Entry.Value;
     // Every value contains the empty string; an empty argument only finds empty values.
-    if (ValueData.isEmpty())
-        return QString();
+    if (ValueData.isEmpty()) return QString();
     for (const TFlatFileData& Entry : FList)
-        if (Entry.ValueData.contains(ValueData, Qt::CaseSensitive))
-            return Entry.Value;
+        if (Entry.ValueData.contains(ValueData, Qt::CaseSensitive)) return Entry.Value;
     return QString();
 }
 
 QString TQelFlatFile::GetValueByIndex(int Index) const
 {
-    if (Index < 0 || static_cast<size_t>(Index) >= FList.size())
-        return QString();
+    if (Index < 0 || static_cast<size_t>(Index) >= FList.size()) return QString();
     return FList[Index].Value;
 }
 
 QString TQelFlatFile::GetValueData(const QString& Value) const
 {
     for (const TFlatFileData& Entry : FList)
-        if (Entry.Value == Value)
-            return Entry.ValueData;
+        if (Entry.Value == Value) return Entry.ValueData;
     return QString();
 }
 
 QString TQelFlatFile::GetValueDataByIndex(int Index) const
 {
-    if (Index < 0 || static_cast<size_t>(Index) >= FList.size())
-        return QString();
+    if (Index < 0 || static_cast<size_t>(Index) >= FList.size()) return QString();
     return FList[Index].ValueData;
 }
 
@@ -241,13 +220,11 @@ QString TQelFlatFile::GetValueDataWildcard(const QString& Value) const
 {
     for (const TFlatFileData& Entry : FList) {
         const QString& Key = Entry.Value;
-        if (Key.size() != Value.size())
-            continue;
+        if (Key.size() != Value.size()) continue;
         bool Same = true;
         for (qsizetype I = 0; Same && I < Key.size(); ++I)
             Same = Key[I] == FWildcard || Key[I] == Value[I];
-        if (Same)
-            return Entry.ValueData;
+        if (Same) return Entry.ValueData;
     }
     return QString();
 }
@@ -265,8 +242,7 @@ int TQelFlatFile::SearchValueData(const QString& RegEx, bool CaseSensitive)
 int TQelFlatFile::Search(const QString& RegEx, bool CaseSensitive, bool TestKeys)
 {
     FSearchResults.clear();
-    if (RegEx.isEmpty() || FList.empty())
-        return 0;
+    if (RegEx.isEmpty() || FList.empty()) return 0;
     const TRegularExpression Expression(RegEx, CaseSensitive);
     for (const TFlatFileData& Entry : FList) {
         if (Expression.MatchesAnywhere(TestKeys ? Entry.Value : Entry.ValueData))
@@ -279,12 +255,10 @@ QString TQelFlatFile::LocateDataFile(const QString& Name)
 {
     const QString ProgramDir = QCoreApplication::applicationDirPath();
     const QString Beside = QDir(ProgramDir).filePath(Name);
-    if (QFileInfo(Beside).isFile())
-        return Beside;
+    if (QFileInfo(Beside).isFile()) return Beside;
     // An installed program finds it under <prefix>/share/tessaly whatever the prefix is.
     const QString Relative = QDir(ProgramDir).filePath(QStringLiteral("../share/tessaly/") + Name);
-    if (QFileInfo(Relative).isFile())
-        return QDir::cleanPath(Relative);
+    if (QFileInfo(Relative).isFile()) return QDir::cleanPath(Relative);
     const QString Installed =
         QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("tessaly/") + Name);
     return Installed.isEmpty() ? Beside : Installed;

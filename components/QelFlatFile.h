@@ -16,8 +16,7 @@
 class TQelBreakApart;
 
 // One definition: the key and its value.
-class TFlatFileData
-{
+class TFlatFileData {
 public:
     QString Value;     // the key; never empty
     QString ValueData; // the value; may be empty
@@ -34,8 +33,7 @@ private:
     qsizetype FOffset;
 };
 
-class TQelFlatFile : public QObject
-{
+class TQelFlatFile : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
     Q_PROPERTY(QString Separator READ Separator WRITE SetSeparator)

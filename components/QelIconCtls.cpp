@@ -18,10 +18,13 @@ bool QelIconFileExists(const QString& FileName)
 namespace {
 
 // Fills the cell and draws the item's icon centred in it; the index text is not drawn.
-class TIconItemDelegate : public QStyledItemDelegate
-{
+class TIconItemDelegate : public QStyledItemDelegate {
 public:
-    explicit TIconItemDelegate(TQelIconListBox* ListBox) : QStyledItemDelegate(ListBox), FListBox(ListBox) {}
+    explicit TIconItemDelegate(TQelIconListBox* ListBox)
+        : QStyledItemDelegate(ListBox)
+        , FListBox(ListBox)
+    {
+    }
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
@@ -29,10 +32,10 @@ public:
         const QPalette::ColorGroup Group = Option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         Painter->fillRect(Option.rect, Option.palette.brush(Group, Selected ? QPalette::Highlight : QPalette::Base));
         const QIcon Icon = FListBox->Icon(Index.row());
-        if (Icon.isNull())
-            return;
+        if (Icon.isNull()) return;
         const int Side = FListBox->SystemIconSize();
-        const QRect Target(Option.rect.center().x() - Side / 2 + 1, Option.rect.center().y() - Side / 2 + 1, Side, Side);
+        const QRect Target(Option.rect.center().x() - Side / 2 + 1, Option.rect.center().y() - Side / 2 + 1, Side,
+                           Side);
         Icon.paint(Painter, Target, Qt::AlignCenter, Group == QPalette::Disabled ? QIcon::Disabled : QIcon::Normal);
         if (Option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect Focus;
@@ -59,7 +62,8 @@ struct TWaitCursor {
 
 } // namespace
 
-TQelIconListBox::TQelIconListBox(QWidget* AOwner) : QListWidget(AOwner)
+TQelIconListBox::TQelIconListBox(QWidget* AOwner)
+    : QListWidget(AOwner)
 {
     // Items run down a column and on into the next, scrolling sideways.
     setFlow(QListView::TopToBottom);
@@ -102,20 +106,17 @@ void TQelIconListBox::SetMargin(qint32 Value)
 {
     // A negative margin would shrink the cells below the icons they hold.
     Value = std::max(0, Value);
-    if (Value == FMargin)
-        return;
+    if (Value == FMargin) return;
     FMargin = Value;
     UpdateLayout();
 }
 
 void TQelIconListBox::SetFileName(const QString& Value)
 {
-    if (Value == FFileName)
-        return;
+    if (Value == FFileName) return;
     FFileName = Value;
     LoadIcons();
-    if (FOnFileChange)
-        FOnFileChange(this);
+    if (FOnFileChange) FOnFileChange(this);
 }
 
 void TQelIconListBox::SetAutoDisable(bool Value)
@@ -126,11 +127,9 @@ void TQelIconListBox::SetAutoDisable(bool Value)
 
 void TQelIconListBox::SetEnableCaching(bool Value)
 {
-    if (Value == FEnableCaching)
-        return;
+    if (Value == FEnableCaching) return;
     FEnableCaching = Value;
-    if (!FEnableCaching)
-        LoadIcons();
+    if (!FEnableCaching) LoadIcons();
 }
 
 void TQelIconListBox::UpdateEnabled()
@@ -145,8 +144,7 @@ void TQelIconListBox::LoadIcons()
     FIconFile.reset();
     FNumberOfIcons = -1;
     UpdateEnabled();
-    if (!QelIconFileExists(FFileName))
-        return;
+    if (!QelIconFileExists(FFileName)) return;
     FIconFile = std::make_unique<TQelIconFile>(FFileName);
     FNumberOfIcons = FIconFile->Count();
     FImages.resize(size_t(FNumberOfIcons));
@@ -157,14 +155,12 @@ void TQelIconListBox::LoadIcons()
         for (int I = 0; I < FNumberOfIcons; ++I)
             Icon(I);
     }
-    if (FNumberOfIcons > 0)
-        setCurrentRow(0);
+    if (FNumberOfIcons > 0) setCurrentRow(0);
 }
 
 QIcon TQelIconListBox::Icon(int Index)
 {
-    if (Index < 0 || size_t(Index) >= FImages.size() || !FIconFile)
-        return {};
+    if (Index < 0 || size_t(Index) >= FImages.size() || !FIconFile) return {};
     auto& Slot = FImages[size_t(Index)];
     // An item keeps its icon at the size it is drawn, not every image of it, so a file of
     // thousands of icons costs a small image per item. An unreadable image is remembered as

@@ -18,8 +18,7 @@ bool QelIconFileExists(const QString& FileName);
 
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
-class TQelIconListBox : public QListWidget
-{
+class TQelIconListBox : public QListWidget {
     Q_OBJECT
 
 public:

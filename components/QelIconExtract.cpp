@@ -19,10 +19,13 @@
 // Byte source: a regular file read piece by piece, or bytes in memory. Every read names its
 // range and fails unless the whole range is inside the source.
 
-class TQelIconFile::TSource
-{
+class TQelIconFile::TSource {
 public:
-    explicit TSource(const QByteArray& Data) : FData(Data), FSize(Data.size()) {}
+    explicit TSource(const QByteArray& Data)
+        : FData(Data)
+        , FSize(Data.size())
+    {
+    }
     explicit TSource(const QString& FileName)
     {
         // Non-blocking so that a FIFO put where a file was expected cannot hang the caller;
@@ -44,18 +47,14 @@ public:
     // The Length bytes at Offset, or an empty array when any of them is outside the source.
     QByteArray Read(quint64 Offset, quint64 Length) const
     {
-        if (Length == 0 || Offset > quint64(FSize) || Length > quint64(FSize) - Offset)
-            return {};
-        if (FHandle < 0)
-            return FData.mid(qsizetype(Offset), qsizetype(Length));
+        if (Length == 0 || Offset > quint64(FSize) || Length > quint64(FSize) - Offset) return {};
+        if (FHandle < 0) return FData.mid(qsizetype(Offset), qsizetype(Length));
         QByteArray Result(qsizetype(Length), Qt::Uninitialized);
         quint64 Done = 0;
         while (Done < Length) {
             const ssize_t Got = ::pread(FHandle, Result.data() + Done, size_t(Length - Done), off_t(Offset + Done));
-            if (Got < 0 && errno == EINTR)
-                continue;
-            if (Got <= 0)
-                return {}; // the file shrank or cannot be read: treat the range as missing
+            if (Got < 0 && errno == EINTR) continue;
+            if (Got <= 0) return {}; // the file shrank or cannot be read: treat the range as missing
             Done += quint64(Got);
         }
         return Result;
@@ -64,8 +63,7 @@ public:
 private:
     void Close()
     {
-        if (FHandle >= 0)
-            ::close(FHandle);
+        if (FHandle >= 0) ::close(FHandle);
         FHandle = -1;
         FSize = 0;
     }
@@ -78,10 +76,22 @@ private:
 namespace {
 
 // Little-endian fields at checked positions; the caller has made sure the bytes are there.
-quint16 U16(const QByteArray& B, qsizetype At) { return qFromLittleEndian<quint16>(B.constData() + At); }
-quint32 U32(const QByteArray& B, qsizetype At) { return qFromLittleEndian<quint32>(B.constData() + At); }
-qint32 S32(const QByteArray& B, qsizetype At) { return qFromLittleEndian<qint32>(B.constData() + At); }
-quint32 U32BE(const QByteArray& B, qsizetype At) { return qFromBigEndian<quint32>(B.constData() + At); }
+quint16 U16(const QByteArray& B, qsizetype At)
+{
+    return qFromLittleEndian<quint16>(B.constData() + At);
+}
+quint32 U32(const QByteArray& B, qsizetype At)
+{
+    return qFromLittleEndian<quint32>(B.constData() + At);
+}
+qint32 S32(const QByteArray& B, qsizetype At)
+{
+    return qFromLittleEndian<qint32>(B.constData() + At);
+}
+quint32 U32BE(const QByteArray& B, qsizetype At)
+{
+    return qFromBigEndian<quint32>(B.constData() + At);
+}
 
 const char PngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int PngHeadSize = 8 + 8 + 13; // signature, IHDR length and type, IHDR data
@@ -109,8 +119,7 @@ struct TDibLayout {
 
 bool ReadDibLayout(const QByteArray& Head, qint64 StoredSize, TDibLayout& L)
 {
-    if (Head.size() < DibHeadSize)
-        return false;
+    if (Head.size() < DibHeadSize) return false;
     const quint32 HeaderSize = U32(Head, 0);
     const qint32 Width = S32(Head, 4);
     const qint32 StoredHeight = S32(Head, 8);
@@ -119,16 +128,14 @@ bool ReadDibLayout(const QByteArray& Head, qint64 StoredSize, TDibLayout& L)
     const quint32 Compression = U32(Head, 16);
     const quint32 ColorsUsed = U32(Head, 32);
     // Header sizes from BITMAPINFOHEADER up to BITMAPV5HEADER; only uncompressed pixels.
-    if (HeaderSize < 40 || HeaderSize > 124 || Planes != 1 || Compression != 0)
-        return false;
+    if (HeaderSize < 40 || HeaderSize > 124 || Planes != 1 || Compression != 0) return false;
     if (BitCount != 1 && BitCount != 4 && BitCount != 8 && BitCount != 16 && BitCount != 24 && BitCount != 32)
         return false;
     // The stored height is twice the image's: the colour rows, then the AND mask rows.
-    if (Width < 1 || Width > TQelIconFile::MaxImageSide || StoredHeight < 2
-        || StoredHeight / 2 > TQelIconFile::MaxImageSide)
+    if (Width < 1 || Width > TQelIconFile::MaxImageSide || StoredHeight < 2 ||
+        StoredHeight / 2 > TQelIconFile::MaxImageSide)
         return false;
-    if (ColorsUsed > 256 || (BitCount <= 8 && ColorsUsed > (1u << BitCount)))
-        return false;
+    if (ColorsUsed > 256 || (BitCount <= 8 && ColorsUsed > (1u << BitCount))) return false;
     L.Width = Width;
     L.Height = StoredHeight / 2;
     L.BitCount = BitCount;
@@ -139,16 +146,14 @@ bool ReadDibLayout(const QByteArray& Head, qint64 StoredSize, TDibLayout& L)
     L.XorStride = (qint64(Width) * BitCount + 31) / 32 * 4;
     L.MaskStride = (qint64(Width) + 31) / 32 * 4;
     L.MaskAt = L.PixelsAt + L.XorStride * L.Height;
-    if (L.MaskAt > StoredSize)
-        return false;
+    if (L.MaskAt > StoredSize) return false;
     L.HasMask = L.MaskAt + L.MaskStride * L.Height <= StoredSize;
     return true;
 }
 
 bool ReadPngSize(const QByteArray& Head, int& Width, int& Height)
 {
-    if (Head.size() < PngHeadSize || !IsPng(Head) || U32BE(Head, 8) != 13 || Head.mid(12, 4) != "IHDR")
-        return false;
+    if (Head.size() < PngHeadSize || !IsPng(Head) || U32BE(Head, 8) != 13 || Head.mid(12, 4) != "IHDR") return false;
     const quint32 W = U32BE(Head, 16);
     const quint32 H = U32BE(Head, 20);
     if (W < 1 || H < 1 || W > quint32(TQelIconFile::MaxImageSide) || H > quint32(TQelIconFile::MaxImageSide))
@@ -173,8 +178,7 @@ bool DescribeImage(const QByteArray& Head, qint64 StoredSize, TImageHead& Info)
         return ReadPngSize(Head, Info.Width, Info.Height);
     }
     TDibLayout Layout;
-    if (!ReadDibLayout(Head, StoredSize, Layout))
-        return false;
+    if (!ReadDibLayout(Head, StoredSize, Layout)) return false;
     Info = {Layout.Width, Layout.Height, Layout.BitCount};
     return true;
 }
@@ -188,11 +192,9 @@ bool ProbeImage(const QByteArray& Head, qint64 StoredSize)
 QImage DecodeDib(const QByteArray& Data)
 {
     TDibLayout L;
-    if (!ReadDibLayout(Data, Data.size(), L))
-        return {};
+    if (!ReadDibLayout(Data, Data.size(), L)) return {};
     QImage Image(L.Width, L.Height, QImage::Format_ARGB32);
-    if (Image.isNull())
-        return {};
+    if (Image.isNull()) return {};
     const uchar* Bytes = reinterpret_cast<const uchar*>(Data.constData());
 
     QRgb Palette[256];
@@ -239,8 +241,7 @@ QImage DecodeDib(const QByteArray& Data)
 
     // Images without an alpha channel (or with one left all zero) take their transparency
     // from the AND mask: a set bit is a transparent pixel.
-    if (L.BitCount == 32 && AnyAlpha)
-        return Image;
+    if (L.BitCount == 32 && AnyAlpha) return Image;
     for (int Row = 0; Row < L.Height; ++Row) {
         const uchar* Mask = L.HasMask ? Bytes + L.MaskAt + L.MaskStride * Row : nullptr;
         QRgb* Dst = reinterpret_cast<QRgb*>(Image.scanLine(L.Height - 1 - Row));
@@ -254,15 +255,12 @@ QImage DecodeDib(const QByteArray& Data)
 
 QImage DecodeAny(const QByteArray& Data)
 {
-    if (!IsPng(Data))
-        return DecodeDib(Data);
+    if (!IsPng(Data)) return DecodeDib(Data);
     int Width = 0, Height = 0;
-    if (!ReadPngSize(Data, Width, Height))
-        return {};
+    if (!ReadPngSize(Data, Width, Height)) return {};
     // The header has bounded the size, so the decoder allocates no more than a capped image.
     QImage Image = QImage::fromData(Data, "PNG");
-    if (Image.isNull() || Image.width() != Width || Image.height() != Height)
-        return {};
+    if (Image.isNull() || Image.width() != Width || Image.height() != Height) return {};
     return Image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -280,16 +278,14 @@ constexpr int MaxLanguageEntries = 16;
 std::optional<quint64> NewHeaderOffset(const TQelIconFile::TSource& Source)
 {
     const QByteArray Dos = Source.Read(0, 64);
-    if (Dos.isEmpty() || Dos[0] != 'M' || Dos[1] != 'Z')
-        return std::nullopt;
+    if (Dos.isEmpty() || Dos[0] != 'M' || Dos[1] != 'Z') return std::nullopt;
     return U32(Dos, 0x3C);
 }
 
 // An icon directory header (reserved 0, type 1) and its entry count, capped.
 int IconDirCount(const QByteArray& Head)
 {
-    if (Head.size() < IconDirSize || U16(Head, 0) != 0 || U16(Head, 2) != 1)
-        return 0;
+    if (Head.size() < IconDirSize || U16(Head, 0) != 0 || U16(Head, 2) != 1) return 0;
     return std::min<int>(U16(Head, 4), TQelIconFile::MaxImagesPerIcon);
 }
 
@@ -302,12 +298,14 @@ QImage TQelIconFile::DecodeImage(const QByteArray& Data)
 
 // ---------------------------------------------------------------------------------------
 
-TQelIconFile::TQelIconFile(const QString& FileName) : FSource(std::make_unique<TSource>(FileName))
+TQelIconFile::TQelIconFile(const QString& FileName)
+    : FSource(std::make_unique<TSource>(FileName))
 {
     LoadDirectory();
 }
 
-TQelIconFile::TQelIconFile(const QByteArray& Data) : FSource(std::make_unique<TSource>(Data))
+TQelIconFile::TQelIconFile(const QByteArray& Data)
+    : FSource(std::make_unique<TSource>(Data))
 {
     LoadDirectory();
 }
@@ -325,22 +323,19 @@ void TQelIconFile::LoadDirectory()
 bool TQelIconFile::LoadIconFile()
 {
     const int Count = IconDirCount(FSource->Read(0, IconDirSize));
-    if (Count == 0)
-        return false;
+    if (Count == 0) return false;
     TIconEntry Icon;
     for (int I = 0; I < Count; ++I) {
         const QByteArray Entry = FSource->Read(IconDirSize + quint64(I) * IconFileEntrySize, IconFileEntrySize);
-        if (Entry.isEmpty())
-            break; // a directory cut short keeps the entries before the cut
+        if (Entry.isEmpty()) break; // a directory cut short keeps the entries before the cut
         const TSpan Span{qint64(U32(Entry, 12)), qint64(U32(Entry, 8))};
-        if (Span.Size <= 0 || Span.Size > MaxImageBytes)
-            continue;
-        if (ProbeImage(FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize))), Span.Size)
-            && Span.Offset + Span.Size <= FSource->Size())
+        if (Span.Size <= 0 || Span.Size > MaxImageBytes) continue;
+        if (ProbeImage(FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize))),
+                       Span.Size) &&
+            Span.Offset + Span.Size <= FSource->Size())
             Icon.Images.push_back(Span);
     }
-    if (Icon.Images.empty())
-        return false;
+    if (Icon.Images.empty()) return false;
     FIcons.push_back(std::move(Icon));
     return true;
 }
@@ -349,17 +344,14 @@ bool TQelIconFile::LoadPeFile()
 {
     // The PE signature and COFF file header at the DOS header's e_lfanew.
     const std::optional<quint64> NewHeader = NewHeaderOffset(*FSource);
-    if (!NewHeader)
-        return false;
+    if (!NewHeader) return false;
     const quint64 PeAt = *NewHeader;
     const QByteArray Coff = FSource->Read(PeAt, 24);
-    if (Coff.isEmpty() || !Coff.startsWith(QByteArray("PE\0\0", 4)))
-        return false;
+    if (Coff.isEmpty() || !Coff.startsWith(QByteArray("PE\0\0", 4))) return false;
     const int SectionCount = std::min<int>(U16(Coff, 6), MaxSections);
     const quint16 OptionalSize = U16(Coff, 20);
     const QByteArray Optional = FSource->Read(PeAt + 24, OptionalSize);
-    if (Optional.size() < 2)
-        return false;
+    if (Optional.size() < 2) return false;
     // The data directories follow the fixed fields, which are longer in PE32+.
     qsizetype CountAt = 0;
     switch (U16(Optional, 0)) {
@@ -373,11 +365,9 @@ bool TQelIconFile::LoadPeFile()
         return false;
     }
     const qsizetype ResourceDirAt = CountAt + 4 + 2 * 8; // the third data directory
-    if (Optional.size() < ResourceDirAt + 8 || U32(Optional, CountAt) < 3)
-        return false;
+    if (Optional.size() < ResourceDirAt + 8 || U32(Optional, CountAt) < 3) return false;
     const quint32 RootRva = U32(Optional, ResourceDirAt);
-    if (RootRva == 0)
-        return false;
+    if (RootRva == 0) return false;
 
     struct TSection {
         quint64 Rva, RawSize, RawAt;
@@ -409,8 +399,7 @@ bool TQelIconFile::LoadPeFile()
     const auto ReadDirectory = [&](quint32 DirOffset, int MaxEntries) {
         std::vector<TDirEntry> Entries;
         const QByteArray Head = ReadRva(quint64(RootRva) + DirOffset, 16);
-        if (Head.isEmpty())
-            return Entries;
+        if (Head.isEmpty()) return Entries;
         const int Count = std::min(int(U16(Head, 12)) + int(U16(Head, 14)), MaxEntries);
         const QByteArray Raw = ReadRva(quint64(RootRva) + DirOffset + 16, quint64(Count) * 8);
         for (int I = 0; I < Count && !Raw.isEmpty(); ++I)
@@ -421,14 +410,11 @@ bool TQelIconFile::LoadPeFile()
     const auto IsNamed = [](quint32 Name) { return (Name & 0x80000000u) != 0; };
     // The data of the first language under a named resource, as a file span.
     const auto ResourceData = [&](const TDirEntry& NameEntry, quint64 MaxSize, TSpan& Span) {
-        if (!IsDirectory(NameEntry.Data))
-            return false;
+        if (!IsDirectory(NameEntry.Data)) return false;
         for (const TDirEntry& Language : ReadDirectory(NameEntry.Data & 0x7fffffffu, MaxLanguageEntries)) {
-            if (IsDirectory(Language.Data))
-                continue;
+            if (IsDirectory(Language.Data)) continue;
             const QByteArray DataEntry = ReadRva(quint64(RootRva) + Language.Data, 16);
-            if (DataEntry.isEmpty())
-                return false;
+            if (DataEntry.isEmpty()) return false;
             const quint32 Rva = U32(DataEntry, 0);
             const quint32 Size = U32(DataEntry, 4);
             quint64 Offset = 0;
@@ -450,8 +436,7 @@ bool TQelIconFile::LoadPeFile()
     };
     const auto IconType = TypeDirectory(RtIcon);
     const auto GroupType = TypeDirectory(RtGroupIcon);
-    if (!IconType || !GroupType)
-        return false;
+    if (!IconType || !GroupType) return false;
 
     for (const TDirEntry& E : ReadDirectory(*IconType, 0x20000)) {
         TSpan Span;
@@ -461,8 +446,7 @@ bool TQelIconFile::LoadPeFile()
     SortIconResources();
     for (const TDirEntry& E : ReadDirectory(*GroupType, 0x20000)) {
         TSpan Group;
-        if (ResourceData(E, MaxGroupBytes, Group) && !AddGroup(Group))
-            break;
+        if (ResourceData(E, MaxGroupBytes, Group) && !AddGroup(Group)) break;
     }
     return !FIcons.empty();
 }
@@ -473,17 +457,14 @@ bool TQelIconFile::LoadNeFile()
     // from that header: an alignment shift, then per type a TYPEINFO followed by its NAMEINFOs,
     // ended by a type of 0.
     const std::optional<quint64> NewHeader = NewHeaderOffset(*FSource);
-    if (!NewHeader)
-        return false;
+    if (!NewHeader) return false;
     const quint64 NeAt = *NewHeader;
     const QByteArray Header = FSource->Read(NeAt, 0x40);
-    if (Header.isEmpty() || Header[0] != 'N' || Header[1] != 'E')
-        return false;
+    if (Header.isEmpty() || Header[0] != 'N' || Header[1] != 'E') return false;
     quint64 At = NeAt + U16(Header, 0x24);
     const QByteArray Shift = FSource->Read(At, 2);
     // Beyond 2^20 every resource would start past any file we read.
-    if (Shift.isEmpty() || U16(Shift, 0) > 20)
-        return false;
+    if (Shift.isEmpty() || U16(Shift, 0) > 20) return false;
     const int AlignShift = U16(Shift, 0);
     At += 2;
 
@@ -494,23 +475,20 @@ bool TQelIconFile::LoadNeFile()
     // Types are few; the cap only stops a table that never ends.
     for (int Type = 0; Type < 1024; ++Type) {
         const QByteArray TypeInfo = FSource->Read(At, 8);
-        if (TypeInfo.isEmpty() || U16(TypeInfo, 0) == 0)
-            break;
+        if (TypeInfo.isEmpty() || U16(TypeInfo, 0) == 0) break;
         const quint16 TypeId = U16(TypeInfo, 0);
         const int Count = U16(TypeInfo, 2);
         const quint64 NamesAt = At + 8;
         At = NamesAt + quint64(Count) * NameInfoSize;
-        if (TypeId != NeIcon && TypeId != NeGroupIcon)
-            continue;
+        if (TypeId != NeIcon && TypeId != NeGroupIcon) continue;
         const QByteArray Names = FSource->Read(NamesAt, quint64(Count) * NameInfoSize);
-        if (Names.isEmpty())
-            continue;
+        if (Names.isEmpty()) continue;
         for (int I = 0; I < Count; ++I) {
             const qsizetype N = qsizetype(I) * NameInfoSize;
-            const TSpan Span{qint64(quint64(U16(Names, N)) << AlignShift), qint64(quint64(U16(Names, N + 2)) << AlignShift)};
+            const TSpan Span{qint64(quint64(U16(Names, N)) << AlignShift),
+                             qint64(quint64(U16(Names, N + 2)) << AlignShift)};
             const quint16 Id = U16(Names, N + 6);
-            if (Span.Size == 0 || Span.Offset + Span.Size > FSource->Size())
-                continue;
+            if (Span.Size == 0 || Span.Offset + Span.Size > FSource->Size()) continue;
             if (TypeId == NeGroupIcon && Span.Size <= MaxGroupBytes)
                 Groups.push_back(Span);
             else if (TypeId == NeIcon && (Id & 0x8000) && Span.Size <= MaxImageBytes)
@@ -519,8 +497,7 @@ bool TQelIconFile::LoadNeFile()
     }
     SortIconResources();
     for (const TSpan& Group : Groups)
-        if (!AddGroup(Group))
-            break;
+        if (!AddGroup(Group)) break;
     return !FIcons.empty();
 }
 
@@ -539,39 +516,36 @@ bool TQelIconFile::AddGroup(const TSpan& Group)
     // Counted only when one of its images has a header that promises a decodable image.
     const std::vector<TSpan> Images = ImageSpans(Icon);
     const bool Usable = std::any_of(Images.begin(), Images.end(), [this](const TSpan& Span) {
-        return ProbeImage(FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize))), Span.Size);
+        return ProbeImage(FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize))),
+                          Span.Size);
     });
-    if (Usable)
-        FIcons.push_back(std::move(Icon));
+    if (Usable) FIcons.push_back(std::move(Icon));
     return int(FIcons.size()) < MaxIcons;
 }
 
 std::vector<TQelIconFile::TSpan> TQelIconFile::ImageSpans(const TIconEntry& Entry) const
 {
-    if (!FByResource)
-        return Entry.Images;
+    if (!FByResource) return Entry.Images;
     std::vector<TSpan> Spans;
     // Entries past the cap are not read at all.
-    const qint64 Wanted = std::min<qint64>(Entry.Group.Size, IconDirSize + qint64(MaxImagesPerIcon) * IconGroupEntrySize);
+    const qint64 Wanted =
+        std::min<qint64>(Entry.Group.Size, IconDirSize + qint64(MaxImagesPerIcon) * IconGroupEntrySize);
     const QByteArray Group = FSource->Read(quint64(Entry.Group.Offset), quint64(Wanted));
     const int Count = IconDirCount(Group);
     for (int I = 0; I < Count; ++I) {
         const qsizetype At = IconDirSize + qsizetype(I) * IconGroupEntrySize;
-        if (At + IconGroupEntrySize > Group.size())
-            break;
+        if (At + IconGroupEntrySize > Group.size()) break;
         const quint16 Id = U16(Group, At + 12);
         const auto Found = std::lower_bound(FIconResources.begin(), FIconResources.end(), Id,
                                             [](const auto& R, quint16 Key) { return R.first < Key; });
-        if (Found != FIconResources.end() && Found->first == Id)
-            Spans.push_back(Found->second);
+        if (Found != FIconResources.end() && Found->first == Id) Spans.push_back(Found->second);
     }
     return Spans;
 }
 
 QList<QImage> TQelIconFile::Images(int Index) const
 {
-    if (Index < 0 || Index >= Count())
-        return {};
+    if (Index < 0 || Index >= Count()) return {};
     // Candidates by size, largest first, each size's deepest first; only the headers are read
     // here, so that an icon listing many images decodes just the few it shows.
     struct TCandidate {
@@ -582,13 +556,11 @@ QList<QImage> TQelIconFile::Images(int Index) const
     std::vector<std::pair<qint64, qint64>> Seen;
     for (const TSpan& Span : ImageSpans(FIcons[size_t(Index)])) {
         const std::pair<qint64, qint64> Key{Span.Offset, Span.Size};
-        if (std::find(Seen.begin(), Seen.end(), Key) != Seen.end())
-            continue;
+        if (std::find(Seen.begin(), Seen.end(), Key) != Seen.end()) continue;
         Seen.push_back(Key);
         TImageHead Info;
         const QByteArray Head = FSource->Read(quint64(Span.Offset), quint64(std::min<qint64>(Span.Size, ProbeSize)));
-        if (DescribeImage(Head, Span.Size, Info))
-            BySize[{Info.Width, Info.Height}].push_back({Span, Info.BitCount});
+        if (DescribeImage(Head, Span.Size, Info)) BySize[{Info.Width, Info.Height}].push_back({Span, Info.BitCount});
     }
     QList<QImage> Result;
     qint64 Budget = MaxIconBytes;
@@ -598,12 +570,10 @@ QList<QImage> TQelIconFile::Images(int Index) const
         // The next candidate of a size stands in when one fails to decode.
         for (const TCandidate& C : Candidates) {
             const qint64 Cost = std::max<qint64>(C.Span.Size, qint64(Size.first) * Size.second * 4);
-            if (Cost > Budget)
-                continue;
+            if (Cost > Budget) continue;
             Budget -= Cost;
             const QImage Image = DecodeAny(FSource->Read(quint64(C.Span.Offset), quint64(C.Span.Size)));
-            if (Image.isNull() || Image.size() != QSize(Size.first, Size.second))
-                continue;
+            if (Image.isNull() || Image.size() != QSize(Size.first, Size.second)) continue;
             Result << Image;
             break;
         }

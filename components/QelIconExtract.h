@@ -23,8 +23,7 @@
 #include <memory>
 #include <vector>
 
-class TQelIconFile
-{
+class TQelIconFile {
 public:
     // Caps that keep a hostile file from dictating work or memory.
     static constexpr int MaxIcons = 8192;        // icons listed per file

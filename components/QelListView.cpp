@@ -21,8 +21,7 @@
 namespace {
 
 // The header shows the arrow image of the sorted column in front of its caption.
-class TQelListViewHeader : public QHeaderView
-{
+class TQelListViewHeader : public QHeaderView {
 public:
     TQelListViewHeader(TQelListView* View)
         : QHeaderView(Qt::Horizontal, View)
@@ -35,8 +34,7 @@ protected:
     {
         QHeaderView::initStyleOptionForIndex(Option, LogicalIndex);
         const int Image = FView->HeaderImageIndex(LogicalIndex);
-        if (Image >= 0 && Image < FView->ArrowImages().size())
-            Option->icon = QIcon(FView->ArrowImages().at(Image));
+        if (Image >= 0 && Image < FView->ArrowImages().size()) Option->icon = QIcon(FView->ArrowImages().at(Image));
     }
 
 private:
@@ -50,13 +48,11 @@ const QRgb Magenta = qRgb(0xFF, 0x00, 0xFF);
 QChar FormatSeparator(const QString& Format, const QString& FieldLetters, QChar Fallback)
 {
     for (QChar C : Format)
-        if (!FieldLetters.contains(C) && !C.isSpace() && !C.isLetter() && C != u'\'')
-            return C;
+        if (!FieldLetters.contains(C) && !C.isSpace() && !C.isLetter() && C != u'\'') return C;
     return Fallback;
 }
 
-struct TDateSettings
-{
+struct TDateSettings {
     QChar DateSeparator;
     QChar TimeSeparator;
     // Field order of a short date: 'd', 'M', 'y' in the order the user writes them.
@@ -107,9 +103,16 @@ std::optional<qint64> ParseDate(QStringView Text, const TDateSettings& S)
         const auto Value = ParseDigits(Parts[I].trimmed(), &Digits);
         if (!Value || *Value > 9999) return std::nullopt;
         switch (Order[I].unicode()) {
-        case u'd': Day = static_cast<int>(*Value); break;
-        case u'M': Month = static_cast<int>(*Value); break;
-        default: Year = static_cast<int>(*Value); YearDigits = Digits; break;
+        case u'd':
+            Day = static_cast<int>(*Value);
+            break;
+        case u'M':
+            Month = static_cast<int>(*Value);
+            break;
+        default:
+            Year = static_cast<int>(*Value);
+            YearDigits = Digits;
+            break;
         }
     }
     if (YearDigits <= 2) {
@@ -138,8 +141,8 @@ std::optional<qint64> ParseTime(QStringView Text, const TDateSettings& S)
         }
         return false;
     };
-    TakeMarker(S.AmText, 1) || TakeMarker(S.PmText, 2) || TakeMarker(QStringLiteral("AM"), 1)
-        || TakeMarker(QStringLiteral("PM"), 2);
+    TakeMarker(S.AmText, 1) || TakeMarker(S.PmText, 2) || TakeMarker(QStringLiteral("AM"), 1) ||
+        TakeMarker(QStringLiteral("PM"), 2);
 
     const QList<QStringView> Parts = QStringView(Rest).split(S.TimeSeparator);
     if (Parts.isEmpty() || Parts.size() > 3) return std::nullopt;
@@ -177,17 +180,24 @@ std::optional<double> ParseFloat(const QString& Text)
     const char* Start = P;
     if (*P == '+' || *P == '-') ++P;
     int Digits = 0;
-    while (*P >= '0' && *P <= '9') { ++P; ++Digits; }
+    while (*P >= '0' && *P <= '9') {
+        ++P;
+        ++Digits;
+    }
     if (*P == '.') {
         ++P;
-        while (*P >= '0' && *P <= '9') { ++P; ++Digits; }
+        while (*P >= '0' && *P <= '9') {
+            ++P;
+            ++Digits;
+        }
     }
     if (Digits == 0) return std::nullopt;
     if (*P == 'e' || *P == 'E') {
         ++P;
         if (*P == '+' || *P == '-') ++P;
         if (!(*P >= '0' && *P <= '9')) return std::nullopt;
-        while (*P >= '0' && *P <= '9') ++P;
+        while (*P >= '0' && *P <= '9')
+            ++P;
     }
     if (P != Start + Bytes.size() || Text.trimmed().size() != Bytes.size()) return std::nullopt;
     const double Value = std::strtod(Start, nullptr);
@@ -286,7 +296,8 @@ TQelFindDialog::TQelFindDialog(QWidget* Parent)
     Layout->addLayout(Row, 1);
     Layout->addLayout(Buttons);
 
-    connect(FFindEdit, &QLineEdit::textChanged, this, [this](const QString& Text) { FFindButton->setEnabled(!Text.isEmpty()); });
+    connect(FFindEdit, &QLineEdit::textChanged, this,
+            [this](const QString& Text) { FFindButton->setEnabled(!Text.isEmpty()); });
     connect(FFindButton, &QPushButton::clicked, this, &TQelFindDialog::FindRequested);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -323,7 +334,8 @@ TQelListView::TQelListView(IQelWidgetPrompts& Prompts, QWidget* Parent)
     // The selection stays visible when the view loses the focus.
     QPalette Palette = palette();
     Palette.setColor(QPalette::Inactive, QPalette::Highlight, Palette.color(QPalette::Active, QPalette::Highlight));
-    Palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Palette.color(QPalette::Active, QPalette::HighlightedText));
+    Palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     Palette.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(Palette);
 
     MakeArrows();
@@ -349,7 +361,8 @@ QImage TQelListView::ArrowBitmap(const QString& Name)
     static const int DownWidths[6] = {0, 9, 7, 5, 3, 1};
     for (int Y = 0; Y < 6; ++Y) {
         const int Width = Up ? UpWidths[Y] : DownWidths[Y];
-        for (int X = (9 - Width) / 2; X < (9 + Width) / 2; ++X) Image.setPixel(X, Y, ArrowGrey);
+        for (int X = (9 - Width) / 2; X < (9 + Width) / 2; ++X)
+            Image.setPixel(X, Y, ArrowGrey);
     }
     return Image;
 }
@@ -370,7 +383,8 @@ void TQelListView::MakeArrows()
                 if (Image.pixel(X, Y) == Magenta) Image.setPixel(X, Y, qRgba(0, 0, 0, 0));
         return QPixmap::fromImage(Image);
     };
-    FArrows = {Cell({}), Cell(ArrowBitmap(QStringLiteral("ARROW_UP"))), Cell(ArrowBitmap(QStringLiteral("ARROW_DOWN")))};
+    FArrows = {Cell({}), Cell(ArrowBitmap(QStringLiteral("ARROW_UP"))),
+               Cell(ArrowBitmap(QStringLiteral("ARROW_DOWN")))};
     FIndexUp = 1;
     FIndexDown = 2;
 }

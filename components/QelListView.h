@@ -25,13 +25,13 @@ class QPushButton;
 enum TFindOption { foCaseSensitive, foIgnoreAccentedChars };
 
 // A set of TFindOption.
-class TFindOptions
-{
+class TFindOptions {
 public:
     TFindOptions() = default;
     TFindOptions(std::initializer_list<TFindOption> Options)
     {
-        for (TFindOption Option : Options) Include(Option);
+        for (TFindOption Option : Options)
+            Include(Option);
     }
     bool Contains(TFindOption Option) const { return (FBits & Bit(Option)) != 0; }
     void Include(TFindOption Option) { FBits |= Bit(Option); }
@@ -44,11 +44,11 @@ private:
 };
 
 // (Sender, ColumnIndex, Str1, Str2, var Res, var Handled)
-using TQelOnCustomSort = std::function<void(QObject* Sender, int ColumnIndex, const QString& Str1,
-                                            const QString& Str2, int& Res, bool& Handled)>;
+using TQelOnCustomSort = std::function<void(QObject* Sender, int ColumnIndex, const QString& Str1, const QString& Str2,
+                                            int& Res, bool& Handled)>;
 // (Sender, Item, FindText, var Res, var Handled); Item is the row's index in column 0.
-using TQelOnCustomFind = std::function<void(QObject* Sender, const QModelIndex& Item, const QString& FindText,
-                                            bool& Res, bool& Handled)>;
+using TQelOnCustomFind =
+    std::function<void(QObject* Sender, const QModelIndex& Item, const QString& FindText, bool& Res, bool& Handled)>;
 // (Sender, Column): a header click.
 using TQelOnColumnClick = std::function<void(QObject* Sender, int Column)>;
 // Reorders the rows of the view's model by one column.
@@ -57,8 +57,7 @@ using TQelSortRows = std::function<void(int ColumnIndex, bool Ascending)>;
 // The modeless find dialog: a text field and a Find Next button.
 class IQelWidgetPrompts;
 
-class TQelFindDialog : public QDialog
-{
+class TQelFindDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TQelFindDialog(QWidget* Parent = nullptr);
@@ -77,8 +76,7 @@ private:
     QPushButton* FFindButton;
 };
 
-class TQelListView : public QTreeView
-{
+class TQelListView : public QTreeView {
     Q_OBJECT
 
 public:

@@ -19,12 +19,20 @@ namespace {
 // are common in French text; é, è, à and the rest are deliberately left alone.
 char16_t FoldSimple(char16_t C, bool ExtraChars)
 {
-    if (C >= u'a' && C <= u'z')
-        return C - 0x20;
+    if (C >= u'a' && C <= u'z') return C - 0x20;
     if (ExtraChars) {
         switch (C) {
-        case u'â': case u'ä': case u'ç': case u'ê': case u'ë': case u'î':
-        case u'ï': case u'ô': case u'ö': case u'û': case u'ü':
+        case u'â':
+        case u'ä':
+        case u'ç':
+        case u'ê':
+        case u'ë':
+        case u'î':
+        case u'ï':
+        case u'ô':
+        case u'ö':
+        case u'û':
+        case u'ü':
             return C - 0x20;
         default:
             break;
@@ -37,8 +45,7 @@ QString UpperAZ(const QString& Text)
 {
     QString Result(Text);
     for (QChar& C : Result)
-        if (C >= u'a' && C <= u'z')
-            C = QChar(C.unicode() - 0x20);
+        if (C >= u'a' && C <= u'z') C = QChar(C.unicode() - 0x20);
     return Result;
 }
 
@@ -61,8 +68,7 @@ char16_t FoldSet(char16_t C, bool CaseSensitive)
 }
 
 // The set matcher's pattern, parsed once per Match so long files do not re-parse it per line.
-struct TSetToken
-{
+struct TSetToken {
     enum TKind { Star, AnyChar, Literal, Set, InvalidSet };
     TKind Kind = Literal;
     char16_t Char = 0;             // Literal, already folded
@@ -79,8 +85,7 @@ struct TSetToken
 
 bool IsDecimal(const QString& Text)
 {
-    if (Text.isEmpty())
-        return false;
+    if (Text.isEmpty()) return false;
     return std::all_of(Text.begin(), Text.end(), [](QChar C) { return C >= u'0' && C <= u'9'; });
 }
 
@@ -103,8 +108,7 @@ TSetToken ParseSet(const QString& Pattern, qsizetype Open, bool CaseSensitive, q
     Next = Close + 1;
 
     const auto AddMember = [&](char16_t C) {
-        if (C < 256)
-            Token.Members.push_back(FoldSet(C, CaseSensitive));
+        if (C < 256) Token.Members.push_back(FoldSet(C, CaseSensitive));
     };
     // Each item may start with a count, "3:" in "[3:0..9]"; what follows it is a member or a range.
     const QStringList Items = Pattern.mid(Pos, Close - Pos).split(u',', Qt::SkipEmptyParts);
@@ -121,8 +125,7 @@ TSetToken ParseSet(const QString& Pattern, qsizetype Open, bool CaseSensitive, q
             Token.Count = Count;
             Rest = Item.mid(Colon + 1);
         }
-        if (Rest.isEmpty())
-            continue;
+        if (Rest.isEmpty()) continue;
         if (Rest.size() == 1) {
             AddMember(Rest[0].unicode());
         } else if (Rest.size() >= 4 && Rest.mid(1, Rest.size() - 2).count(u'.') == Rest.size() - 2) {
@@ -144,8 +147,7 @@ TSetToken ParseSet(const QString& Pattern, qsizetype Open, bool CaseSensitive, q
     return Token;
 }
 
-class TSetPattern
-{
+class TSetPattern {
 public:
     TSetPattern(const QString& Pattern, bool CaseSensitive)
         : FCaseSensitive(CaseSensitive)
@@ -176,8 +178,7 @@ public:
     // in the text for each star, so no pattern can make it run away.
     bool Matches(const QString& Text) const
     {
-        if (FIsLoneStar)
-            return true;
+        if (FIsLoneStar) return true;
         const qsizetype TextSize = Text.size();
         const qsizetype PatternSize = static_cast<qsizetype>(FTokens.size());
         qsizetype P = 0;
@@ -185,20 +186,17 @@ public:
         qsizetype StarP = -1;
         qsizetype StarT = 0;
         for (;;) {
-            if (P == PatternSize && T == TextSize)
-                return true;
+            if (P == PatternSize && T == TextSize) return true;
             if (T == TextSize) {
                 return std::all_of(FTokens.begin() + P, FTokens.end(),
                                    [](const TSetToken& Token) { return Token.Kind == TSetToken::Star; });
             }
-            if (P == PatternSize)
-                return false;
+            if (P == PatternSize) return false;
             const TSetToken& Token = FTokens[P];
             bool Ok = false;
             switch (Token.Kind) {
             case TSetToken::Star:
-                if (P + 1 == PatternSize)
-                    return true;
+                if (P + 1 == PatternSize) return true;
                 ++P;
                 StarP = P;
                 StarT = T + 1;
@@ -227,8 +225,7 @@ public:
                 }
                 break;
             }
-            if (StarP < 0)
-                return false;
+            if (StarP < 0) return false;
             P = StarP;
             T = StarT++;
         }
@@ -268,8 +265,7 @@ void TQelMatch::SetPattern(const QString& Value)
 
 QString TQelMatch::Source() const
 {
-    if (!FSourceIsFile)
-        return FStringSource;
+    if (!FSourceIsFile) return FStringSource;
     FConvert->SetBreakString(QStringLiteral(";"));
     FConvert->SetAllowEmptyString(false);
     FConvert->SetDoubleQuoteMode(false);
@@ -301,8 +297,7 @@ bool TQelMatch::Match()
 
     const auto Test = [&](const QString& Text, bool LimitLength) {
         if (FHitsCountEnabled) {
-            if (!Result)
-                Result = Compiled.Matches(Text);
+            if (!Result) Result = Compiled.Matches(Text);
             FHitsCount = AddSaturated(FHitsCount, CountHits(Text, PatternText, FCaseSensitive));
         } else if (!Result) {
             const QString Considered = LimitLength ? Text.left(MaxMatchedLineLength) : Text;
@@ -318,10 +313,8 @@ bool TQelMatch::Match()
     }
     for (const QString& FileName : FSource) {
         // Only regular files count as existing: a FIFO or device could block or never end.
-        if (!QFileInfo(FileName).isFile())
-            continue;
-        if (FSkipBinaryFile && !IsTextFile(FileName))
-            continue;
+        if (!QFileInfo(FileName).isFile()) continue;
+        if (FSkipBinaryFile && !IsTextFile(FileName)) continue;
         TQelTextLineReader Reader(FileName);
         QString Line;
         if (Done()) {
@@ -341,8 +334,7 @@ bool TQelMatch::SimpleMatch(const QString& Text, const QString& Pattern, bool Ca
     // Backing up to the most recent star only gives the same answer as trying every run
     // length of every star, without the exponential cost on patterns with many stars.
     const auto Equal = [&](QChar P, QChar T) {
-        if (CaseSensitive)
-            return P == T;
+        if (CaseSensitive) return P == T;
         return FoldSimple(P.unicode(), ExtraChars) == FoldSimple(T.unicode(), ExtraChars);
     };
     const qsizetype TextSize = Text.size();
@@ -353,8 +345,7 @@ bool TQelMatch::SimpleMatch(const QString& Text, const QString& Pattern, bool Ca
     qsizetype StarT = 0;
     while (T < TextSize) {
         if (P < PatternSize && Pattern[P] == u'*') {
-            if (P + 1 == PatternSize)
-                return true;
+            if (P + 1 == PatternSize) return true;
             StarP = ++P;
             StarT = T;
         } else if (P < PatternSize && (Pattern[P] == u'?' || Equal(Pattern[P], Text[T]))) {
@@ -379,23 +370,19 @@ bool TQelMatch::SetMatch(const QString& Text, const QString& Pattern, bool CaseS
 
 int TQelMatch::CountHits(const QString& Text, const QString& PatternText, bool CaseSensitive)
 {
-    if (PatternText.isEmpty() || Text.isEmpty() || PatternText.size() > Text.size())
-        return 0;
+    if (PatternText.isEmpty() || Text.isEmpty() || PatternText.size() > Text.size()) return 0;
     const QString Haystack = CaseSensitive ? Text : UpperAZ(Text);
     const QString Needle = CaseSensitive ? PatternText : UpperAZ(PatternText);
-    if (Needle.size() == 1)
-        return static_cast<int>(std::min<qsizetype>(Haystack.count(Needle[0]), INT_MAX));
+    if (Needle.size() == 1) return static_cast<int>(std::min<qsizetype>(Haystack.count(Needle[0]), INT_MAX));
 
     int Hits = 0;
     qsizetype From = 0;
     for (;;) {
         const qsizetype At = Haystack.indexOf(Needle, From);
-        if (At < 0)
-            break;
+        if (At < 0) break;
         Hits = AddSaturated(Hits, 1);
         // An occurrence ending on one of the last two characters ends the count.
-        if (At + Needle.size() - 1 >= Haystack.size() - 2)
-            break;
+        if (At + Needle.size() - 1 >= Haystack.size() - 2) break;
         From = At + 1;
     }
     return Hits;

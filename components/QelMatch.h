@@ -8,8 +8,7 @@
 
 class TQelBreakApart;
 
-class TQelMatch : public QObject
-{
+class TQelMatch : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool CaseSensitive READ CaseSensitive WRITE SetCaseSensitive)
     Q_PROPERTY(bool ExtraChars READ ExtraChars WRITE SetExtraChars)

@@ -14,8 +14,7 @@ enum class TQelMsgDlgType { mtError, mtInformation, mtConfirmation, mtPlain };
 enum class TQelMsgDlgButtons { mbOK, mbYesNo };
 enum class TQelModalResult { mrOK, mrYes, mrNo };
 
-class IQelPrompts
-{
+class IQelPrompts {
 public:
     virtual ~IQelPrompts() = default;
 

@@ -35,19 +35,16 @@ bool IsNormal(const QWidget* Form)
 QList<QRect> AvailableAreas()
 {
     QList<QRect> Areas;
-    if (const QScreen* Primary = QGuiApplication::primaryScreen())
-        Areas << Primary->availableGeometry();
+    if (const QScreen* Primary = QGuiApplication::primaryScreen()) Areas << Primary->availableGeometry();
     for (const QScreen* Screen : QGuiApplication::screens())
-        if (Screen != QGuiApplication::primaryScreen())
-            Areas << Screen->availableGeometry();
+        if (Screen != QGuiApplication::primaryScreen()) Areas << Screen->availableGeometry();
     return Areas;
 }
 
 // Gives a window its stored outer placement once the window manager has framed it. Before the
 // window is first shown its frame is unknown, so the stored outer size can only be set as the
 // inner size; left at that, the window would grow by its frame at every start.
-class TPlacementKeeper : public QObject
-{
+class TPlacementKeeper : public QObject {
 public:
     TPlacementKeeper(QWidget* Form, const QRect& Outer, IQelWidgetPrompts& Frames)
         : QObject(Form)
@@ -55,8 +52,7 @@ public:
         , FOuter(Outer)
         , FFrames(Frames)
     {
-        if (TPlacementKeeper* Older = Of(Form))
-            delete Older;
+        if (TPlacementKeeper* Older = Of(Form)) delete Older;
         setObjectName(QString::fromLatin1(Name));
         Form->installEventFilter(this);
         // Some window managers frame a window without moving or resizing it: look again for a
@@ -76,7 +72,8 @@ public:
     // found by name).
     static TPlacementKeeper* Of(const QWidget* Form)
     {
-        return static_cast<TPlacementKeeper*>(Form->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
+        return static_cast<TPlacementKeeper*>(
+            Form->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
     }
 
     // The outer placement still to be given, for a window that has not been framed while normal.
@@ -86,12 +83,10 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Watched != FForm)
-            return false;
+        if (Watched != FForm) return false;
         switch (Event->type()) {
         case QEvent::Show:
-            if (!FPoll.isActive())
-                FPoll.start();
+            if (!FPoll.isActive()) FPoll.start();
             Apply();
             break;
         case QEvent::Move:
@@ -112,20 +107,17 @@ private:
     // still be restoring a geometry of its own (leaving the maximised state).
     void Apply()
     {
-        if (FDone || FScheduled || !Ready())
-            return;
+        if (FDone || FScheduled || !Ready()) return;
         FScheduled = true;
         QTimer::singleShot(0, this, [this] {
             FScheduled = false;
-            if (FDone || !Ready())
-                return;
+            if (FDone || !Ready()) return;
             const QRect Inner = FOuter.marginsRemoved(FFrames.FrameMargins(FForm));
             // Leaving the maximised state, the window can be normal while the frame still
             // reads as the maximised one: the placement is finished only once it has held
             // for several looks, and set again if the frame turns out different.
             if (FForm->geometry() == Inner && FApplied > 0) {
-                if (++FHeld >= 6)
-                    Finish();
+                if (++FHeld >= 6) Finish();
                 return;
             }
             FHeld = 0;
@@ -134,8 +126,7 @@ private:
                 return;
             }
             FForm->setGeometry(Inner);
-            if (!FPoll.isActive())
-                FPoll.start();
+            if (!FPoll.isActive()) FPoll.start();
         });
     }
 
@@ -166,8 +157,7 @@ private:
 // Remembers the frame a window had when it was last seen normal. Window managers frame a
 // maximised window differently (often without borders), so its normal placement is stored with
 // the frame it has when normal; the maximised frame would shrink the window at every restart.
-class TNormalFrameRecorder : public QObject
-{
+class TNormalFrameRecorder : public QObject {
 public:
     static void Attach(QWidget* Form, IQelWidgetPrompts& Frames)
     {
@@ -176,7 +166,8 @@ public:
 
     static const TNormalFrameRecorder* Of(const QWidget* Form)
     {
-        return static_cast<TNormalFrameRecorder*>(Form->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
+        return static_cast<TNormalFrameRecorder*>(
+            Form->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
     }
 
     // Null until the window has been seen normal with a frame.
@@ -185,8 +176,7 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Watched != FForm)
-            return false;
+        if (Watched != FForm) return false;
         switch (Event->type()) {
         case QEvent::Show:
         case QEvent::Move:
@@ -215,8 +205,7 @@ private:
         FSettle.setSingleShot(true);
         FSettle.setInterval(100);
         connect(&FSettle, &QTimer::timeout, this, [this] {
-            if (!FForm->isVisible() || !IsNormal(FForm))
-                return;
+            if (!FForm->isVisible() || !IsNormal(FForm)) return;
             if (const QMargins Frame = FFrames.FrameMargins(FForm); !Frame.isNull()) FFrame = Frame;
         });
     }
@@ -235,24 +224,18 @@ namespace {
 
 QString PlacementState(const QWidget* Form)
 {
-    if (Form->windowState() & Qt::WindowMinimized)
-        return {};
-    if (Form->windowState() & Qt::WindowMaximized)
-        return QStringLiteral("wsMaximized");
+    if (Form->windowState() & Qt::WindowMinimized) return {};
+    if (Form->windowState() & Qt::WindowMaximized) return QStringLiteral("wsMaximized");
     return QStringLiteral("wsNormal");
 }
 
 QString FontStyles(const QFont& Font)
 {
     QStringList Styles;
-    if (Font.bold())
-        Styles << QStringLiteral("Bold");
-    if (Font.italic())
-        Styles << QStringLiteral("Italic");
-    if (Font.underline())
-        Styles << QStringLiteral("Underline");
-    if (Font.strikeOut())
-        Styles << QStringLiteral("Strikeout");
+    if (Font.bold()) Styles << QStringLiteral("Bold");
+    if (Font.italic()) Styles << QStringLiteral("Italic");
+    if (Font.underline()) Styles << QStringLiteral("Underline");
+    if (Font.strikeOut()) Styles << QStringLiteral("Strikeout");
     return Styles.join(QLatin1Char('|'));
 }
 
@@ -264,10 +247,8 @@ QString Between(const QString& Text, qsizetype From, qsizetype To)
 
 int FontPointSize(const QFont& Font)
 {
-    if (Font.pointSize() > 0)
-        return Font.pointSize();
-    if (Font.pointSizeF() > 0)
-        return qRound(Font.pointSizeF());
+    if (Font.pointSize() > 0) return Font.pointSize();
+    if (Font.pointSizeF() > 0) return qRound(Font.pointSizeF());
     return Font.pixelSize() > 0 ? qRound(Font.pixelSize() * 72.0 / 96.0) : 0;
 }
 
@@ -297,21 +278,19 @@ void PlaceOuter(QWidget* Form, const QRect& Outer, IQelWidgetPrompts& Frames)
 
 void TQelRegistryControls::SetFormInfo(const QString& ValuePath, QWidget* Form)
 {
-    if (FRegistry.FKey.isEmpty() || !Form)
-        return;
+    if (FRegistry.FKey.isEmpty() || !Form) return;
     const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true))
-        return;
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true)) return;
     // The outer size is the inner size and the frame as measured while the window was shown.
     // A maximised or minimised window is stored with its normal placement, so that leaving
     // that state after the next start gives back the window the user had.
     QRect Inner = Form->geometry();
     QMargins Frame = FPrompts.FrameMargins(Form);
     if (!IsNormal(Form)) {
-        if (Form->normalGeometry().isValid())
-            Inner = Form->normalGeometry();
-        if (const TNormalFrameRecorder* Recorder = TNormalFrameRecorder::Of(Form); Recorder && !Recorder->Frame().isNull())
+        if (Form->normalGeometry().isValid()) Inner = Form->normalGeometry();
+        if (const TNormalFrameRecorder* Recorder = TNormalFrameRecorder::Of(Form);
+            Recorder && !Recorder->Frame().isNull())
             Frame = Recorder->Frame();
     }
     QRect Outer = Inner.marginsAdded(Frame);
@@ -329,8 +308,7 @@ void TQelRegistryControls::SetFormInfo(const QString& ValuePath, QWidget* Form)
 
 void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, bool CenterDefault)
 {
-    if (FRegistry.FKey.isEmpty() || !Form)
-        return;
+    if (FRegistry.FKey.isEmpty() || !Form) return;
     TNormalFrameRecorder::Attach(Form, FPrompts);
     const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
@@ -338,9 +316,9 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
         const QVariant Designed = Form->property(QelPositionDesignedProperty);
         if (Designed.isValid() && !Designed.toBool()) {
             const QString ClassName = QString::fromLatin1(Form->metaObject()->className());
-            const QString Text = QStringLiteral("This warning indicates that position of ") + ClassName
-                                 + QStringLiteral(" will not be restored as ") + ClassName
-                                 + QStringLiteral(".Position <> poDesigned.");
+            const QString Text = QStringLiteral("This warning indicates that position of ") + ClassName +
+                                 QStringLiteral(" will not be restored as ") + ClassName +
+                                 QStringLiteral(".Position <> poDesigned.");
             FPrompts.WarnOver(Form, Text);
         }
         const QString Placement = Reg.ReadString(Path.Name);
@@ -351,8 +329,7 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
             FRegistry.FBrkApart->SetBaseString(Placement);
             FRegistry.FBrkApart->BreakApart();
             const QStringList Pieces = FRegistry.FBrkApart->StringList();
-            if (Pieces.size() != 5)
-                return;
+            if (Pieces.size() != 5) return;
             const int Height = QelStrToInt(Pieces.at(0));
             const int Left = QelStrToInt(Pieces.at(1));
             const int Top = QelStrToInt(Pieces.at(2));
@@ -361,9 +338,9 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
             // back afterwards; leaving it first keeps the stored size from being replaced by
             // the size the window had before it was maximised.
             const Qt::WindowStates OldState = Form->windowState();
-            const Qt::WindowStates Normal = OldState & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-            if (Pieces.at(4) == QLatin1String("wsNormal"))
-                Form->setWindowState(Normal);
+            const Qt::WindowStates Normal =
+                OldState & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+            if (Pieces.at(4) == QLatin1String("wsNormal")) Form->setWindowState(Normal);
             PlaceOuter(Form, QelFitPlacement(QRect(Left, Top, Width, Height), AvailableAreas()), FPrompts);
             if (Pieces.at(4) == QLatin1String("wsMaximized"))
                 Form->setWindowState(Normal | Qt::WindowMaximized);
@@ -374,11 +351,11 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
     }
     if (CenterDefault) {
         const QScreen* Screen = QGuiApplication::primaryScreen();
-        if (!Screen)
-            return;
+        if (!Screen) return;
         const QSize ScreenSize = Screen->geometry().size();
         const QSize Outer = Form->frameGeometry().size();
-        const QRect Centred(QPoint((ScreenSize.width() - Outer.width()) / 2, (ScreenSize.height() - Outer.height()) / 2), Outer);
+        const QRect Centred(
+            QPoint((ScreenSize.width() - Outer.width()) / 2, (ScreenSize.height() - Outer.height()) / 2), Outer);
         // A window larger than the screen is fitted onto it rather than left hanging off it.
         const QRect Fitted = QelFitPlacement(Centred, {Screen->availableGeometry()});
         if (Fitted == Centred)
@@ -390,11 +367,11 @@ void TQelRegistryControls::GetFormInfo(const QString& ValuePath, QWidget* Form, 
 
 void TQelRegistryControls::ImportFormInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
 {
-    if (FRegistry.FKey.isEmpty() || !FRegistry.KeyExists(OldSubKey))
-        return;
+    if (FRegistry.FKey.isEmpty() || !FRegistry.KeyExists(OldSubKey)) return;
     QString Placement;
     for (const char* Name : {"Height", "Left", "Top", "Width"}) {
-        const QVariant Value = FRegistry.GetValueDefault(OldSubKey + QLatin1Char('\\') + QLatin1String(Name), QStringLiteral("0"));
+        const QVariant Value =
+            FRegistry.GetValueDefault(OldSubKey + QLatin1Char('\\') + QLatin1String(Name), QStringLiteral("0"));
         if (Value.metaType().id() != QMetaType::QString)
             throw EQelConvertError(QStringLiteral("The old value \"%1\" is not text").arg(QLatin1String(Name)));
         Placement += Value.toString() + QStringLiteral(", ");
@@ -408,8 +385,7 @@ void TQelRegistryControls::ImportFormInfo(const QString& OldSubKey, const QStrin
         IsZero = State.isValid() && State.toLongLong() == 0;
     }
     Placement += IsZero ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal");
-    if (DeleteSubKey)
-        FRegistry.DeleteKey(OldSubKey);
+    if (DeleteSubKey) FRegistry.DeleteKey(OldSubKey);
     FRegistry.SetValue(NewValuePath, Placement);
 }
 
@@ -418,21 +394,19 @@ void TQelRegistryControls::ImportFormInfo(const QString& OldSubKey, const QStrin
 
 void TQelRegistryControls::SetCheckListBox(const QString& SubKey, QListWidget* CheckListBox)
 {
-    if (!CheckListBox)
-        return;
+    if (!CheckListBox) return;
     TRegistryKey Reg;
-    if (!FRegistry.ReplaceSubKey(SubKey, Reg))
-        return;
+    if (!FRegistry.ReplaceSubKey(SubKey, Reg)) return;
     for (int i = 0; i < CheckListBox->count(); ++i) {
         const QListWidgetItem* Item = CheckListBox->item(i);
         Reg.WriteInteger(Item->text(), Item->checkState() == Qt::Checked ? 1 : 0);
     }
 }
 
-QListWidget* TQelRegistryControls::GetCheckListBox(const QString& SubKey, QListWidget* CheckListBox, bool CheckAllFirstTime)
+QListWidget* TQelRegistryControls::GetCheckListBox(const QString& SubKey, QListWidget* CheckListBox,
+                                                   bool CheckAllFirstTime)
 {
-    if (FRegistry.FKey.isEmpty() || !CheckListBox)
-        return CheckListBox;
+    if (FRegistry.FKey.isEmpty() || !CheckListBox) return CheckListBox;
     TRegistryKey Reg;
     if (FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false)) {
         CheckListBox->clear();
@@ -442,8 +416,7 @@ QListWidget* TQelRegistryControls::GetCheckListBox(const QString& SubKey, QListW
             Item->setCheckState(Qt::Unchecked);
             CheckListBox->addItem(Item);
         }
-        if (CheckListBox->isSortingEnabled())
-            CheckListBox->sortItems();
+        if (CheckListBox->isSortingEnabled()) CheckListBox->sortItems();
         for (int i = 0; i < CheckListBox->count(); ++i) {
             QListWidgetItem* Item = CheckListBox->item(i);
             Item->setCheckState(Reg.ReadInteger(Item->text()) != 0 ? Qt::Checked : Qt::Unchecked);
@@ -460,12 +433,10 @@ QListWidget* TQelRegistryControls::GetCheckListBox(const QString& SubKey, QListW
 
 void TQelRegistryControls::SetListViewInfo(const QString& ValuePath, QTreeView* ListView)
 {
-    if (FRegistry.FKey.isEmpty() || !ListView)
-        return;
+    if (FRegistry.FKey.isEmpty() || !ListView) return;
     const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true))
-        return;
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true)) return;
     QStringList Widths;
     for (int i = 0; i < ListView->header()->count(); ++i)
         Widths << QString::number(ListView->columnWidth(i));
@@ -474,15 +445,12 @@ void TQelRegistryControls::SetListViewInfo(const QString& ValuePath, QTreeView* 
 
 void TQelRegistryControls::GetListViewInfo(const QString& ValuePath, QTreeView* ListView)
 {
-    if (FRegistry.FKey.isEmpty() || !ListView)
-        return;
+    if (FRegistry.FKey.isEmpty() || !ListView) return;
     const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false))
-        return;
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false)) return;
     const QString Widths = Reg.ReadString(Path.Name);
-    if (Widths.isEmpty())
-        return;
+    if (Widths.isEmpty()) return;
     FRegistry.FBrkApart->SetAllowEmptyString(true);
     FRegistry.FBrkApart->SetBreakString(QStringLiteral(", "));
     FRegistry.FBrkApart->SetDoubleQuoteMode(false);
@@ -492,18 +460,16 @@ void TQelRegistryControls::GetListViewInfo(const QString& ValuePath, QTreeView* 
     // Widths beyond the columns the view has are checked but have nowhere to go.
     for (int i = 0; i < Pieces.size(); ++i) {
         const int Width = QelStrToInt(Pieces.at(i));
-        if (i < ListView->header()->count())
-            ListView->setColumnWidth(i, Width);
+        if (i < ListView->header()->count()) ListView->setColumnWidth(i, Width);
     }
 }
 
 void TQelRegistryControls::ImportListViewInfo(const QString& OldSubKey, const QString& NewValuePath, bool DeleteSubKey)
 {
-    if (FRegistry.FKey.isEmpty() || !FRegistry.KeyExists(OldSubKey))
-        return;
-    const QString Widths = FRegistry.GetValueDefault(OldSubKey + QStringLiteral("\\Columns\\Sizes"), QString()).toString();
-    if (DeleteSubKey)
-        FRegistry.DeleteKey(OldSubKey);
+    if (FRegistry.FKey.isEmpty() || !FRegistry.KeyExists(OldSubKey)) return;
+    const QString Widths =
+        FRegistry.GetValueDefault(OldSubKey + QStringLiteral("\\Columns\\Sizes"), QString()).toString();
+    if (DeleteSubKey) FRegistry.DeleteKey(OldSubKey);
     FRegistry.FBrkApart->SetAllowEmptyString(true);
     FRegistry.FBrkApart->SetBreakString(QStringLiteral(","));
     FRegistry.FBrkApart->SetDoubleQuoteMode(false);
@@ -519,12 +485,10 @@ void TQelRegistryControls::ImportListViewInfo(const QString& OldSubKey, const QS
 
 void TQelRegistryControls::SetFont(const QString& ValuePath, const QFont& Font, TQelColor Color)
 {
-    if (FRegistry.FKey.isEmpty())
-        return;
+    if (FRegistry.FKey.isEmpty()) return;
     const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true))
-        return;
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), true)) return;
     Reg.WriteString(Path.Name, QStringLiteral("\"%1\", %2, [%3], [%4]")
                                    .arg(Font.family())
                                    .arg(FontPointSize(Font))
@@ -533,21 +497,17 @@ void TQelRegistryControls::SetFont(const QString& ValuePath, const QFont& Font, 
 
 QFont TQelRegistryControls::GetFont(const QString& ValuePath, QFont& Font, TQelColor& Color)
 {
-    if (FRegistry.FKey.isEmpty())
-        return Font;
+    if (FRegistry.FKey.isEmpty()) return Font;
     const TQelRegistryEnhanced::TValuePath Path = FRegistry.SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false))
-        return Font;
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(Path.KeyPart), false)) return Font;
     const QString Text = Reg.ReadString(Path.Name);
-    if (Text.isEmpty())
-        return Font;
+    if (Text.isEmpty()) return Font;
     // Positional, as the string is written: "Name", Size, [Styles], [Color].
     const qsizetype Comma1 = Text.indexOf(QLatin1Char(','));
     const qsizetype Comma2 = Comma1 < 0 ? -1 : Text.indexOf(QLatin1Char(','), Comma1 + 1);
     const qsizetype Comma3 = Comma2 < 0 ? -1 : Text.indexOf(QLatin1Char(','), Comma2 + 1);
-    if (Comma3 < 0)
-        throw EQelConvertError(QStringLiteral("'%1' is not a valid font").arg(Text));
+    if (Comma3 < 0) throw EQelConvertError(QStringLiteral("'%1' is not a valid font").arg(Text));
     const QString Name = Between(Text, 1, Comma1 - 1);
     const qint32 Size = QelStrToInt(Between(Text, Comma1 + 2, Comma2));
     const QString Styles = Between(Text, Comma2 + 3, Comma3 - 1);
@@ -572,37 +532,32 @@ QFont TQelRegistryControls::GetFont(const QString& ValuePath, QFont& Font, TQelC
 
 void TQelRegistryControls::SetMenu(const QString& SubKey, QWidget* Menu)
 {
-    if (!Menu)
-        return;
+    if (!Menu) return;
     TRegistryKey Reg;
-    if (!FRegistry.ReplaceSubKey(SubKey, Reg))
-        return;
+    if (!FRegistry.ReplaceSubKey(SubKey, Reg)) return;
     const QList<QAction*> Items = Menu->actions();
     Reg.WriteInteger(QStringLiteral("Count"), qint32(Items.size()));
     for (int n = 0; n < Items.size(); ++n)
         Reg.WriteString(ItemName(n), Items.at(n)->isSeparator() ? QStringLiteral("-") : Items.at(n)->text());
 }
 
-QWidget* TQelRegistryControls::GetMenu(const QString& SubKey, QWidget* Menu, const std::function<void(QAction*)>& OnClick)
+QWidget* TQelRegistryControls::GetMenu(const QString& SubKey, QWidget* Menu,
+                                       const std::function<void(QAction*)>& OnClick)
 {
-    if (FRegistry.FKey.isEmpty() || !Menu)
-        return Menu;
+    if (FRegistry.FKey.isEmpty() || !Menu) return Menu;
     TRegistryKey Reg;
-    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false))
-        return Menu;
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false)) return Menu;
     for (QAction* Item : Menu->actions()) {
         Menu->removeAction(Item);
         // Items that belong to someone else (a main window's shared action) are only removed.
-        if (!Item->parent() || Item->parent() == Menu || Item->parent() == &FRegistry)
-            delete Item;
+        if (!Item->parent() || Item->parent() == Menu || Item->parent() == &FRegistry) delete Item;
     }
     const qint32 Count = qMin(Reg.ReadInteger(QStringLiteral("Count")), MaxStoredItems);
     for (qint32 n = 0; n < Count; ++n) {
         const QString Caption = Reg.ReadString(ItemName(n));
         auto* Item = new QAction(Caption, &FRegistry);
         Item->setSeparator(Caption == QLatin1String("-"));
-        if (OnClick)
-            QObject::connect(Item, &QAction::triggered, &FRegistry, [OnClick, Item] { OnClick(Item); });
+        if (OnClick) QObject::connect(Item, &QAction::triggered, &FRegistry, [OnClick, Item] { OnClick(Item); });
         Menu->addAction(Item);
     }
     return Menu;
@@ -610,11 +565,9 @@ QWidget* TQelRegistryControls::GetMenu(const QString& SubKey, QWidget* Menu, con
 
 void TQelRegistryControls::SetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
 {
-    if (!ComboBox)
-        return;
+    if (!ComboBox) return;
     TRegistryKey Reg;
-    if (!FRegistry.ReplaceSubKey(SubKey, Reg))
-        return;
+    if (!FRegistry.ReplaceSubKey(SubKey, Reg)) return;
     Reg.WriteInteger(QStringLiteral("Count"), ComboBox->count());
     Reg.WriteString(QStringLiteral("Text"), ShowText ? ComboBox->currentText() : QString());
     for (int n = 0; n < ComboBox->count(); ++n)
@@ -623,11 +576,9 @@ void TQelRegistryControls::SetComboBox(const QString& SubKey, QComboBox* ComboBo
 
 QComboBox* TQelRegistryControls::GetComboBox(const QString& SubKey, QComboBox* ComboBox, bool ShowText)
 {
-    if (FRegistry.FKey.isEmpty() || !ComboBox)
-        return ComboBox;
+    if (FRegistry.FKey.isEmpty() || !ComboBox) return ComboBox;
     TRegistryKey Reg;
-    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false))
-        return ComboBox;
+    if (!FRegistry.OpenKey(Reg, FRegistry.FullKey(SubKey), false)) return ComboBox;
     ComboBox->clear();
     const QString Text = ShowText ? Reg.ReadString(QStringLiteral("Text")) : QString();
     const qint32 Count = qMin(Reg.ReadInteger(QStringLiteral("Count")), MaxStoredItems);
@@ -641,4 +592,3 @@ QComboBox* TQelRegistryControls::GetComboBox(const QString& SubKey, QComboBox* C
         ComboBox->setCurrentIndex(ComboBox->findText(Text));
     return ComboBox;
 }
-

@@ -24,8 +24,7 @@ class QWidget;
 // false gets a warning from GetFormInfo, whose restore would fight its own placement.
 inline constexpr char QelPositionDesignedProperty[] = "PositionDesigned";
 
-class TQelRegistryControls
-{
+class TQelRegistryControls {
 public:
     // Works through Registry, which must outlive it. Prompts shows GetFormInfo's warning and
     // measures window frames; it must outlive every form placed, which keeps asking it for a while.

@@ -16,8 +16,7 @@
 namespace {
 
 // Held once for all instances: setting the language on any instance switches them all.
-struct TMessages
-{
+struct TMessages {
     QString UnknownDataType;
     QString CantOpenFile;
 };
@@ -77,18 +76,15 @@ QString AsciiLower(const QString& Text)
 {
     QString Out = Text;
     for (QChar& C : Out)
-        if (C.unicode() >= 'A' && C.unicode() <= 'Z')
-            C = QChar(char16_t(C.unicode() + 32));
+        if (C.unicode() >= 'A' && C.unicode() <= 'Z') C = QChar(char16_t(C.unicode() + 32));
     return Out;
 }
 
 // A value's data as search text: strings as stored, DWORDs in decimal, anything else empty.
 QString SearchText(const TRegistryValue& Value)
 {
-    if (Value.Type == RegistryType::String || Value.Type == RegistryType::ExpandString)
-        return Value.AsString();
-    if (Value.Type == RegistryType::DWord)
-        return QString::number(qint32(Value.AsDWord()));
+    if (Value.Type == RegistryType::String || Value.Type == RegistryType::ExpandString) return Value.AsString();
+    if (Value.Type == RegistryType::DWord) return QString::number(qint32(Value.AsDWord()));
     return {};
 }
 
@@ -137,13 +133,10 @@ void TQelRegistryEnhanced::RaiseUnknownDataType() const
 
 QString TQelRegistryEnhanced::NormalizeKey(const QString& Key)
 {
-    if (Key.isEmpty() || Key == QLatin1String("\\"))
-        return {};
+    if (Key.isEmpty() || Key == QLatin1String("\\")) return {};
     QString Result = Key;
-    if (Result.endsWith(QLatin1Char('\\')))
-        Result.chop(1);
-    if (!Result.startsWith(QLatin1Char('\\')))
-        Result.prepend(QLatin1Char('\\'));
+    if (Result.endsWith(QLatin1Char('\\'))) Result.chop(1);
+    if (!Result.startsWith(QLatin1Char('\\'))) Result.prepend(QLatin1Char('\\'));
     return Result;
 }
 
@@ -155,8 +148,7 @@ TQelRegistryEnhanced::TValuePath TQelRegistryEnhanced::SplitValuePath(const QStr
     FBrkApart->SetBaseString(ValuePath);
     FBrkApart->BreakApart();
     QStringList Pieces = FBrkApart->StringList();
-    if (Pieces.size() < 2)
-        return {QString(), ValuePath};
+    if (Pieces.size() < 2) return {QString(), ValuePath};
     const QString Name = Pieces.takeLast();
     return {QLatin1Char('\\') + Pieces.join(QLatin1Char('\\')), Name};
 }
@@ -191,49 +183,69 @@ bool TQelRegistryEnhanced::CanWrite() const
 
 int TQelRegistryEnhanced::VariantKind(const QVariant& Value)
 {
-    if (!Value.isValid())
-        return 0;
+    if (!Value.isValid()) return 0;
     const int Id = Value.metaType().id();
-    if (Id == qMetaTypeId<TQelCurrency>())
-        return 6;
+    if (Id == qMetaTypeId<TQelCurrency>()) return 6;
     switch (Id) {
-    case QMetaType::Nullptr: return 1;
-    case QMetaType::Short: return 2;
-    case QMetaType::Int: return 3;
-    case QMetaType::Float: return 4;
-    case QMetaType::Double: return 5;
-    case QMetaType::QDateTime: return 7;
-    case QMetaType::Bool: return 11;
+    case QMetaType::Nullptr:
+        return 1;
+    case QMetaType::Short:
+        return 2;
+    case QMetaType::Int:
+        return 3;
+    case QMetaType::Float:
+        return 4;
+    case QMetaType::Double:
+        return 5;
+    case QMetaType::QDateTime:
+        return 7;
+    case QMetaType::Bool:
+        return 11;
     case QMetaType::SChar:
-    case QMetaType::Char: return 16;
-    case QMetaType::UChar: return 17;
+    case QMetaType::Char:
+        return 16;
+    case QMetaType::UChar:
+        return 17;
     case QMetaType::UShort:
-    case QMetaType::Char16: return 18;
-    case QMetaType::UInt: return 19;
+    case QMetaType::Char16:
+        return 18;
+    case QMetaType::UInt:
+        return 19;
     case QMetaType::LongLong:
-    case QMetaType::Long: return 20;
+    case QMetaType::Long:
+        return 20;
     case QMetaType::ULongLong:
-    case QMetaType::ULong: return 21;
-    case QMetaType::QByteArray: return 256;
+    case QMetaType::ULong:
+        return 21;
+    case QMetaType::QByteArray:
+        return 256;
     case QMetaType::QString:
-    case QMetaType::QChar: return 258;
-    case QMetaType::QStringList: return 0x2008;
-    case QMetaType::QVariantList: return 0x200C;
-    default: return 13; // an object reference
+    case QMetaType::QChar:
+        return 258;
+    case QMetaType::QStringList:
+        return 0x2008;
+    case QMetaType::QVariantList:
+        return 0x200C;
+    default:
+        return 13; // an object reference
     }
 }
 
 void TQelRegistryEnhanced::SetValue(const QString& ValuePath, const QVariant& Value)
 {
-    if (FKey.isEmpty())
-        return;
+    if (FKey.isEmpty()) return;
     const TValuePath Path = SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), true))
-        return;
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), true)) return;
     const int Kind = VariantKind(Value);
     switch (Kind) {
-    case 2: case 3: case 16: case 17: case 18: case 19: case 20:
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
         // Wider numbers keep their low 32 bits, so an unsigned 32-bit value round-trips bit for bit.
         Reg.WriteInteger(Path.Name, qint32(quint32(Value.toULongLong())));
         break;
@@ -265,8 +277,7 @@ void TQelRegistryEnhanced::WriteOtherKind(TRegistryKey& Reg, const QString& Name
 {
     switch (FBinaryType) {
     case btNone:
-        if (FRaiseExceptions)
-            RaiseUnknownDataType();
+        if (FRaiseExceptions) RaiseUnknownDataType();
         break;
     case btEncryptString:
         break;
@@ -282,8 +293,7 @@ void TQelRegistryEnhanced::WriteOtherKind(TRegistryKey& Reg, const QString& Name
         else if (Kind != 0x2008 && Kind != 0x200C && Value.canConvert<QString>())
             Text = Value.toString();
         else {
-            if (FRaiseExceptions)
-                RaiseUnknownDataType();
+            if (FRaiseExceptions) RaiseUnknownDataType();
             break;
         }
         Reg.WriteExpandString(Name, Text);
@@ -310,8 +320,7 @@ void TQelRegistryEnhanced::SetTypedValue(const QString& ValuePath, const QVarian
 qsizetype TQelRegistryEnhanced::FillBuffer(const QByteArray& Data)
 {
     const qsizetype Count = qMin<qsizetype>(Data.size(), qsizetype(FBuffer.size()));
-    if (Count > 0)
-        std::memcpy(FBuffer.data(), Data.constData(), size_t(Count));
+    if (Count > 0) std::memcpy(FBuffer.data(), Data.constData(), size_t(Count));
     return Count;
 }
 
@@ -330,15 +339,12 @@ QVariant TQelRegistryEnhanced::ReadBinary(const TRegistryValue& Value)
 
 QVariant TQelRegistryEnhanced::GetValue(const QString& ValuePath)
 {
-    if (FKey.isEmpty())
-        return {};
+    if (FKey.isEmpty()) return {};
     const TValuePath Path = SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), false))
-        return {};
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), false)) return {};
     const std::optional<TRegistryValue> Value = Reg.Value(Path.Name);
-    if (!Value)
-        return {};
+    if (!Value) return {};
     switch (Value->Type) {
     case RegistryType::String:
         return FBinaryType == btEncryptString ? Unscramble(Value->AsString()) : Value->AsString();
@@ -349,8 +355,7 @@ QVariant TQelRegistryEnhanced::GetValue(const QString& ValuePath)
     case RegistryType::Binary:
         return ReadBinary(*Value);
     default:
-        if (FRaiseExceptions)
-            RaiseUnknownDataType();
+        if (FRaiseExceptions) RaiseUnknownDataType();
         return {};
     }
 }
@@ -364,15 +369,12 @@ QVariant TQelRegistryEnhanced::GetTypedValue(const QString& ValuePath, TBinaryTy
 
 QVariant TQelRegistryEnhanced::GetValueDefault(const QString& ValuePath, const QVariant& Default)
 {
-    if (FKey.isEmpty())
-        return {};
+    if (FKey.isEmpty()) return {};
     const TValuePath Path = SplitValuePath(ValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(Path.KeyPart), false))
-        return Default;
+    if (!OpenKey(Reg, FullKey(Path.KeyPart), false)) return Default;
     const std::optional<TRegistryValue> Value = Reg.Value(Path.Name);
-    if (!Value)
-        return Default;
+    if (!Value) return Default;
     try {
         switch (Value->Type) {
         case RegistryType::String:
@@ -389,8 +391,7 @@ QVariant TQelRegistryEnhanced::GetValueDefault(const QString& ValuePath, const Q
     } catch (const EQelConvertError&) {
         return Default;
     }
-    if (FRaiseExceptions)
-        RaiseUnknownDataType();
+    if (FRaiseExceptions) RaiseUnknownDataType();
     return Default;
 }
 
@@ -454,8 +455,7 @@ QString TQelRegistryEnhanced::Unscramble(const QString& Scrambled) const
 void TQelRegistryEnhanced::GetValueNames(const QString& SubKey, QStringList& List)
 {
     TRegistryKey Reg;
-    if (OpenKey(Reg, FullKey(SubKey), false))
-        List = Reg.ValueNames();
+    if (OpenKey(Reg, FullKey(SubKey), false)) List = Reg.ValueNames();
 }
 
 int TQelRegistryEnhanced::CountValueNames(const QString& SubKey)
@@ -467,8 +467,7 @@ int TQelRegistryEnhanced::CountValueNames(const QString& SubKey)
 void TQelRegistryEnhanced::GetSubKeys(const QString& SubKey, QStringList& List)
 {
     TRegistryKey Reg;
-    if (OpenKey(Reg, FullKey(SubKey), false))
-        List = Reg.SubKeyNames();
+    if (OpenKey(Reg, FullKey(SubKey), false)) List = Reg.SubKeyNames();
 }
 
 int TQelRegistryEnhanced::CountSubKeys(const QString& SubKey)
@@ -494,22 +493,18 @@ bool TQelRegistryEnhanced::ValueExists(const QString& ValuePath)
 
 bool TQelRegistryEnhanced::DeleteKey(const QString& KeyName)
 {
-    if (FKey.isEmpty())
-        return false;
+    if (FKey.isEmpty()) return false;
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(QString()), false) || !CanWrite())
-        return false;
+    if (!OpenKey(Reg, FullKey(QString()), false) || !CanWrite()) return false;
     // An empty name would delete the store's own key (or the whole hive): refused.
-    if (NormalizeKey(KeyName).isEmpty())
-        return false;
+    if (NormalizeKey(KeyName).isEmpty()) return false;
     const QString Target = KeyName.startsWith(QLatin1Char('\\')) ? NormalizeKey(KeyName) : FullKey(KeyName);
     return HiveStore().DeleteKey(Target);
 }
 
 bool TQelRegistryEnhanced::DeleteValue(const QString& ValuePath)
 {
-    if (FKey.isEmpty())
-        return false;
+    if (FKey.isEmpty()) return false;
     const TValuePath Path = SplitValuePath(ValuePath);
     TRegistryKey Reg;
     return OpenKey(Reg, FullKey(Path.KeyPart), false) && Reg.DeleteValue(Path.Name);
@@ -517,50 +512,40 @@ bool TQelRegistryEnhanced::DeleteValue(const QString& ValuePath)
 
 bool TQelRegistryEnhanced::CopyKey(const QString& OldKeyName, const QString& NewKeyName)
 {
-    if (FKey.isEmpty() || !CanWrite())
-        return false;
+    if (FKey.isEmpty() || !CanWrite()) return false;
     TRegistryStore& Store = HiveStore();
-    if (Store.KeyExists(FullKey(NewKeyName)))
-        return false;
+    if (Store.KeyExists(FullKey(NewKeyName))) return false;
     Store.CopyKey(FullKey(OldKeyName), FullKey(NewKeyName));
     return Store.KeyExists(FullKey(NewKeyName));
 }
 
 bool TQelRegistryEnhanced::RenameKey(const QString& OldKeyName, const QString& NewKeyName)
 {
-    if (FKey.isEmpty() || !CanWrite())
-        return false;
+    if (FKey.isEmpty() || !CanWrite()) return false;
     // Moving a key below itself would delete the copy together with the original.
     const QString Old = FullKey(OldKeyName) + QLatin1Char('\\');
-    if ((FullKey(NewKeyName) + QLatin1Char('\\')).startsWith(Old, Qt::CaseInsensitive))
-        return false;
-    if (!CopyKey(OldKeyName, NewKeyName))
-        return false;
+    if ((FullKey(NewKeyName) + QLatin1Char('\\')).startsWith(Old, Qt::CaseInsensitive)) return false;
+    if (!CopyKey(OldKeyName, NewKeyName)) return false;
     HiveStore().DeleteKey(FullKey(OldKeyName));
     return KeyExists(NewKeyName);
 }
 
 bool TQelRegistryEnhanced::CopyValue(const QString& OldValuePath, const QString& NewValuePath)
 {
-    if (FKey.isEmpty())
-        return false;
+    if (FKey.isEmpty()) return false;
     const TValuePath OldPath = SplitValuePath(OldValuePath);
     const TValuePath NewPath = SplitValuePath(NewValuePath);
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(OldPath.KeyPart), false))
-        return false;
+    if (!OpenKey(Reg, FullKey(OldPath.KeyPart), false)) return false;
     std::optional<TRegistryValue> Value = Reg.Value(OldPath.Name);
-    if (!Value)
-        return false;
-    if (Value->Type != RegistryType::String && Value->Type != RegistryType::ExpandString
-        && Value->Type != RegistryType::DWord) {
-        if (FRaiseExceptions)
-            RaiseUnknownDataType();
+    if (!Value) return false;
+    if (Value->Type != RegistryType::String && Value->Type != RegistryType::ExpandString &&
+        Value->Type != RegistryType::DWord) {
+        if (FRaiseExceptions) RaiseUnknownDataType();
         return false;
     }
     Reg.Close();
-    if (!OpenKey(Reg, FullKey(NewPath.KeyPart), true))
-        return false;
+    if (!OpenKey(Reg, FullKey(NewPath.KeyPart), true)) return false;
     Value->Name = NewPath.Name;
     Reg.WriteValue(*Value);
     return Reg.ValueExists(NewPath.Name);
@@ -568,18 +553,15 @@ bool TQelRegistryEnhanced::CopyValue(const QString& OldValuePath, const QString&
 
 bool TQelRegistryEnhanced::RenameValue(const QString& OldValuePath, const QString& NewValuePath)
 {
-    if (FKey.isEmpty())
-        return false;
+    if (FKey.isEmpty()) return false;
     const TValuePath OldPath = SplitValuePath(OldValuePath);
     const TValuePath NewPath = SplitValuePath(NewValuePath);
     if (OldPath.KeyPart.compare(NewPath.KeyPart, Qt::CaseInsensitive) != 0) {
-        if (!CopyValue(OldValuePath, NewValuePath))
-            return false;
+        if (!CopyValue(OldValuePath, NewValuePath)) return false;
         return DeleteValue(OldValuePath);
     }
     TRegistryKey Reg;
-    if (!OpenKey(Reg, FullKey(OldPath.KeyPart), false) || Reg.ValueExists(NewPath.Name))
-        return false;
+    if (!OpenKey(Reg, FullKey(OldPath.KeyPart), false) || Reg.ValueExists(NewPath.Name)) return false;
     Reg.RenameValue(OldPath.Name, NewPath.Name);
     return Reg.ValueExists(NewPath.Name);
 }
@@ -589,15 +571,12 @@ bool TQelRegistryEnhanced::RenameValue(const QString& OldValuePath, const QStrin
 
 void TQelRegistryEnhanced::Search(const QString& SubKey, const QString& Text, TSearchOption Option, bool Recursive)
 {
-    if (FKey.isEmpty())
-        return;
+    if (FKey.isEmpty()) return;
     FEntriesFound.clear();
-    if (FAccess == kWrite)
-        return;
+    if (FAccess == kWrite) return;
     const QString Start = FullKey(SubKey);
     const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(Start);
-    if (Tree)
-        SearchTree(Start, *Tree, AsciiLower(Text), Option, Recursive);
+    if (Tree) SearchTree(Start, *Tree, AsciiLower(Text), Option, Recursive);
 }
 
 void TQelRegistryEnhanced::SearchTree(const QString& Path, const TRegistryKeyTree& Tree, const QString& Text,
@@ -606,27 +585,22 @@ void TQelRegistryEnhanced::SearchTree(const QString& Path, const TRegistryKeyTre
     if (Option != opKey) {
         for (const TRegistryValue& Value : Tree.Values) {
             bool Match = Text.isEmpty();
-            if (!Match && (Option == opValue || Option == opValueData))
-                Match = AsciiLower(Value.Name).contains(Text);
+            if (!Match && (Option == opValue || Option == opValueData)) Match = AsciiLower(Value.Name).contains(Text);
             if (!Match && (Option == opData || Option == opValueData))
                 Match = AsciiLower(SearchText(Value)).contains(Text);
-            if (Match)
-                FEntriesFound.append(Path + QLatin1Char('\\') + Value.Name);
+            if (Match) FEntriesFound.append(Path + QLatin1Char('\\') + Value.Name);
         }
     }
     for (const TRegistryKeyTree& Sub : Tree.SubKeys) {
         const QString SubPath = Path + QLatin1Char('\\') + Sub.Name;
-        if (Option == opKey && (Text.isEmpty() || AsciiLower(Sub.Name).contains(Text)))
-            FEntriesFound.append(SubPath);
-        if (Recursive)
-            SearchTree(SubPath, Sub, Text, Option, Recursive);
+        if (Option == opKey && (Text.isEmpty() || AsciiLower(Sub.Name).contains(Text))) FEntriesFound.append(SubPath);
+        if (Recursive) SearchTree(SubPath, Sub, Text, Option, Recursive);
     }
 }
 
 QRect QelFitPlacement(const QRect& Outer, const QList<QRect>& Available)
 {
-    if (Available.isEmpty())
-        return Outer;
+    if (Available.isEmpty()) return Outer;
     QRect Area = Available.first();
     qint64 Best = 0;
     for (const QRect& Candidate : Available) {
@@ -638,17 +612,12 @@ QRect QelFitPlacement(const QRect& Outer, const QList<QRect>& Available)
         }
     }
     QRect Fitted(Outer.topLeft(), Outer.size().boundedTo(Area.size()));
-    if (Fitted.right() > Area.right())
-        Fitted.moveRight(Area.right());
-    if (Fitted.bottom() > Area.bottom())
-        Fitted.moveBottom(Area.bottom());
-    if (Fitted.left() < Area.left())
-        Fitted.moveLeft(Area.left());
-    if (Fitted.top() < Area.top())
-        Fitted.moveTop(Area.top());
+    if (Fitted.right() > Area.right()) Fitted.moveRight(Area.right());
+    if (Fitted.bottom() > Area.bottom()) Fitted.moveBottom(Area.bottom());
+    if (Fitted.left() < Area.left()) Fitted.moveLeft(Area.left());
+    if (Fitted.top() < Area.top()) Fitted.moveTop(Area.top());
     return Fitted;
 }
-
 
 namespace {
 
@@ -678,7 +647,8 @@ void AppendRegKey(QString& Out, const QString& Root, const QString& Path, const 
 {
     Out += QLatin1String("\r\n[") + Root + Path + QLatin1String("]\r\n");
     for (const TRegistryValue& Value : Tree.Values) {
-        Out += Value.Name.isEmpty() ? QStringLiteral("@") : QLatin1Char('"') + DoubleBackslashes(Value.Name) + QLatin1Char('"');
+        Out += Value.Name.isEmpty() ? QStringLiteral("@")
+                                    : QLatin1Char('"') + DoubleBackslashes(Value.Name) + QLatin1Char('"');
         Out += QLatin1Char('=');
         switch (Value.Type) {
         case RegistryType::String:
@@ -686,7 +656,8 @@ void AppendRegKey(QString& Out, const QString& Root, const QString& Path, const 
             Out += QLatin1Char('"') + DoubleBackslashes(Value.AsString()) + QLatin1Char('"');
             break;
         case RegistryType::DWord:
-            Out += QLatin1String("dword:") + QStringLiteral("%1").arg(Value.AsDWord(), 8, 16, QLatin1Char('0')).toUpper();
+            Out +=
+                QLatin1String("dword:") + QStringLiteral("%1").arg(Value.AsDWord(), 8, 16, QLatin1Char('0')).toUpper();
             break;
         case RegistryType::Binary:
             Out += QLatin1String("hex:") + RegistryHexBytes(Value.Data);
@@ -707,23 +678,20 @@ void AppendRegKey(QString& Out, const QString& Root, const QString& Path, const 
 // would address the store's whole key, so it is refused.
 bool TQelRegistryEnhanced::ReplaceSubKey(const QString& SubKey, TRegistryKey& Reg)
 {
-    if (FKey.isEmpty() || NormalizeKey(SubKey).isEmpty())
-        return false;
-    if (CanWrite())
-        HiveStore().DeleteKey(FullKey(SubKey));
+    if (FKey.isEmpty() || NormalizeKey(SubKey).isEmpty()) return false;
+    if (CanWrite()) HiveStore().DeleteKey(FullKey(SubKey));
     return OpenKey(Reg, FullKey(SubKey), true);
 }
 
 // ---------------------------------------------------------------------------------------
 // Key content files and .reg export
 
-void TQelRegistryEnhanced::SaveKeyContentToFile(const QString& SubKey, const QString& FileName, const QString& Separator)
+void TQelRegistryEnhanced::SaveKeyContentToFile(const QString& SubKey, const QString& FileName,
+                                                const QString& Separator)
 {
-    if (FKey.isEmpty() || FAccess == kWrite)
-        return;
+    if (FKey.isEmpty() || FAccess == kWrite) return;
     const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(FullKey(SubKey));
-    if (!Tree)
-        return;
+    if (!Tree) return;
     QString Text;
     for (const TRegistryValue& Value : Tree->Values) {
         Text += Value.Name + Separator;
@@ -733,18 +701,16 @@ void TQelRegistryEnhanced::SaveKeyContentToFile(const QString& SubKey, const QSt
             Text += QString::number(qint32(Value.AsDWord()));
         Text += QLatin1String("\r\n");
     }
-    if (!WriteTextFile(FileName, Text) && FRaiseExceptions)
-        throw ERegistryEnhanced(CantOpenFileMessage());
+    if (!WriteTextFile(FileName, Text) && FRaiseExceptions) throw ERegistryEnhanced(CantOpenFileMessage());
 }
 
-void TQelRegistryEnhanced::LoadKeyContentFromFile(const QString& SubKey, const QString& FileName, const QString& Separator)
+void TQelRegistryEnhanced::LoadKeyContentFromFile(const QString& SubKey, const QString& FileName,
+                                                  const QString& Separator)
 {
-    if (FKey.isEmpty())
-        return;
+    if (FKey.isEmpty()) return;
     // Only a regular file: a FIFO would block for ever, a device such as /dev/zero never end.
     if (!QFileInfo(FileName).isFile()) {
-        if (FRaiseExceptions)
-            throw ERegistryEnhanced(CantOpenFileMessage());
+        if (FRaiseExceptions) throw ERegistryEnhanced(CantOpenFileMessage());
         return;
     }
     TRegistryKey Reg;
@@ -760,27 +726,22 @@ void TQelRegistryEnhanced::LoadKeyContentFromFile(const QString& SubKey, const Q
             FBrkApart->SetBaseString(Line);
             FBrkApart->BreakApart();
             const QStringList Pieces = FBrkApart->StringList();
-            if (Pieces.size() != 2)
-                continue;
+            if (Pieces.size() != 2) continue;
             const QString Name = SplitValuePath(Pieces.at(0)).Name;
-            if (!Reg.IsOpen() && !OpenKey(Reg, FullKey(SubKey), true))
-                return;
+            if (!Reg.IsOpen() && !OpenKey(Reg, FullKey(SubKey), true)) return;
             Reg.WriteString(Name, Pieces.at(1));
         }
     } catch (const EQelFileError&) {
-        if (FRaiseExceptions)
-            throw ERegistryEnhanced(CantOpenFileMessage());
+        if (FRaiseExceptions) throw ERegistryEnhanced(CantOpenFileMessage());
     }
 }
 
 void TQelRegistryEnhanced::ExportKeyToRegFile(const QString& SubKey, const QString& FileName)
 {
-    if (FKey.isEmpty() || FAccess == kWrite)
-        return;
+    if (FKey.isEmpty() || FAccess == kWrite) return;
     const QString Path = FullKey(SubKey);
     const std::optional<TRegistryKeyTree> Tree = HiveStore().ReadTree(Path);
-    if (!Tree)
-        return;
+    if (!Tree) return;
     QString Text = QStringLiteral("REGEDIT4\r\n");
     AppendRegKey(Text, RegistryHiveName(Hive()), Path, *Tree);
     WriteTextFile(FileName, Text);

@@ -34,8 +34,7 @@ enum TSearchOption { opValue, opData, opValueData, opKey };
 
 // A currency amount: a 64-bit integer scaled by 10000. Passed in a QVariant, it is stored
 // as the 8 bytes of that integer.
-struct TQelCurrency
-{
+struct TQelCurrency {
     qint64 Scaled = 0;
 };
 Q_DECLARE_METATYPE(TQelCurrency)
@@ -50,8 +49,7 @@ public:
 // moved inside it. A placement that fits is returned as it is.
 QRect QelFitPlacement(const QRect& Outer, const QList<QRect>& Available);
 
-class TQelRegistryEnhanced : public QObject
-{
+class TQelRegistryEnhanced : public QObject {
     Q_OBJECT
 
 public:
@@ -121,8 +119,7 @@ private:
     // The control-state half works on the same keys and settings.
     friend class TQelRegistryControls;
 
-    struct TValuePath
-    {
+    struct TValuePath {
         QString KeyPart;
         QString Name;
     };

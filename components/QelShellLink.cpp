@@ -27,25 +27,33 @@ void TQelShellLink::SetLangType(TLangType Value)
 Qt::WindowState TQelShellLink::WindowState() const
 {
     switch (FWindowState) {
-    case QelShowMaximized: return Qt::WindowMaximized;
-    case QelShowMinNoActive: return Qt::WindowMinimized;
-    default: return Qt::WindowNoState;
+    case QelShowMaximized:
+        return Qt::WindowMaximized;
+    case QelShowMinNoActive:
+        return Qt::WindowMinimized;
+    default:
+        return Qt::WindowNoState;
     }
 }
 
 void TQelShellLink::SetWindowState(Qt::WindowState Value)
 {
     switch (Value) {
-    case Qt::WindowMinimized: FWindowState = QelShowMinNoActive; break;
-    case Qt::WindowMaximized: FWindowState = QelShowMaximized; break;
-    default: FWindowState = QelShowNormal; break;
+    case Qt::WindowMinimized:
+        FWindowState = QelShowMinNoActive;
+        break;
+    case Qt::WindowMaximized:
+        FWindowState = QelShowMaximized;
+        break;
+    default:
+        FWindowState = QelShowNormal;
+        break;
     }
 }
 
 void TQelShellLink::SetFileIcon(const TQelFileIcon* Value)
 {
-    if (Value && Value != FFileIcon.get())
-        FFileIcon->Assign(*Value);
+    if (Value && Value != FFileIcon.get()) FFileIcon->Assign(*Value);
 }
 
 namespace {
@@ -53,8 +61,7 @@ namespace {
 // The value's file name placed in Folder; an unknown folder leaves the value where it is.
 QString MoveIntoFolder(const QString& Value, const QString& Folder)
 {
-    if (Value.isEmpty() || Folder.isEmpty())
-        return Value;
+    if (Value.isEmpty() || Folder.isEmpty()) return Value;
     const QString Name = Value.mid(Value.lastIndexOf(u'/') + 1);
     return Folder + (Folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + Name;
 }
@@ -63,10 +70,8 @@ QString ForceLinkExtension(const QString& Value)
 {
     const qsizetype NameStart = Value.lastIndexOf(u'/') + 1;
     const qsizetype Dot = Value.lastIndexOf(u'.');
-    if (Dot < NameStart)
-        return Value + QStringLiteral(".lnk");
-    if (Value.mid(Dot).toLower() == QStringLiteral(".lnk"))
-        return Value;
+    if (Dot < NameStart) return Value + QStringLiteral(".lnk");
+    if (Value.mid(Dot).toLower() == QStringLiteral(".lnk")) return Value;
     return Value.left(Dot) + QStringLiteral(".lnk");
 }
 
@@ -74,23 +79,18 @@ QString ForceLinkExtension(const QString& Value)
 
 void TQelShellLink::SetFileName(const QString& Value)
 {
-    if (Value == FFileName)
-        return;
+    if (Value == FFileName) return;
     QString Name = Value;
-    if (FShellFolder != sfNone)
-        Name = MoveIntoFolder(Name, ShellFolderPath(FShellFolder));
-    if (!Name.isEmpty())
-        Name = ForceLinkExtension(Name);
+    if (FShellFolder != sfNone) Name = MoveIntoFolder(Name, ShellFolderPath(FShellFolder));
+    if (!Name.isEmpty()) Name = ForceLinkExtension(Name);
     FFileName = Name;
 }
 
 void TQelShellLink::SetShellFolder(TShellFolder Value)
 {
-    if (Value == FShellFolder)
-        return;
+    if (Value == FShellFolder) return;
     FShellFolder = Value;
-    if (Value != sfNone)
-        FFileName = MoveIntoFolder(FFileName, ShellFolderPath(Value));
+    if (Value != sfNone) FFileName = MoveIntoFolder(FFileName, ShellFolderPath(Value));
 }
 
 namespace {
@@ -98,19 +98,16 @@ namespace {
 // A folder named in the XDG user-dirs file ("$HOME/..." or absolute), else Fallback below home.
 QString XdgUserDir(const QByteArray& Key, const QString& Fallback)
 {
-    QFile Dirs(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-               + QStringLiteral("/user-dirs.dirs"));
+    QFile Dirs(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/user-dirs.dirs"));
     if (Dirs.open(QIODevice::ReadOnly)) {
         const QByteArray Content = Dirs.read(64 * 1024);
         for (QByteArray Line : Content.split('\n')) {
             Line = Line.trimmed();
-            if (!Line.startsWith(Key + "=\"") || !Line.endsWith('"'))
-                continue;
+            if (!Line.startsWith(Key + "=\"") || !Line.endsWith('"')) continue;
             QString Path = QString::fromUtf8(Line.mid(Key.size() + 2, Line.size() - Key.size() - 3));
-            if (Path.startsWith(QStringLiteral("$HOME")))
-                Path = QDir::homePath() + Path.mid(5);
-            if (Path.startsWith(u'/'))
-                return QDir::cleanPath(Path);
+            if (Path.startsWith(QStringLiteral("$HOME"))) Path = QDir::homePath() + Path.mid(5);
+            if (Path.startsWith(u'/')) return QDir::cleanPath(Path);
         }
     }
     return QDir::homePath() + u'/' + Fallback;
@@ -120,25 +117,33 @@ QString XdgUserDir(const QByteArray& Key, const QString& Fallback)
 
 QString TQelShellLink::ShellFolderPath(TShellFolder Folder)
 {
-    const auto Location = [](QStandardPaths::StandardLocation Type) {
-        return QStandardPaths::writableLocation(Type);
-    };
+    const auto Location = [](QStandardPaths::StandardLocation Type) { return QStandardPaths::writableLocation(Type); };
     const auto Under = [&](QStandardPaths::StandardLocation Type, const QString& Name) {
         const QString Base = Location(Type);
         return Base.isEmpty() ? QString() : Base + u'/' + Name;
     };
     switch (Folder) {
-    case sfNone: return {};
-    case sfDesktop: return Location(QStandardPaths::DesktopLocation);
-    case sfFavorites: return Under(QStandardPaths::GenericDataLocation, QStringLiteral("Favorites"));
-    case sfFonts: return Location(QStandardPaths::FontsLocation);
-    case sfPersonal: return Location(QStandardPaths::DocumentsLocation);
+    case sfNone:
+        return {};
+    case sfDesktop:
+        return Location(QStandardPaths::DesktopLocation);
+    case sfFavorites:
+        return Under(QStandardPaths::GenericDataLocation, QStringLiteral("Favorites"));
+    case sfFonts:
+        return Location(QStandardPaths::FontsLocation);
+    case sfPersonal:
+        return Location(QStandardPaths::DocumentsLocation);
     case sfPrograms:
-    case sfStartMenu: return Location(QStandardPaths::ApplicationsLocation);
-    case sfRecent: return Under(QStandardPaths::GenericDataLocation, QStringLiteral("RecentDocuments"));
-    case sfSendTo: return Under(QStandardPaths::GenericDataLocation, QStringLiteral("SendTo"));
-    case sfStartup: return Under(QStandardPaths::GenericConfigLocation, QStringLiteral("autostart"));
-    case sfTemplates: return XdgUserDir("XDG_TEMPLATES_DIR", QStringLiteral("Templates"));
+    case sfStartMenu:
+        return Location(QStandardPaths::ApplicationsLocation);
+    case sfRecent:
+        return Under(QStandardPaths::GenericDataLocation, QStringLiteral("RecentDocuments"));
+    case sfSendTo:
+        return Under(QStandardPaths::GenericDataLocation, QStringLiteral("SendTo"));
+    case sfStartup:
+        return Under(QStandardPaths::GenericConfigLocation, QStringLiteral("autostart"));
+    case sfTemplates:
+        return XdgUserDir("XDG_TEMPLATES_DIR", QStringLiteral("Templates"));
     }
     return {};
 }
@@ -153,20 +158,20 @@ struct TKeyPair {
 
 // Virtual keys whose Qt key is not simply the same code (letters and digits are).
 constexpr TKeyPair KeyPairs[] = {
-    {0x08, Qt::Key_Backspace, false},   {0x09, Qt::Key_Tab, false},        {0x0C, Qt::Key_Clear, false},
-    {0x0D, Qt::Key_Return, false},      {0x13, Qt::Key_Pause, false},      {0x14, Qt::Key_CapsLock, false},
-    {0x1B, Qt::Key_Escape, false},      {0x20, Qt::Key_Space, false},      {0x21, Qt::Key_PageUp, false},
-    {0x22, Qt::Key_PageDown, false},    {0x23, Qt::Key_End, false},        {0x24, Qt::Key_Home, false},
-    {0x25, Qt::Key_Left, false},        {0x26, Qt::Key_Up, false},         {0x27, Qt::Key_Right, false},
-    {0x28, Qt::Key_Down, false},        {0x29, Qt::Key_Select, false},     {0x2B, Qt::Key_Execute, false},
-    {0x2C, Qt::Key_Print, false},       {0x2D, Qt::Key_Insert, false},     {0x2E, Qt::Key_Delete, false},
-    {0x2F, Qt::Key_Help, false},        {0x5D, Qt::Key_Menu, false},       {0x5F, Qt::Key_Sleep, false},
-    {0x6A, Qt::Key_Asterisk, true},     {0x6B, Qt::Key_Plus, true},        {0x6D, Qt::Key_Minus, true},
-    {0x6E, Qt::Key_Period, true},       {0x6F, Qt::Key_Slash, true},       {0x90, Qt::Key_NumLock, false},
-    {0x91, Qt::Key_ScrollLock, false},  {0xBA, Qt::Key_Semicolon, false},  {0xBB, Qt::Key_Equal, false},
-    {0xBC, Qt::Key_Comma, false},       {0xBD, Qt::Key_Minus, false},      {0xBE, Qt::Key_Period, false},
-    {0xBF, Qt::Key_Slash, false},       {0xC0, Qt::Key_QuoteLeft, false},  {0xDB, Qt::Key_BracketLeft, false},
-    {0xDC, Qt::Key_Backslash, false},   {0xDD, Qt::Key_BracketRight, false}, {0xDE, Qt::Key_Apostrophe, false},
+    {0x08, Qt::Key_Backspace, false},  {0x09, Qt::Key_Tab, false},          {0x0C, Qt::Key_Clear, false},
+    {0x0D, Qt::Key_Return, false},     {0x13, Qt::Key_Pause, false},        {0x14, Qt::Key_CapsLock, false},
+    {0x1B, Qt::Key_Escape, false},     {0x20, Qt::Key_Space, false},        {0x21, Qt::Key_PageUp, false},
+    {0x22, Qt::Key_PageDown, false},   {0x23, Qt::Key_End, false},          {0x24, Qt::Key_Home, false},
+    {0x25, Qt::Key_Left, false},       {0x26, Qt::Key_Up, false},           {0x27, Qt::Key_Right, false},
+    {0x28, Qt::Key_Down, false},       {0x29, Qt::Key_Select, false},       {0x2B, Qt::Key_Execute, false},
+    {0x2C, Qt::Key_Print, false},      {0x2D, Qt::Key_Insert, false},       {0x2E, Qt::Key_Delete, false},
+    {0x2F, Qt::Key_Help, false},       {0x5D, Qt::Key_Menu, false},         {0x5F, Qt::Key_Sleep, false},
+    {0x6A, Qt::Key_Asterisk, true},    {0x6B, Qt::Key_Plus, true},          {0x6D, Qt::Key_Minus, true},
+    {0x6E, Qt::Key_Period, true},      {0x6F, Qt::Key_Slash, true},         {0x90, Qt::Key_NumLock, false},
+    {0x91, Qt::Key_ScrollLock, false}, {0xBA, Qt::Key_Semicolon, false},    {0xBB, Qt::Key_Equal, false},
+    {0xBC, Qt::Key_Comma, false},      {0xBD, Qt::Key_Minus, false},        {0xBE, Qt::Key_Period, false},
+    {0xBF, Qt::Key_Slash, false},      {0xC0, Qt::Key_QuoteLeft, false},    {0xDB, Qt::Key_BracketLeft, false},
+    {0xDC, Qt::Key_Backslash, false},  {0xDD, Qt::Key_BracketRight, false}, {0xDE, Qt::Key_Apostrophe, false},
 };
 
 constexpr quint16 HotKeyShift = 0x01;
@@ -192,25 +197,19 @@ QKeySequence TQelShellLink::ShellHotKeyToShortCut(quint16 HotKey)
         for (const TKeyPair& Pair : KeyPairs)
             if (Pair.VirtualKey == VirtualKey) {
                 Key = Pair.Key;
-                if (Pair.Keypad)
-                    Modifiers |= Qt::KeypadModifier;
+                if (Pair.Keypad) Modifiers |= Qt::KeypadModifier;
                 break;
             }
-    if (!Key)
-        return {};
-    if (Flags & HotKeyShift)
-        Modifiers |= Qt::ShiftModifier;
-    if (Flags & HotKeyControl)
-        Modifiers |= Qt::ControlModifier;
-    if (Flags & HotKeyAlt)
-        Modifiers |= Qt::AltModifier;
+    if (!Key) return {};
+    if (Flags & HotKeyShift) Modifiers |= Qt::ShiftModifier;
+    if (Flags & HotKeyControl) Modifiers |= Qt::ControlModifier;
+    if (Flags & HotKeyAlt) Modifiers |= Qt::AltModifier;
     return QKeySequence(QKeyCombination(Modifiers, *Key));
 }
 
 quint16 TQelShellLink::ShortCutToShellHotKey(const QKeySequence& ShortCut)
 {
-    if (ShortCut.isEmpty())
-        return 0;
+    if (ShortCut.isEmpty()) return 0;
     const QKeyCombination Combination = ShortCut[0];
     const int Key = Combination.key();
     const Qt::KeyboardModifiers Modifiers = Combination.keyboardModifiers();
@@ -229,18 +228,13 @@ quint16 TQelShellLink::ShortCutToShellHotKey(const QKeySequence& ShortCut)
         // and the keypad key when the main keyboard has none ("*", "+").
         for (const bool WantKeypad : {Keypad, !Keypad})
             for (const TKeyPair& Pair : KeyPairs)
-                if (!VirtualKey && Pair.Key == Key && Pair.Keypad == WantKeypad)
-                    VirtualKey = Pair.VirtualKey;
+                if (!VirtualKey && Pair.Key == Key && Pair.Keypad == WantKeypad) VirtualKey = Pair.VirtualKey;
     }
-    if (!VirtualKey)
-        return 0;
+    if (!VirtualKey) return 0;
     quint16 Flags = 0;
-    if (Modifiers & Qt::ShiftModifier)
-        Flags |= HotKeyShift;
-    if (Modifiers & Qt::ControlModifier)
-        Flags |= HotKeyControl;
-    if (Modifiers & Qt::AltModifier)
-        Flags |= HotKeyAlt;
+    if (Modifiers & Qt::ShiftModifier) Flags |= HotKeyShift;
+    if (Modifiers & Qt::ControlModifier) Flags |= HotKeyControl;
+    if (Modifiers & Qt::AltModifier) Flags |= HotKeyAlt;
     return quint16(Flags << 8 | VirtualKey);
 }
 

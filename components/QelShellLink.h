@@ -29,8 +29,7 @@ enum TShellFolder {
     sfTemplates
 };
 
-class TQelShellLink : public QObject
-{
+class TQelShellLink : public QObject {
     Q_OBJECT
 
 public:

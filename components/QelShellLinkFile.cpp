@@ -29,13 +29,17 @@ QString MessageText(TMessage Message)
     const bool French = GLangType == ltFrench;
     switch (Message) {
     case msgCreateInstance:
-        return French ? QStringLiteral("\"CoCreateInstance\" a échoué.") : QStringLiteral("\"CoCreateInstance\" failed.");
+        return French ? QStringLiteral("\"CoCreateInstance\" a échoué.")
+                      : QStringLiteral("\"CoCreateInstance\" failed.");
     case msgQueryInterface:
         return French ? QStringLiteral("\"PersistFile QueryInterface\" a échoué.")
                       : QStringLiteral("\"PersistFile QueryInterface\" failed.");
-    case msgWriteError: return French ? QStringLiteral("Erreur en écriture.") : QStringLiteral("Write error.");
-    case msgReadError: return French ? QStringLiteral("Erreur en lecture.") : QStringLiteral("Read error.");
-    case msgLinkNotFound: return French ? QStringLiteral("Lien non trouvé.") : QStringLiteral("Link not found.");
+    case msgWriteError:
+        return French ? QStringLiteral("Erreur en écriture.") : QStringLiteral("Write error.");
+    case msgReadError:
+        return French ? QStringLiteral("Erreur en lecture.") : QStringLiteral("Read error.");
+    case msgLinkNotFound:
+        return French ? QStringLiteral("Lien non trouvé.") : QStringLiteral("Link not found.");
     }
     return {};
 }
@@ -78,12 +82,10 @@ constexpr quint32 FileAttributeNormal = 0x80;
 constexpr quint32 DriveFixed = 3;
 
 // A file that breaks the format; Read turns it into the read-error message.
-struct TMalformed {
-};
+struct TMalformed {};
 
 // Bounds-checked little-endian reads over one block of the file.
-class TBlock
-{
+class TBlock {
 public:
     TBlock(const char* Data, qsizetype Size)
         : FData(Data)
@@ -95,8 +97,7 @@ public:
 
     void Need(qsizetype Offset, qsizetype Count) const
     {
-        if (Offset < 0 || Count < 0 || Offset > FSize || Count > FSize - Offset)
-            throw TMalformed{};
+        if (Offset < 0 || Count < 0 || Offset > FSize || Count > FSize - Offset) throw TMalformed{};
     }
 
     quint16 U16(qsizetype Offset) const
@@ -108,8 +109,8 @@ public:
     quint32 U32(qsizetype Offset) const
     {
         Need(Offset, 4);
-        return quint32(Byte(Offset)) | quint32(Byte(Offset + 1)) << 8 | quint32(Byte(Offset + 2)) << 16
-            | quint32(Byte(Offset + 3)) << 24;
+        return quint32(Byte(Offset)) | quint32(Byte(Offset + 1)) << 8 | quint32(Byte(Offset + 2)) << 16 |
+               quint32(Byte(Offset + 3)) << 24;
     }
 
     TBlock Sub(qsizetype Offset, qsizetype Count) const
@@ -129,8 +130,7 @@ public:
     {
         Need(Offset, 0);
         for (qsizetype End = Offset; End < FSize; ++End)
-            if (FData[End] == 0)
-                return DecodeAnsi(QByteArray(FData + Offset, End - Offset));
+            if (FData[End] == 0) return DecodeAnsi(QByteArray(FData + Offset, End - Offset));
         throw TMalformed{};
     }
 
@@ -139,8 +139,7 @@ public:
     {
         Need(Offset, 0);
         for (qsizetype End = Offset; End + 2 <= FSize; End += 2)
-            if (U16(End) == 0)
-                return Unicode(Offset, (End - Offset) / 2);
+            if (U16(End) == 0) return Unicode(Offset, (End - Offset) / 2);
         throw TMalformed{};
     }
 
@@ -181,8 +180,7 @@ struct TLinkFields {
 // since "\" is an ordinary character in a POSIX name.
 QString MapLinkPath(const QString& Path)
 {
-    if (Path.startsWith(u'/') || !Path.contains(u'\\'))
-        return Path;
+    if (Path.startsWith(u'/') || !Path.contains(u'\\')) return Path;
     const bool DriveLetter = Path.size() >= 2 && Path[1] == u':' && Path[0].isLetter();
     if (DriveLetter || Path.startsWith(u'\\') || !Path.contains(u'/')) {
         QString Result = Path;
@@ -199,12 +197,10 @@ void CheckIDList(const TBlock& List)
     for (;;) {
         const quint16 ItemSize = List.U16(Offset);
         if (ItemSize == 0) {
-            if (Offset + 2 != List.Size())
-                throw TMalformed{};
+            if (Offset + 2 != List.Size()) throw TMalformed{};
             return;
         }
-        if (ItemSize < 2)
-            throw TMalformed{};
+        if (ItemSize < 2) throw TMalformed{};
         List.Need(Offset, ItemSize);
         Offset += ItemSize;
     }
@@ -214,8 +210,7 @@ void CheckIDList(const TBlock& List)
 QString ParseLinkInfo(const TBlock& Info)
 {
     const quint32 InfoHeaderSize = Info.U32(4);
-    if (InfoHeaderSize != LinkInfoHeaderSize && InfoHeaderSize < LinkInfoHeaderSizeUnicode)
-        throw TMalformed{};
+    if (InfoHeaderSize != LinkInfoHeaderSize && InfoHeaderSize < LinkInfoHeaderSizeUnicode) throw TMalformed{};
     Info.Need(0, InfoHeaderSize);
     const bool UnicodeOffsets = InfoHeaderSize >= LinkInfoHeaderSizeUnicode;
     const quint32 Flags = Info.U32(8);
@@ -224,33 +219,27 @@ QString ParseLinkInfo(const TBlock& Info)
     QString Suffix;
     if (SuffixOffset != 0) {
         Suffix = Info.AnsiZ(SuffixOffset);
-        if (UnicodeOffsets && Info.U32(0x20) != 0)
-            Suffix = Info.UnicodeZ(Info.U32(0x20));
+        if (UnicodeOffsets && Info.U32(0x20) != 0) Suffix = Info.UnicodeZ(Info.U32(0x20));
     }
 
     if (Flags & CommonNetworkRelativeLinkAndPathSuffix) {
         const quint32 NetworkOffset = Info.U32(0x14);
         const TBlock Network = Info.Sub(NetworkOffset, Info.U32(NetworkOffset));
-        if (Network.Size() < NetworkLinkMinSize)
-            throw TMalformed{};
+        if (Network.Size() < NetworkLinkMinSize) throw TMalformed{};
         const quint32 NetNameOffset = Network.U32(8);
         QString NetName = Network.AnsiZ(NetNameOffset);
-        if (NetNameOffset > NetworkLinkMinSize)
-            NetName = Network.UnicodeZ(Network.U32(0x14));
-        if (Suffix.isEmpty())
-            return NetName;
+        if (NetNameOffset > NetworkLinkMinSize) NetName = Network.UnicodeZ(Network.U32(0x14));
+        if (Suffix.isEmpty()) return NetName;
         const bool Separated = NetName.endsWith(u'\\') || NetName.endsWith(u'/');
         return NetName + (Separated ? QString() : QStringLiteral("\\")) + Suffix;
     }
 
     if (Flags & VolumeIDAndLocalBasePath) {
         const quint32 VolumeOffset = Info.U32(0x0C);
-        if (Info.U32(VolumeOffset) <= 0x10)
-            throw TMalformed{};
+        if (Info.U32(VolumeOffset) <= 0x10) throw TMalformed{};
         Info.Need(VolumeOffset, Info.U32(VolumeOffset));
         QString LocalBasePath = Info.AnsiZ(Info.U32(0x10));
-        if (UnicodeOffsets && Info.U32(0x1C) != 0)
-            LocalBasePath = Info.UnicodeZ(Info.U32(0x1C));
+        if (UnicodeOffsets && Info.U32(0x1C) != 0) LocalBasePath = Info.UnicodeZ(Info.U32(0x1C));
         return LocalBasePath + Suffix;
     }
     return {};
@@ -259,8 +248,7 @@ QString ParseLinkInfo(const TBlock& Info)
 // The path of an environment-variable block, UTF-16 form first.
 QString EnvironmentPath(const TBlock& Block)
 {
-    if (Block.Size() < EnvironmentBlockSize)
-        throw TMalformed{};
+    if (Block.Size() < EnvironmentBlockSize) throw TMalformed{};
     const TBlock Unicode = Block.Sub(8 + EnvironmentAnsiSize, EnvironmentUnicodeSize);
     QString Path;
     try {
@@ -268,8 +256,7 @@ QString EnvironmentPath(const TBlock& Block)
     } catch (const TMalformed&) {
         Path = Unicode.Unicode(0, EnvironmentUnicodeSize / 2);
     }
-    if (!Path.isEmpty())
-        return Path;
+    if (!Path.isEmpty()) return Path;
     const TBlock Ansi = Block.Sub(8, EnvironmentAnsiSize);
     try {
         return Ansi.AnsiZ(0);
@@ -281,12 +268,10 @@ QString EnvironmentPath(const TBlock& Block)
 TLinkFields ParseLink(const QByteArray& Data)
 {
     const TBlock File(Data.constData(), Data.size());
-    if (File.U32(0) != HeaderSize)
-        throw TMalformed{};
+    if (File.U32(0) != HeaderSize) throw TMalformed{};
     File.Need(0, HeaderSize);
     for (int I = 0; I < 16; ++I)
-        if (static_cast<quint8>(Data[4 + I]) != LinkClsid[I])
-            throw TMalformed{};
+        if (static_cast<quint8>(Data[4 + I]) != LinkClsid[I]) throw TMalformed{};
 
     TLinkFields Fields;
     const quint32 Flags = File.U32(0x14);
@@ -303,16 +288,14 @@ TLinkFields ParseLink(const QByteArray& Data)
 
     if (Flags & HasLinkInfo) {
         const quint32 InfoSize = File.U32(Offset);
-        if (InfoSize < LinkInfoHeaderSize)
-            throw TMalformed{};
+        if (InfoSize < LinkInfoHeaderSize) throw TMalformed{};
         Fields.Target = ParseLinkInfo(File.Sub(Offset, InfoSize));
         Offset += InfoSize;
     }
 
     const bool Unicode = Flags & IsUnicode;
     auto ReadString = [&](quint32 Flag, QString& Value) {
-        if (!(Flags & Flag))
-            return;
+        if (!(Flags & Flag)) return;
         const quint16 Count = File.U16(Offset);
         Offset += 2;
         if (Unicode) {
@@ -332,10 +315,8 @@ TLinkFields ParseLink(const QByteArray& Data)
     // Extra-data blocks up to the terminal block, which must be there.
     for (;;) {
         const quint32 BlockSize = File.U32(Offset);
-        if (BlockSize < 4)
-            break;
-        if (BlockSize < 8)
-            throw TMalformed{};
+        if (BlockSize < 4) break;
+        if (BlockSize < 8) throw TMalformed{};
         const TBlock Block = File.Sub(Offset, BlockSize);
         const quint32 Signature = Block.U32(4);
         if (Signature == EnvironmentVariableDataSignature)
@@ -349,8 +330,7 @@ TLinkFields ParseLink(const QByteArray& Data)
 
 // ---- Writing ----
 
-class TWriter
-{
+class TWriter {
 public:
     void U16(quint32 Value)
     {
@@ -388,8 +368,7 @@ private:
 // Milliseconds since 1970 as 100-nanosecond intervals since 1601.
 quint64 FileTime(const QDateTime& Time)
 {
-    if (!Time.isValid())
-        return 0;
+    if (!Time.isValid()) return 0;
     const qint64 Value = (Time.toMSecsSinceEpoch() + Q_INT64_C(11644473600000)) * 10000;
     return Value > 0 ? quint64(Value) : 0;
 }
@@ -437,15 +416,12 @@ void QelSetShellLinkLangType(TLangType Value)
 TQelShellLinkData QelReadShellLink(const QString& FileName)
 {
     const QFileInfo Info(FileName);
-    if (FileName.isEmpty() || !Info.exists() || Info.isDir())
-        throw EQelShellLink(MessageText(msgLinkNotFound));
+    if (FileName.isEmpty() || !Info.exists() || Info.isDir()) throw EQelShellLink(MessageText(msgLinkNotFound));
     // A FIFO or a device is no shortcut, and opening one could block or never end.
-    if (!Info.isFile() || Info.size() > QelShellLinkMaxFileSize)
-        throw EQelShellLink(MessageText(msgReadError));
+    if (!Info.isFile() || Info.size() > QelShellLinkMaxFileSize) throw EQelShellLink(MessageText(msgReadError));
 
     QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        throw EQelShellLink(MessageText(msgReadError));
+    if (!File.open(QIODevice::ReadOnly)) throw EQelShellLink(MessageText(msgReadError));
     const QByteArray Data = File.read(QelShellLinkMaxFileSize + 1);
     if (File.error() != QFileDevice::NoError || Data.size() > QelShellLinkMaxFileSize)
         throw EQelShellLink(MessageText(msgReadError));
@@ -458,8 +434,7 @@ TQelShellLinkData QelReadShellLink(const QString& FileName)
     }
 
     QString Target = Fields.Target;
-    if (Target.isEmpty())
-        Target = Fields.EnvironmentTarget;
+    if (Target.isEmpty()) Target = Fields.EnvironmentTarget;
     if (Target.isEmpty() && !Fields.RelativePath.isEmpty()) {
         const QString Relative = MapLinkPath(Fields.RelativePath);
         const bool Absolute = Relative.startsWith(u'/') || (Relative.size() >= 2 && Relative[1] == u':');
@@ -482,22 +457,15 @@ void QelWriteShellLink(const QString& FileName, const TQelShellLinkData& Link)
     const QString& IconFileName = Link.IconFileName;
     // Counted strings hold at most 65535 code units; a zero would end the target early.
     for (const QString* Value : {&Link.Description, &Link.Target, &Link.WorkingDir, &Link.Arguments, &IconFileName})
-        if (Value->size() > 0xFFFF)
-            throw EQelShellLink(MessageText(msgWriteError));
-    if (FileName.isEmpty() || Link.Target.contains(QChar(0)))
-        throw EQelShellLink(MessageText(msgWriteError));
+        if (Value->size() > 0xFFFF) throw EQelShellLink(MessageText(msgWriteError));
+    if (FileName.isEmpty() || Link.Target.contains(QChar(0))) throw EQelShellLink(MessageText(msgWriteError));
 
     quint32 Flags = IsUnicode;
-    if (!Link.Target.isEmpty())
-        Flags |= HasLinkInfo;
-    if (!Link.Description.isEmpty())
-        Flags |= HasName;
-    if (!Link.WorkingDir.isEmpty())
-        Flags |= HasWorkingDir;
-    if (!Link.Arguments.isEmpty())
-        Flags |= HasArguments;
-    if (!IconFileName.isEmpty())
-        Flags |= HasIconLocation;
+    if (!Link.Target.isEmpty()) Flags |= HasLinkInfo;
+    if (!Link.Description.isEmpty()) Flags |= HasName;
+    if (!Link.WorkingDir.isEmpty()) Flags |= HasWorkingDir;
+    if (!Link.Arguments.isEmpty()) Flags |= HasArguments;
+    if (!IconFileName.isEmpty()) Flags |= HasIconLocation;
 
     // The header records the target's attributes, times and size, as readers expect.
     const QFileInfo TargetInfo(Link.Target);
@@ -518,8 +486,7 @@ void QelWriteShellLink(const QString& FileName, const TQelShellLinkData& Link)
     Out.U32(0);
     Out.U32(0);
 
-    if (Flags & HasLinkInfo)
-        WriteLinkInfo(Out, Link.Target);
+    if (Flags & HasLinkInfo) WriteLinkInfo(Out, Link.Target);
     for (const QString* Value : {&Link.Description, &Link.WorkingDir, &Link.Arguments, &IconFileName})
         if (!Value->isEmpty()) {
             Out.U16(quint16(Value->size()));

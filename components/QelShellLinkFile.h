@@ -33,8 +33,7 @@ inline constexpr quint32 QelShowMinNoActive = 7;
 inline constexpr qint64 QelShellLinkMaxFileSize = qint64(1) << 20;
 
 // What a shortcut file holds, paths already in "/" form.
-struct TQelShellLinkData
-{
+struct TQelShellLinkData {
     QString Target;
     QString Description;
     QString WorkingDir;

@@ -18,16 +18,14 @@ namespace {
 constexpr qint64 ChunkSize = 64 * 1024;
 
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF), fed in pieces.
-class TUtf8Validator
-{
+class TUtf8Validator {
 public:
     bool Feed(const QByteArray& Bytes)
     {
         for (char C : Bytes) {
             const auto B = static_cast<unsigned char>(C);
             if (FNeed == 0) {
-                if (B < 0x80)
-                    continue;
+                if (B < 0x80) continue;
                 if (B >= 0xC2 && B <= 0xDF)
                     Expect(1, 0x80, 0xBF);
                 else if (B == 0xE0)
@@ -45,8 +43,7 @@ public:
                 else
                     return false;
             } else {
-                if (B < FLow || B > FHigh)
-                    return false;
+                if (B < FLow || B > FHigh) return false;
                 Expect(FNeed - 1, 0x80, 0xBF);
             }
         }
@@ -96,7 +93,8 @@ TQelTextLineReader::TQelTextLineReader(const QString& FileName, qint64 MaxBytes)
 void TQelTextLineReader::Fail(const char* Verb) const
 {
     const QString Reason = FFile.errorString();
-    throw EQelFileError(QStringLiteral("Cannot %1 \"%2\": %3").arg(QLatin1String(Verb), FFileName, Reason), FFileName, Reason);
+    throw EQelFileError(QStringLiteral("Cannot %1 \"%2\": %3").arg(QLatin1String(Verb), FFileName, Reason), FFileName,
+                        Reason);
 }
 
 TQelTextLineReader::~TQelTextLineReader() = default;
@@ -120,8 +118,7 @@ void TQelTextLineReader::DetectEncoding()
         FEncoding = IsValidUtf8() ? TEncoding::Utf8 : TEncoding::Windows1252;
         break;
     }
-    if (!FFile.seek(BomSize))
-        Fail("read");
+    if (!FFile.seek(BomSize)) Fail("read");
     FRead = BomSize;
 
     // The byte-order mark has been consumed here, so a second one is kept as text.
@@ -149,27 +146,23 @@ bool TQelTextLineReader::IsValidUtf8()
         if (Chunk.isEmpty())
             // A sequence cut by the byte limit is not a fault of the text.
             return Validator.Complete() || FRead == FMaxBytes;
-        if (!Validator.Feed(Chunk))
-            return false;
+        if (!Validator.Feed(Chunk)) return false;
     }
 }
 
 QByteArray TQelTextLineReader::ReadChunk()
 {
     const qint64 Want = FMaxBytes < 0 ? ChunkSize : std::min(ChunkSize, FMaxBytes - FRead);
-    if (Want <= 0)
-        return {};
+    if (Want <= 0) return {};
     QByteArray Chunk = FFile.read(Want);
-    if (Chunk.isEmpty() && FFile.error() != QFileDevice::NoError)
-        Fail("read");
+    if (Chunk.isEmpty() && FFile.error() != QFileDevice::NoError) Fail("read");
     FRead += Chunk.size();
     return Chunk;
 }
 
 bool TQelTextLineReader::Fill()
 {
-    if (FAtEnd)
-        return false;
+    if (FAtEnd) return false;
     const QByteArray Chunk = ReadChunk();
     if (Chunk.isEmpty()) {
         FAtEnd = true;
@@ -200,12 +193,10 @@ bool TQelTextLineReader::ReadLine(QString& Line)
         if (FScan < Size) {
             const bool IsCR = FPending[FScan] == u'\r';
             // A CR at the end of the buffer may be the first half of CR LF.
-            if (IsCR && FScan + 1 == Size && Fill())
-                continue;
+            if (IsCR && FScan + 1 == Size && Fill()) continue;
             Line = FPending.mid(FPos, FScan - FPos);
             qsizetype Next = FScan + 1;
-            if (IsCR && Next < FPending.size() && FPending[Next] == u'\n')
-                ++Next;
+            if (IsCR && Next < FPending.size() && FPending[Next] == u'\n') ++Next;
             FPos = FScan = Next;
             return true;
         }
@@ -215,8 +206,7 @@ bool TQelTextLineReader::ReadLine(QString& Line)
             FScan = FPos;
             return true;
         }
-        if (Fill())
-            continue;
+        if (Fill()) continue;
         if (FPos < FPending.size()) {
             Line = FPending.mid(FPos);
             FPos = FScan = FPending.size();

@@ -27,8 +27,7 @@ private:
 };
 
 // Reads a text file line by line without holding more than one line (and a read chunk) in memory.
-class TQelTextLineReader
-{
+class TQelTextLineReader {
 public:
     // Raises EQelFileError when the file cannot be opened. With MaxBytes >= 0 only the file's
     // first MaxBytes bytes are read, the encoding decided on them alone, so a huge file costs no
@@ -68,7 +67,10 @@ private:
 
 // The bytes that can hold Characters UTF-16 code units in any encoding the reader knows (at most
 // three bytes a unit, plus a byte-order mark): the byte limit for a reader bounded in characters.
-constexpr qint64 QelBytesForCharacters(qsizetype Characters) { return 3 * qint64(Characters) + 3; }
+constexpr qint64 QelBytesForCharacters(qsizetype Characters)
+{
+    return 3 * qint64(Characters) + 3;
+}
 
 // Every line of a text file. Raises EQelFileError when the file cannot be read.
 QStringList QelReadTextLines(const QString& FileName);

@@ -54,7 +54,10 @@ void TQelWidgetPrompts::OpenDocument(const QString& UrlOrPath)
     if (Url.isValid()) QDesktopServices::openUrl(Url);
 }
 
-int TQelWidgetPrompts::RunModal(QDialog& Dialog) { return Dialog.exec(); }
+int TQelWidgetPrompts::RunModal(QDialog& Dialog)
+{
+    return Dialog.exec();
+}
 
 void TQelWidgetPrompts::WarnOver(QWidget* Parent, const QString& Text)
 {

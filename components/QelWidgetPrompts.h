@@ -12,8 +12,7 @@
 
 class QDialog;
 
-class IQelWidgetPrompts : public IQelPrompts
-{
+class IQelWidgetPrompts : public IQelPrompts {
 public:
     // Shows Dialog modally and returns its result.
     virtual int RunModal(QDialog& Dialog) = 0;
@@ -35,8 +34,7 @@ public:
     virtual QMargins FrameMargins(const QWidget* Form) = 0;
 };
 
-class TQelWidgetPrompts : public IQelWidgetPrompts
-{
+class TQelWidgetPrompts : public IQelWidgetPrompts {
 public:
     void SetDialogParent(QWidget* Parent) override { FParent = Parent; }
 

@@ -63,9 +63,18 @@ inline void StoreBE64(std::uint8_t* p, std::uint64_t v)
     std::memcpy(p, &v, 8);
 }
 
-constexpr std::uint32_t Rotl32(std::uint32_t x, int n) { return std::rotl(x, n); }
-constexpr std::uint32_t Rotr32(std::uint32_t x, int n) { return std::rotr(x, n); }
-constexpr std::uint64_t Rotr64(std::uint64_t x, int n) { return std::rotr(x, n); }
+constexpr std::uint32_t Rotl32(std::uint32_t x, int n)
+{
+    return std::rotl(x, n);
+}
+constexpr std::uint32_t Rotr32(std::uint32_t x, int n)
+{
+    return std::rotr(x, n);
+}
+constexpr std::uint64_t Rotr64(std::uint64_t x, int n)
+{
+    return std::rotr(x, n);
+}
 
 // Clears memory in a way the optimiser may not drop, so burnt state really is gone.
 inline void SecureZero(void* p, std::size_t n)

@@ -12,8 +12,7 @@ std::vector<std::uint8_t> TChecksum::HashStream(TStream& AStream, std::int64_t A
     return DigestStream(AStream, count);
 }
 
-template <class TConsume>
-void TChecksum::ReadBlocks(TStream& AStream, std::int64_t Count, TConsume&& Consume)
+template <class TConsume> void TChecksum::ReadBlocks(TStream& AStream, std::int64_t Count, TConsume&& Consume)
 {
     std::uint8_t buffer[1024];
     while (Count > 0) {
@@ -24,12 +23,12 @@ void TChecksum::ReadBlocks(TStream& AStream, std::int64_t Count, TConsume&& Cons
     }
 }
 
-template <class TValue>
-TValue TChecksumOfWidth<TValue>::HashValue(TStream& AStream)
+template <class TValue> TValue TChecksumOfWidth<TValue>::HashValue(TStream& AStream)
 {
     const std::vector<std::uint8_t> result = HashStream(AStream);
     TValue value = 0;
-    for (std::size_t i = result.size(); i > 0; --i) value = static_cast<TValue>((value << 8) | result[i - 1]);
+    for (std::size_t i = result.size(); i > 0; --i)
+        value = static_cast<TValue>((value << 8) | result[i - 1]);
     return value;
 }
 
@@ -41,12 +40,12 @@ std::vector<std::uint8_t> TChecksumOfWidth<TValue>::DigestStream(TStream& AStrea
     ReadBlocks(AStream, Count, [&](const std::uint8_t* data, std::size_t n) { HashBlock(running, data, n); });
     HashEnd(running);
     std::vector<std::uint8_t> result(sizeof(TValue));
-    for (std::size_t i = 0; i < sizeof(TValue); ++i) result[i] = static_cast<std::uint8_t>(running >> (8 * i));
+    for (std::size_t i = 0; i < sizeof(TValue); ++i)
+        result[i] = static_cast<std::uint8_t>(running >> (8 * i));
     return result;
 }
 
-template <class TValue>
-std::string TChecksumOfWidth<TValue>::ResultToHex(const std::vector<std::uint8_t>& Result) const
+template <class TValue> std::string TChecksumOfWidth<TValue>::ResultToHex(const std::vector<std::uint8_t>& Result) const
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string hex;
@@ -60,7 +59,8 @@ std::string TChecksumOfWidth<TValue>::ResultToHex(const std::vector<std::uint8_t
 template <class TValue>
 void TChecksumOfWidth<TValue>::HashBlock(TValue& VRunningHash, const std::uint8_t* Data, std::size_t Length)
 {
-    for (std::size_t i = 0; i < Length; ++i) HashByte(VRunningHash, Data[i]);
+    for (std::size_t i = 0; i < Length; ++i)
+        HashByte(VRunningHash, Data[i]);
 }
 
 template class TChecksumOfWidth<std::uint16_t>;

@@ -26,12 +26,10 @@ protected:
 
     // Reads the stream in blocks of at most 1024 bytes, handing each block to Consume, until
     // Count bytes are read or a read returns nothing.
-    template <class TConsume>
-    static void ReadBlocks(TStream& AStream, std::int64_t Count, TConsume&& Consume);
+    template <class TConsume> static void ReadBlocks(TStream& AStream, std::int64_t Count, TConsume&& Consume);
 };
 
-template <class TValue>
-class TChecksumOfWidth : public TChecksum {
+template <class TValue> class TChecksumOfWidth : public TChecksum {
 public:
     virtual void HashStart(TValue& VRunningHash) = 0;
     virtual void HashEnd(TValue& VRunningHash) { (void)VRunningHash; }

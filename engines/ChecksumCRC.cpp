@@ -10,8 +10,7 @@ namespace crc {
 namespace {
 
 // Slice k maps a byte followed by k zero bytes.
-template <class TValue>
-constexpr std::array<std::array<TValue, 256>, 8> MakeSlices(const std::array<TValue, 256>& base)
+template <class TValue> constexpr std::array<std::array<TValue, 256>, 8> MakeSlices(const std::array<TValue, 256>& base)
 {
     std::array<std::array<TValue, 256>, 8> t{};
     t[0] = base;
@@ -27,7 +26,8 @@ constexpr auto Slices32 = MakeSlices(Table32);
 template <class TValue, const std::array<TValue, 256>& Table>
 TValue Bytewise(TValue v, const std::uint8_t* p, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) v = static_cast<TValue>((v >> 8) ^ Table[(p[i] ^ v) & 0xFF]);
+    for (std::size_t i = 0; i < n; ++i)
+        v = static_cast<TValue>((v >> 8) ^ Table[(p[i] ^ v) & 0xFF]);
     return v;
 }
 
@@ -41,15 +41,28 @@ TValue Slicing8(TValue v, const std::uint8_t* p, std::size_t n)
                                 T[4][(w >> 24) & 0xFF] ^ T[3][(w >> 32) & 0xFF] ^ T[2][(w >> 40) & 0xFF] ^
                                 T[1][(w >> 48) & 0xFF] ^ T[0][w >> 56]);
     }
-    for (std::size_t i = 0; i < n; ++i) v = static_cast<TValue>((v >> 8) ^ T[0][(p[i] ^ v) & 0xFF]);
+    for (std::size_t i = 0; i < n; ++i)
+        v = static_cast<TValue>((v >> 8) ^ T[0][(p[i] ^ v) & 0xFF]);
     return v;
 }
 
 } // namespace
 
-std::uint16_t Update16Bytewise(std::uint16_t v, const std::uint8_t* p, std::size_t n) { return Bytewise<std::uint16_t, Table16>(v, p, n); }
-std::uint32_t Update32Bytewise(std::uint32_t v, const std::uint8_t* p, std::size_t n) { return Bytewise<std::uint32_t, Table32>(v, p, n); }
-std::uint16_t Update16Slicing8(std::uint16_t v, const std::uint8_t* p, std::size_t n) { return Slicing8<std::uint16_t, Slices16>(v, p, n); }
-std::uint32_t Update32Slicing8(std::uint32_t v, const std::uint8_t* p, std::size_t n) { return Slicing8<std::uint32_t, Slices32>(v, p, n); }
+std::uint16_t Update16Bytewise(std::uint16_t v, const std::uint8_t* p, std::size_t n)
+{
+    return Bytewise<std::uint16_t, Table16>(v, p, n);
+}
+std::uint32_t Update32Bytewise(std::uint32_t v, const std::uint8_t* p, std::size_t n)
+{
+    return Bytewise<std::uint32_t, Table32>(v, p, n);
+}
+std::uint16_t Update16Slicing8(std::uint16_t v, const std::uint8_t* p, std::size_t n)
+{
+    return Slicing8<std::uint16_t, Slices16>(v, p, n);
+}
+std::uint32_t Update32Slicing8(std::uint32_t v, const std::uint8_t* p, std::size_t n)
+{
+    return Slicing8<std::uint32_t, Slices32>(v, p, n);
+}
 
 } // namespace crc

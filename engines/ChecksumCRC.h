@@ -10,13 +10,13 @@
 namespace crc {
 
 // The 256-entry table of a reflected CRC with bit-reversed polynomial R.
-template <class TValue>
-constexpr std::array<TValue, 256> MakeTable(TValue R)
+template <class TValue> constexpr std::array<TValue, 256> MakeTable(TValue R)
 {
     std::array<TValue, 256> table{};
     for (unsigned i = 0; i < 256; ++i) {
         TValue c = static_cast<TValue>(i);
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<TValue>((c >> 1) ^ R) : static_cast<TValue>(c >> 1);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? static_cast<TValue>((c >> 1) ^ R) : static_cast<TValue>(c >> 1);
         table[i] = c;
     }
     return table;
@@ -34,7 +34,6 @@ std::uint32_t Update32Slicing8(std::uint32_t Running, const std::uint8_t* Data, 
 // Carry-less-multiplication folding; only where the processor has PCLMULQDQ and SSE4.1.
 std::uint16_t Update16Clmul(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
 std::uint32_t Update32Clmul(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
-
 
 } // namespace crc
 

@@ -8,8 +8,8 @@
 struct TCpuFeatures {
     bool Ssse3 = false;
     bool Sse41 = false;
-    bool Sha = false;    // SHA-1 / SHA-256 extensions
-    bool Avx2 = false;   // with the operating system saving the YMM state
+    bool Sha = false;      // SHA-1 / SHA-256 extensions
+    bool Avx2 = false;     // with the operating system saving the YMM state
     bool Avx512Vl = false; // AVX-512F and VL, with the operating system saving the ZMM and mask state
     bool Bmi1 = false;
     bool Bmi2 = false;

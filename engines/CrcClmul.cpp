@@ -20,15 +20,20 @@ inline __m128i Fold(__m128i x, __m128i k)
     return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
 }
 
-inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 template <class TValue, const std::array<TValue, 256>& Table>
 TValue Finish(TValue v, __m128i x, const std::uint8_t* p, std::size_t n)
 {
     alignas(16) std::uint8_t last[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(last), x);
-    for (std::uint8_t b : last) v = static_cast<TValue>((v >> 8) ^ Table[(b ^ v) & 0xFF]);
-    for (std::size_t i = 0; i < n; ++i) v = static_cast<TValue>((v >> 8) ^ Table[(p[i] ^ v) & 0xFF]);
+    for (std::uint8_t b : last)
+        v = static_cast<TValue>((v >> 8) ^ Table[(b ^ v) & 0xFF]);
+    for (std::size_t i = 0; i < n; ++i)
+        v = static_cast<TValue>((v >> 8) ^ Table[(p[i] ^ v) & 0xFF]);
     return v;
 }
 
@@ -49,7 +54,8 @@ TValue FoldUpdate(TValue v, const std::uint8_t* p, std::size_t n, const TFoldCon
         x3 = _mm_xor_si128(Fold(x3, k.d512), Load(p + 48));
     }
     __m128i x = _mm_xor_si128(_mm_xor_si128(Fold(x0, k.d384), Fold(x1, k.d256)), _mm_xor_si128(Fold(x2, k.d128), x3));
-    for (; n >= 16; p += 16, n -= 16) x = _mm_xor_si128(Fold(x, k.d128), Load(p));
+    for (; n >= 16; p += 16, n -= 16)
+        x = _mm_xor_si128(Fold(x, k.d128), Load(p));
     return Finish<TValue, Table>(0, x, p, n);
 }
 

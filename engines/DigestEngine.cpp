@@ -16,7 +16,8 @@ void TDigestEngine::UpdateStream(TStream& Stream, std::uint32_t Size)
         }
         Update(buffer, got > 0 ? static_cast<std::uint32_t>(got) : 0);
     };
-    for (std::uint32_t i = Size / chunk; i > 0; --i) readAndHash(chunk);
+    for (std::uint32_t i = Size / chunk; i > 0; --i)
+        readAndHash(chunk);
     if (Size % chunk != 0) readAndHash(Size % chunk);
 }
 

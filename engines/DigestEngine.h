@@ -39,7 +39,11 @@ public:
     virtual void Init() {}
     virtual void Final(void* Digest) { (void)Digest; }
     virtual void Burn() {}
-    virtual void Update(const void* Buffer, std::uint32_t Size) { (void)Buffer; (void)Size; }
+    virtual void Update(const void* Buffer, std::uint32_t Size)
+    {
+        (void)Buffer;
+        (void)Size;
+    }
 
     void UpdateStream(TStream& Stream, std::uint32_t Size);
     void UpdateStr(std::string_view Str);
@@ -57,14 +61,32 @@ protected:
 };
 
 // The class-level constants of an engine and their instance counterparts.
-#define DIGEST_CLASS_CONSTANTS(IdValue, AlgorithmName, HashBits)                       \
-    static int GetId() { return IdValue; }                                            \
-    static std::string GetAlgorithm() { return AlgorithmName; }                       \
-    static int GetHashSize() { return HashBits; }                                     \
-    static bool SelfTest();                                                           \
-    int Id() const override { return GetId(); }                                       \
-    std::string Algorithm() const override { return GetAlgorithm(); }                 \
-    int HashSize() const override { return GetHashSize(); }
+#define DIGEST_CLASS_CONSTANTS(IdValue, AlgorithmName, HashBits)                                                       \
+    static int GetId()                                                                                                 \
+    {                                                                                                                  \
+        return IdValue;                                                                                                \
+    }                                                                                                                  \
+    static std::string GetAlgorithm()                                                                                  \
+    {                                                                                                                  \
+        return AlgorithmName;                                                                                          \
+    }                                                                                                                  \
+    static int GetHashSize()                                                                                           \
+    {                                                                                                                  \
+        return HashBits;                                                                                               \
+    }                                                                                                                  \
+    static bool SelfTest();                                                                                            \
+    int Id() const override                                                                                            \
+    {                                                                                                                  \
+        return GetId();                                                                                                \
+    }                                                                                                                  \
+    std::string Algorithm() const override                                                                             \
+    {                                                                                                                  \
+        return GetAlgorithm();                                                                                         \
+    }                                                                                                                  \
+    int HashSize() const override                                                                                      \
+    {                                                                                                                  \
+        return GetHashSize();                                                                                          \
+    }
 
 // Bit counters, as a high/low pair of 32 or 64 bits or a single 64-bit count.
 struct TBitCount32Pair {
@@ -184,8 +206,7 @@ protected:
 
     // Final of the 64-byte, 32-bit-word engines with the 64-bit count in the block's last
     // 8 bytes: little-endian (MD4, MD5, RIPEMD) or big-endian (SHA-1, SHA-256) throughout.
-    template <bool BigEndian>
-    void FinalMD(void* Digest, unsigned OutWords)
+    template <bool BigEndian> void FinalMD(void* Digest, unsigned OutWords)
     {
         static_assert(BlockSize == 64 && sizeof(TWord) == 4);
         RequireInitialized();
@@ -200,8 +221,10 @@ protected:
         CompressBuffer();
         auto* out = static_cast<std::uint8_t*>(Digest);
         for (unsigned i = 0; i < OutWords; ++i) {
-            if constexpr (BigEndian) bytes::StoreBE32(out + 4 * i, CurrentHash[i]);
-            else bytes::StoreLE32(out + 4 * i, CurrentHash[i]);
+            if constexpr (BigEndian)
+                bytes::StoreBE32(out + 4 * i, CurrentHash[i]);
+            else
+                bytes::StoreLE32(out + 4 * i, CurrentHash[i]);
         }
         Burn();
     }
@@ -233,7 +256,8 @@ bool RunSelfTest(std::string_view Text1, std::string_view Hex1, std::string_view
         engine.UpdateStr(text);
         engine.Final(digest);
         std::string expected(hex);
-        for (auto& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (auto& c : expected)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return DigestToHex(digest, TEngine::GetHashSize() / 8) == expected;
     };
     const bool first = matches(Text1, Hex1);

@@ -6,12 +6,12 @@ using namespace bytes;
 #define MD4_F(x, y, z) ((((y) ^ (z)) & (x)) ^ (z))
 #define MD4_H(x, y, z) ((x) ^ (y) ^ (z))
 // The message word and constant are added before the function, which waits for b.
-#define MD4_STEP(f, a, b, c, d, k, t, s) \
-    a += X[k] + (t);                     \
+#define MD4_STEP(f, a, b, c, d, k, t, s)                                                                               \
+    a += X[k] + (t);                                                                                                   \
     a = Rotl32(a + f(b, c, d), s)
 // Majority as the sum of its two disjoint parts, the first without b.
-#define MD4_STEP_G(a, b, c, d, k, t, s)   \
-    a += X[k] + (t) + ((c) & (d));        \
+#define MD4_STEP_G(a, b, c, d, k, t, s)                                                                                \
+    a += X[k] + (t) + ((c) & (d));                                                                                     \
     a = Rotl32(a + ((b) & ((c) ^ (d))), s)
 
 void TDigestMD4::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count)
@@ -20,7 +20,8 @@ void TDigestMD4::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks
     constexpr std::uint32_t k3 = 0x6ED9EBA1; // sqrt(3) * 2^30
     std::uint32_t X[16];
     for (; Count != 0; --Count, Blocks += 64) {
-        for (int i = 0; i < 16; ++i) X[i] = LoadLE32(Blocks + 4 * i);
+        for (int i = 0; i < 16; ++i)
+            X[i] = LoadLE32(Blocks + 4 * i);
         std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
 
         for (int i = 0; i < 16; i += 4) {
@@ -64,6 +65,6 @@ void TDigestMD4::Final(void* Digest)
 bool TDigestMD4::SelfTest()
 {
     // RFC 1320, appendix A.5.
-    return RunSelfTest<TDigestMD4>("abc", "a448017aaf21d8525fc10ae87aa6729d",
-                                   "abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9");
+    return RunSelfTest<TDigestMD4>("abc", "a448017aaf21d8525fc10ae87aa6729d", "abcdefghijklmnopqrstuvwxyz",
+                                   "d79e1c308aa5bbcdeea8ed63df412da9");
 }

@@ -9,20 +9,21 @@ using namespace bytes;
 #define MD5_F(x, y, z) ((((y) ^ (z)) & (x)) ^ (z))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define MD5_STEP(f, a, b, c, d, k, t, s) \
-    a += X[k] + (t);                     \
-    a += f(b, c, d);                     \
+#define MD5_STEP(f, a, b, c, d, k, t, s)                                                                               \
+    a += X[k] + (t);                                                                                                   \
+    a += f(b, c, d);                                                                                                   \
     a = Rotl32(a, s) + b
-#define MD5_STEP_G(a, b, c, d, k, t, s) \
-    a += X[k] + (t) + (c & ~d);         \
-    a += b & d;                         \
+#define MD5_STEP_G(a, b, c, d, k, t, s)                                                                                \
+    a += X[k] + (t) + (c & ~d);                                                                                        \
+    a += b & d;                                                                                                        \
     a = Rotl32(a, s) + b
 
 void TDigestMD5::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count)
 {
     std::uint32_t X[16];
     for (; Count != 0; --Count, Blocks += 64) {
-        for (int i = 0; i < 16; ++i) X[i] = LoadLE32(Blocks + 4 * i);
+        for (int i = 0; i < 16; ++i)
+            X[i] = LoadLE32(Blocks + 4 * i);
         std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
 
         // Additive constants: floor(abs(sin(i + 1)) * 2^32), RFC 1321 section 3.4.
@@ -114,6 +115,6 @@ void TDigestMD5::Final(void* Digest)
 bool TDigestMD5::SelfTest()
 {
     // RFC 1321, appendix A.5.
-    return RunSelfTest<TDigestMD5>("abc", "900150983cd24fb0d6963f7d28e17f72",
-                                   "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b");
+    return RunSelfTest<TDigestMD5>("abc", "900150983cd24fb0d6963f7d28e17f72", "abcdefghijklmnopqrstuvwxyz",
+                                   "c3fcd3d76192e4007dfb496cca67e13b");
 }

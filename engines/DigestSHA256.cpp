@@ -9,34 +9,45 @@ namespace {
 // The round constants, shared with the block function on the SHA extensions.
 constexpr const std::uint32_t (&K)[64] = Sha256RoundConstants;
 
-inline std::uint32_t Sigma0(std::uint32_t x) { return Rotr32(x, 2) ^ Rotr32(x, 13) ^ Rotr32(x, 22); }
-inline std::uint32_t Sigma1(std::uint32_t x) { return Rotr32(x, 6) ^ Rotr32(x, 11) ^ Rotr32(x, 25); }
-inline std::uint32_t sigma0(std::uint32_t x) { return Rotr32(x, 7) ^ Rotr32(x, 18) ^ (x >> 3); }
-inline std::uint32_t sigma1(std::uint32_t x) { return Rotr32(x, 17) ^ Rotr32(x, 19) ^ (x >> 10); }
+inline std::uint32_t Sigma0(std::uint32_t x)
+{
+    return Rotr32(x, 2) ^ Rotr32(x, 13) ^ Rotr32(x, 22);
+}
+inline std::uint32_t Sigma1(std::uint32_t x)
+{
+    return Rotr32(x, 6) ^ Rotr32(x, 11) ^ Rotr32(x, 25);
+}
+inline std::uint32_t sigma0(std::uint32_t x)
+{
+    return Rotr32(x, 7) ^ Rotr32(x, 18) ^ (x >> 3);
+}
+inline std::uint32_t sigma1(std::uint32_t x)
+{
+    return Rotr32(x, 17) ^ Rotr32(x, 19) ^ (x >> 10);
+}
 
 } // namespace
 
 // h, the constant and the message word are summed before e is known; only Sigma1(e), Ch and
 // the final adds wait for the previous round. Maj is ((a ^ b) & (b ^ c)) ^ b, whose b ^ c is the
 // previous round's a ^ b.
-#define SHA256_ROUND(a, b, c, d, e, f, g, h, t, w)                    \
-    {                                                              \
-        std::uint32_t t1 = h + K[t] + (w);                                \
-        t1 += (((f) ^ (g)) & (e)) ^ (g);                           \
-        t1 += Sigma1(e);                                           \
-        d += t1;                                                   \
-        h = t1 + Sigma0(a) + ((((a) ^ (b)) & ((b) ^ (c))) ^ (b));  \
+#define SHA256_ROUND(a, b, c, d, e, f, g, h, t, w)                                                                     \
+    {                                                                                                                  \
+        std::uint32_t t1 = h + K[t] + (w);                                                                             \
+        t1 += (((f) ^ (g)) & (e)) ^ (g);                                                                               \
+        t1 += Sigma1(e);                                                                                               \
+        d += t1;                                                                                                       \
+        h = t1 + Sigma0(a) + ((((a) ^ (b)) & ((b) ^ (c))) ^ (b));                                                      \
     }
-#define SHA256_NEXT_W(t) \
-    (W[(t) & 15] += sigma1(W[((t) + 14) & 15]) + W[((t) + 9) & 15] + sigma0(W[((t) + 1) & 15]))
-#define SHA256_EIGHT(t, wexpr)                               \
-    SHA256_ROUND(a, b, c, d, e, f, g, h, (t), wexpr(t));     \
-    SHA256_ROUND(h, a, b, c, d, e, f, g, (t) + 1, wexpr((t) + 1)); \
-    SHA256_ROUND(g, h, a, b, c, d, e, f, (t) + 2, wexpr((t) + 2)); \
-    SHA256_ROUND(f, g, h, a, b, c, d, e, (t) + 3, wexpr((t) + 3)); \
-    SHA256_ROUND(e, f, g, h, a, b, c, d, (t) + 4, wexpr((t) + 4)); \
-    SHA256_ROUND(d, e, f, g, h, a, b, c, (t) + 5, wexpr((t) + 5)); \
-    SHA256_ROUND(c, d, e, f, g, h, a, b, (t) + 6, wexpr((t) + 6)); \
+#define SHA256_NEXT_W(t) (W[(t)&15] += sigma1(W[((t) + 14) & 15]) + W[((t) + 9) & 15] + sigma0(W[((t) + 1) & 15]))
+#define SHA256_EIGHT(t, wexpr)                                                                                         \
+    SHA256_ROUND(a, b, c, d, e, f, g, h, (t), wexpr(t));                                                               \
+    SHA256_ROUND(h, a, b, c, d, e, f, g, (t) + 1, wexpr((t) + 1));                                                     \
+    SHA256_ROUND(g, h, a, b, c, d, e, f, (t) + 2, wexpr((t) + 2));                                                     \
+    SHA256_ROUND(f, g, h, a, b, c, d, e, (t) + 3, wexpr((t) + 3));                                                     \
+    SHA256_ROUND(e, f, g, h, a, b, c, d, (t) + 4, wexpr((t) + 4));                                                     \
+    SHA256_ROUND(d, e, f, g, h, a, b, c, (t) + 5, wexpr((t) + 5));                                                     \
+    SHA256_ROUND(c, d, e, f, g, h, a, b, (t) + 6, wexpr((t) + 6));                                                     \
     SHA256_ROUND(b, c, d, e, f, g, h, a, (t) + 7, wexpr((t) + 7))
 #define SHA256_W0(t) W[t]
 
@@ -44,13 +55,16 @@ void TDigestSHA256::PortableBlocks(std::uint32_t* State, const std::uint8_t* Blo
 {
     std::uint32_t W[16];
     for (; Count != 0; --Count, Blocks += 64) {
-        for (int i = 0; i < 16; ++i) W[i] = LoadBE32(Blocks + 4 * i);
+        for (int i = 0; i < 16; ++i)
+            W[i] = LoadBE32(Blocks + 4 * i);
         std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
         std::uint32_t e = State[4], f = State[5], g = State[6], h = State[7];
 
         SHA256_EIGHT(0, SHA256_W0);
         SHA256_EIGHT(8, SHA256_W0);
-        for (int t = 16; t < 64; t += 8) { SHA256_EIGHT(t, SHA256_NEXT_W); }
+        for (int t = 16; t < 64; t += 8) {
+            SHA256_EIGHT(t, SHA256_NEXT_W);
+        }
 
         State[0] += a;
         State[1] += b;

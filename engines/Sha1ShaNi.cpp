@@ -6,9 +6,9 @@
 // Four rounds per group: M[i] holds message words 4i..4i+3, A in the top lane.
 // Group i: E = sha1nexte(ABCD before group i-1, M[i]); ABCD = sha1rnds4(ABCD, E, i / 5).
 #define SHA1_SCHEDULE(m0, m1, m2, m3) m0 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(m0, m1), m2), m3)
-#define SHA1_GROUP(msg, func)                       \
-    e = _mm_sha1nexte_epu32(prev, msg);             \
-    prev = abcd;                                    \
+#define SHA1_GROUP(msg, func)                                                                                          \
+    e = _mm_sha1nexte_epu32(prev, msg);                                                                                \
+    prev = abcd;                                                                                                       \
     abcd = _mm_sha1rnds4_epu32(abcd, e, func)
 
 void Sha1BlocksShaNi(std::uint32_t* State, const std::uint8_t* Blocks, std::size_t Count)
@@ -31,22 +31,38 @@ void Sha1BlocksShaNi(std::uint32_t* State, const std::uint8_t* Blocks, std::size
         SHA1_GROUP(m1, 0);
         SHA1_GROUP(m2, 0);
         SHA1_GROUP(m3, 0);
-        SHA1_SCHEDULE(m0, m1, m2, m3); SHA1_GROUP(m0, 0);  // group 4
-        SHA1_SCHEDULE(m1, m2, m3, m0); SHA1_GROUP(m1, 1);  // 5
-        SHA1_SCHEDULE(m2, m3, m0, m1); SHA1_GROUP(m2, 1);
-        SHA1_SCHEDULE(m3, m0, m1, m2); SHA1_GROUP(m3, 1);
-        SHA1_SCHEDULE(m0, m1, m2, m3); SHA1_GROUP(m0, 1);
-        SHA1_SCHEDULE(m1, m2, m3, m0); SHA1_GROUP(m1, 1);
-        SHA1_SCHEDULE(m2, m3, m0, m1); SHA1_GROUP(m2, 2);  // 10
-        SHA1_SCHEDULE(m3, m0, m1, m2); SHA1_GROUP(m3, 2);
-        SHA1_SCHEDULE(m0, m1, m2, m3); SHA1_GROUP(m0, 2);
-        SHA1_SCHEDULE(m1, m2, m3, m0); SHA1_GROUP(m1, 2);
-        SHA1_SCHEDULE(m2, m3, m0, m1); SHA1_GROUP(m2, 2);
-        SHA1_SCHEDULE(m3, m0, m1, m2); SHA1_GROUP(m3, 3);  // 15
-        SHA1_SCHEDULE(m0, m1, m2, m3); SHA1_GROUP(m0, 3);
-        SHA1_SCHEDULE(m1, m2, m3, m0); SHA1_GROUP(m1, 3);
-        SHA1_SCHEDULE(m2, m3, m0, m1); SHA1_GROUP(m2, 3);
-        SHA1_SCHEDULE(m3, m0, m1, m2); SHA1_GROUP(m3, 3);  // 19
+        SHA1_SCHEDULE(m0, m1, m2, m3);
+        SHA1_GROUP(m0, 0); // group 4
+        SHA1_SCHEDULE(m1, m2, m3, m0);
+        SHA1_GROUP(m1, 1); // 5
+        SHA1_SCHEDULE(m2, m3, m0, m1);
+        SHA1_GROUP(m2, 1);
+        SHA1_SCHEDULE(m3, m0, m1, m2);
+        SHA1_GROUP(m3, 1);
+        SHA1_SCHEDULE(m0, m1, m2, m3);
+        SHA1_GROUP(m0, 1);
+        SHA1_SCHEDULE(m1, m2, m3, m0);
+        SHA1_GROUP(m1, 1);
+        SHA1_SCHEDULE(m2, m3, m0, m1);
+        SHA1_GROUP(m2, 2); // 10
+        SHA1_SCHEDULE(m3, m0, m1, m2);
+        SHA1_GROUP(m3, 2);
+        SHA1_SCHEDULE(m0, m1, m2, m3);
+        SHA1_GROUP(m0, 2);
+        SHA1_SCHEDULE(m1, m2, m3, m0);
+        SHA1_GROUP(m1, 2);
+        SHA1_SCHEDULE(m2, m3, m0, m1);
+        SHA1_GROUP(m2, 2);
+        SHA1_SCHEDULE(m3, m0, m1, m2);
+        SHA1_GROUP(m3, 3); // 15
+        SHA1_SCHEDULE(m0, m1, m2, m3);
+        SHA1_GROUP(m0, 3);
+        SHA1_SCHEDULE(m1, m2, m3, m0);
+        SHA1_GROUP(m1, 3);
+        SHA1_SCHEDULE(m2, m3, m0, m1);
+        SHA1_GROUP(m2, 3);
+        SHA1_SCHEDULE(m3, m0, m1, m2);
+        SHA1_GROUP(m3, 3); // 19
 
         e0 = _mm_sha1nexte_epu32(prev, eSave);
         abcd = _mm_add_epi32(abcd, abcdSave);

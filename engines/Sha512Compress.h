@@ -34,39 +34,49 @@ constexpr std::uint64_t K[80] = {
     0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
 };
 
-inline std::uint64_t Sigma0(std::uint64_t x) { return Rotr64(x, 28) ^ Rotr64(x, 34) ^ Rotr64(x, 39); }
-inline std::uint64_t Sigma1(std::uint64_t x) { return Rotr64(x, 14) ^ Rotr64(x, 18) ^ Rotr64(x, 41); }
-inline std::uint64_t sigma0(std::uint64_t x) { return Rotr64(x, 1) ^ Rotr64(x, 8) ^ (x >> 7); }
-inline std::uint64_t sigma1(std::uint64_t x) { return Rotr64(x, 19) ^ Rotr64(x, 61) ^ (x >> 6); }
-
+inline std::uint64_t Sigma0(std::uint64_t x)
+{
+    return Rotr64(x, 28) ^ Rotr64(x, 34) ^ Rotr64(x, 39);
+}
+inline std::uint64_t Sigma1(std::uint64_t x)
+{
+    return Rotr64(x, 14) ^ Rotr64(x, 18) ^ Rotr64(x, 41);
+}
+inline std::uint64_t sigma0(std::uint64_t x)
+{
+    return Rotr64(x, 1) ^ Rotr64(x, 8) ^ (x >> 7);
+}
+inline std::uint64_t sigma1(std::uint64_t x)
+{
+    return Rotr64(x, 19) ^ Rotr64(x, 61) ^ (x >> 6);
+}
 
 // h, the constant and the message word are summed before e is known; only Sigma1(e), Ch and
 // the final adds wait for the previous round. Maj is ((a ^ b) & (b ^ c)) ^ b, whose b ^ c is the
 // previous round's a ^ b.
-#define SHA512_ROUND(a, b, c, d, e, f, g, h, t, w)                    \
-    {                                                              \
-        std::uint64_t t1 = h + K[t] + (w);                                \
-        t1 += (((f) ^ (g)) & (e)) ^ (g);                           \
-        t1 += Sigma1(e);                                           \
-        d += t1;                                                   \
-        h = t1 + Sigma0(a) + ((((a) ^ (b)) & ((b) ^ (c))) ^ (b));  \
+#define SHA512_ROUND(a, b, c, d, e, f, g, h, t, w)                                                                     \
+    {                                                                                                                  \
+        std::uint64_t t1 = h + K[t] + (w);                                                                             \
+        t1 += (((f) ^ (g)) & (e)) ^ (g);                                                                               \
+        t1 += Sigma1(e);                                                                                               \
+        d += t1;                                                                                                       \
+        h = t1 + Sigma0(a) + ((((a) ^ (b)) & ((b) ^ (c))) ^ (b));                                                      \
     }
-#define SHA512_NEXT_W(t) \
-    (W[(t) & 15] += sigma1(W[((t) + 14) & 15]) + W[((t) + 9) & 15] + sigma0(W[((t) + 1) & 15]))
-#define SHA512_EIGHT(t, wexpr)                                     \
-    SHA512_ROUND(a, b, c, d, e, f, g, h, (t), wexpr(t));           \
-    SHA512_ROUND(h, a, b, c, d, e, f, g, (t) + 1, wexpr((t) + 1)); \
-    SHA512_ROUND(g, h, a, b, c, d, e, f, (t) + 2, wexpr((t) + 2)); \
-    SHA512_ROUND(f, g, h, a, b, c, d, e, (t) + 3, wexpr((t) + 3)); \
-    SHA512_ROUND(e, f, g, h, a, b, c, d, (t) + 4, wexpr((t) + 4)); \
-    SHA512_ROUND(d, e, f, g, h, a, b, c, (t) + 5, wexpr((t) + 5)); \
-    SHA512_ROUND(c, d, e, f, g, h, a, b, (t) + 6, wexpr((t) + 6)); \
+#define SHA512_NEXT_W(t) (W[(t)&15] += sigma1(W[((t) + 14) & 15]) + W[((t) + 9) & 15] + sigma0(W[((t) + 1) & 15]))
+#define SHA512_EIGHT(t, wexpr)                                                                                         \
+    SHA512_ROUND(a, b, c, d, e, f, g, h, (t), wexpr(t));                                                               \
+    SHA512_ROUND(h, a, b, c, d, e, f, g, (t) + 1, wexpr((t) + 1));                                                     \
+    SHA512_ROUND(g, h, a, b, c, d, e, f, (t) + 2, wexpr((t) + 2));                                                     \
+    SHA512_ROUND(f, g, h, a, b, c, d, e, (t) + 3, wexpr((t) + 3));                                                     \
+    SHA512_ROUND(e, f, g, h, a, b, c, d, (t) + 4, wexpr((t) + 4));                                                     \
+    SHA512_ROUND(d, e, f, g, h, a, b, c, (t) + 5, wexpr((t) + 5));                                                     \
+    SHA512_ROUND(c, d, e, f, g, h, a, b, (t) + 6, wexpr((t) + 6));                                                     \
     SHA512_ROUND(b, c, d, e, f, g, h, a, (t) + 7, wexpr((t) + 7))
 #define SHA512_W0(t) W[t]
 
 // The end of a block: the working variables are added into the chaining state.
-inline void AddWorkingVariables(std::uint64_t* State, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d,
-                                std::uint64_t e, std::uint64_t f, std::uint64_t g, std::uint64_t h)
+inline void AddWorkingVariables(std::uint64_t* State, std::uint64_t a, std::uint64_t b, std::uint64_t c,
+                                std::uint64_t d, std::uint64_t e, std::uint64_t f, std::uint64_t g, std::uint64_t h)
 {
     State[0] += a;
     State[1] += b;
@@ -82,18 +92,20 @@ inline void Sha512Compress(std::uint64_t* State, const std::uint8_t* Blocks, std
 {
     std::uint64_t W[16];
     for (; Count != 0; --Count, Blocks += 128) {
-        for (int i = 0; i < 16; ++i) W[i] = LoadBE64(Blocks + 8 * i);
+        for (int i = 0; i < 16; ++i)
+            W[i] = LoadBE64(Blocks + 8 * i);
         std::uint64_t a = State[0], b = State[1], c = State[2], d = State[3];
         std::uint64_t e = State[4], f = State[5], g = State[6], h = State[7];
 
         SHA512_EIGHT(0, SHA512_W0);
         SHA512_EIGHT(8, SHA512_W0);
-        for (int t = 16; t < 80; t += 8) { SHA512_EIGHT(t, SHA512_NEXT_W); }
+        for (int t = 16; t < 80; t += 8) {
+            SHA512_EIGHT(t, SHA512_NEXT_W);
+        }
 
         AddWorkingVariables(State, a, b, c, d, e, f, g, h);
     }
 }
-
 
 } // namespace
 } // namespace sha512_detail

@@ -19,7 +19,10 @@ public:
 class TMemoryStream final : public TStream {
 public:
     TMemoryStream(const void* Data, std::int64_t Length)
-        : fData(static_cast<const std::uint8_t*>(Data)), fLength(Length) {}
+        : fData(static_cast<const std::uint8_t*>(Data))
+        , fLength(Length)
+    {
+    }
 
     std::int64_t Read(void* Buffer, std::int64_t Count) override
     {

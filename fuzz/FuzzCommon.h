@@ -54,9 +54,9 @@ inline void StartQt()
 
 } // namespace fuzz
 
-#define FUZZ_INIT                                                   \
-    extern "C" int LLVMFuzzerInitialize(int*, char***)              \
-    {                                                               \
-        fuzz::StartQt();                                            \
-        return 0;                                                   \
+#define FUZZ_INIT                                                                                                      \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                                 \
+    {                                                                                                                  \
+        fuzz::StartQt();                                                                                               \
+        return 0;                                                                                                      \
     }

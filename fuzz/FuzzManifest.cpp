@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (const QString& line : lines)
         if (const auto name = manifest::ListedName(line))
             for (const QString& other : lines)
-                for (THashType type : manifest::ManifestTypes) (void)manifest::MatchHash(other, type, *name);
+                for (THashType type : manifest::ManifestTypes)
+                    (void)manifest::MatchHash(other, type, *name);
     return 0;
 }

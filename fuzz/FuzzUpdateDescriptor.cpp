@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     const QString path = fuzz::WriteInput(Data, Size, QStringLiteral("NorvaneUpdates.txt"));
     (void)QelAppUpdate::ReadUpdateEntry(path, QStringLiteral("Tessaly"));
-    (void)QelAppUpdate::ReadProfileStrings(path, QStringLiteral("tessaly"), {QStringLiteral("Version"), QStringLiteral("X")});
+    (void)QelAppUpdate::ReadProfileStrings(path, QStringLiteral("tessaly"),
+                                           {QStringLiteral("Version"), QStringLiteral("X")});
     return 0;
 }

@@ -40,10 +40,14 @@ int main(int argc, char** argv)
     Seed("HashFile", "line", md5 + "  setup.exe\n");
     Seed("HashFile", "binary", md5 + " *setup.exe\n");
     Seed("HashFile", "bsd", "MD5 (setup.exe) = " + md5 + "\r\n");
-    Seed("HashFile", "utf16", QByteArray("\xFF\xFE" "a\0b\0 \0 \0x\0", 12));
+    Seed("HashFile", "utf16",
+         QByteArray("\xFF\xFE"
+                    "a\0b\0 \0 \0x\0",
+                    12));
 
     const QByteArray sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-    Seed("ChecksumList", "gnu", "# made by hand\n" + sha256 + "  a.iso\r\n" + sha256 + " *b c.iso\n\\" + sha256 + "  d\\ne\n");
+    Seed("ChecksumList", "gnu",
+         "# made by hand\n" + sha256 + "  a.iso\r\n" + sha256 + " *b c.iso\n\\" + sha256 + "  d\\ne\n");
     Seed("ChecksumList", "bsd", "SHA256 (a (1).iso) = " + sha256 + "\nMD5(x)= " + md5 + "\nRMD160 (y) = 00\n");
     Seed("ChecksumList", "sfv", "; sfv\nfile one.bin 1234ABCD\nbad\n");
 
@@ -70,7 +74,8 @@ int main(int argc, char** argv)
 
     Seed("UpdateDescriptor", "ini",
          "[Tessaly]\nVersion=1.00.23\nDownloadFileURL64=\"https://example.com/setup.exe\"\n"
-         "SHA256Hash = " + md5 + md5 + "\n[Other]\nVersion=2\n");
+         "SHA256Hash = " +
+             md5 + md5 + "\n[Other]\nVersion=2\n");
 
     Seed("FlatFile", "def", "# Hash types\nMD5=Message digest|RFC 1321\nSHA1=Secure hash\n\nTiger=192 bits\n");
 
@@ -78,10 +83,12 @@ int main(int argc, char** argv)
         TRegistryStore store(scratch.filePath(QStringLiteral("store")), TRegistryHive::CurrentUser);
         const QString key = QStringLiteral("Software\\Norvane\\Tessaly");
         store.CreateKey(key + QStringLiteral("\\HashTypes"));
-        store.WriteValue(key, TRegistryValue::FromString(QStringLiteral("Last\"Opened\\File"), QStringLiteral("/x \"y\"")));
+        store.WriteValue(key,
+                         TRegistryValue::FromString(QStringLiteral("Last\"Opened\\File"), QStringLiteral("/x \"y\"")));
         store.WriteValue(key, TRegistryValue::FromDWord(QStringLiteral("Threshold"), 10));
         store.WriteValue(key, TRegistryValue::FromBinary(QStringLiteral("Bin"), QByteArray(40, '\x7f')));
-        store.WriteValue(key, TRegistryValue::FromString(QStringLiteral("Expand"), QStringLiteral("%HOME%"), RegistryType::ExpandString));
+        store.WriteValue(key, TRegistryValue::FromString(QStringLiteral("Expand"), QStringLiteral("%HOME%"),
+                                                         RegistryType::ExpandString));
         store.WriteValue(key + QStringLiteral("\\HashTypes"), TRegistryValue::FromDWord(QStringLiteral("MD5"), 1));
         Seed("RegistryStore", "store", ReadAll(store.FileName()));
     }
@@ -91,8 +98,14 @@ int main(int argc, char** argv)
     Seed("Matcher", "sets", QByteArray("[!0..9]*[3:a..z,_]?\0ab9xyz_q", 28));
     Seed("Matcher", "stars", QByteArray("*a*b?c\0xxaxxbyc", 15));
     Seed("ListViewCompare", "numbers", QByteArray("1,234.5\0-2e3", 12));
-    Seed("ListViewCompare", "addresses", QByteArray("10.0.0.1\0" "192.168.1.20", 21));
-    Seed("ListViewCompare", "dates", QByteArray("2024-01-02 10:00\0" "31/12/2023", 27));
+    Seed("ListViewCompare", "addresses",
+         QByteArray("10.0.0.1\0"
+                    "192.168.1.20",
+                    21));
+    Seed("ListViewCompare", "dates",
+         QByteArray("2024-01-02 10:00\0"
+                    "31/12/2023",
+                    27));
     Seed("FileVersion", "full", "1.0.22.333");
     Seed("FileVersion", "short", "2.1");
     return 0;

@@ -48,14 +48,16 @@ QString Decode(QByteArrayView Bytes)
     const qsizetype size = Bytes.size();
     // ASCII, the common case, in one step.
     qsizetype ascii = 0;
-    while (ascii < size && bytes[ascii] < 0x80) ++ascii;
+    while (ascii < size && bytes[ascii] < 0x80)
+        ++ascii;
     if (ascii == size) return QString::fromLatin1(Bytes.data(), size);
 
     QString text;
     text.resize(size); // never more UTF-16 units than bytes
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     qsizetype n = 0;
-    for (qsizetype i = 0; i < ascii; ++i) out[n++] = bytes[i];
+    for (qsizetype i = 0; i < ascii; ++i)
+        out[n++] = bytes[i];
     for (qsizetype i = ascii; i < size;) {
         char32_t code;
         const int length = Utf8Sequence(bytes, size, i, code);

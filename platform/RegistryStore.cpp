@@ -24,7 +24,7 @@
 namespace {
 
 const char* const HiveNames[] = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER", "HKEY_DYN_DATA",
+    "HKEY_CLASSES_ROOT",  "HKEY_CURRENT_CONFIG",   "HKEY_CURRENT_USER", "HKEY_DYN_DATA",
     "HKEY_LOCAL_MACHINE", "HKEY_PERFORMANCE_DATA", "HKEY_USERS",
 };
 
@@ -35,15 +35,12 @@ QString Fold(const QString& Name)
 
 bool IsAllowedKeyName(const QString& Name)
 {
-    if (Name.isEmpty() || Name.size() > 255)
-        return false;
+    if (Name.isEmpty() || Name.size() > 255) return false;
     for (qsizetype i = 0; i < Name.size(); ++i) {
         const QChar C = Name.at(i);
-        if (C.unicode() < 0x20 || C.unicode() == 0x7F || C == QLatin1Char('\\'))
-            return false;
+        if (C.unicode() < 0x20 || C.unicode() == 0x7F || C == QLatin1Char('\\')) return false;
         if (C.isHighSurrogate()) {
-            if (i + 1 >= Name.size() || !Name.at(i + 1).isLowSurrogate())
-                return false;
+            if (i + 1 >= Name.size() || !Name.at(i + 1).isLowSurrogate()) return false;
             ++i;
         } else if (C.isLowSurrogate()) {
             return false;
@@ -56,18 +53,13 @@ bool IsAllowedKeyName(const QString& Name)
 std::optional<QStringList> SplitKeyPath(const QString& Path)
 {
     QString P = Path;
-    if (P.startsWith(QLatin1Char('\\')))
-        P.remove(0, 1);
-    if (P.endsWith(QLatin1Char('\\')))
-        P.chop(1);
-    if (P.isEmpty())
-        return QStringList{};
+    if (P.startsWith(QLatin1Char('\\'))) P.remove(0, 1);
+    if (P.endsWith(QLatin1Char('\\'))) P.chop(1);
+    if (P.isEmpty()) return QStringList{};
     QStringList Pieces = P.split(QLatin1Char('\\'));
-    if (Pieces.size() > TRegistryStore::MaxKeyDepth)
-        return std::nullopt;
+    if (Pieces.size() > TRegistryStore::MaxKeyDepth) return std::nullopt;
     for (const QString& Piece : std::as_const(Pieces))
-        if (Piece.isEmpty())
-            return std::nullopt;
+        if (Piece.isEmpty()) return std::nullopt;
     return Pieces;
 }
 
@@ -144,16 +136,13 @@ QString Unescape(QStringView Text)
 // zero-terminated UTF-16 string (such data is kept as hex(1) bytes instead).
 std::optional<QString> CleanString(const QByteArray& Data)
 {
-    if (Data.size() < 2 || Data.size() % 2 != 0)
-        return std::nullopt;
+    if (Data.size() < 2 || Data.size() % 2 != 0) return std::nullopt;
     const qsizetype Units = Data.size() / 2;
     QString Text(Units - 1, Qt::Uninitialized);
     for (qsizetype i = 0; i < Units; ++i) {
         const char16_t U = qFromLittleEndian<quint16>(Data.constData() + 2 * i);
-        if ((U == 0) != (i == Units - 1))
-            return std::nullopt;
-        if (i < Units - 1)
-            Text[i] = QChar(U);
+        if ((U == 0) != (i == Units - 1)) return std::nullopt;
+        if (i < Units - 1) Text[i] = QChar(U);
     }
     return Text;
 }
@@ -225,8 +214,7 @@ QString TRegistryValue::AsString() const
     Text.reserve(Units);
     for (qsizetype i = 0; i < Units; ++i) {
         const char16_t U = qFromLittleEndian<quint16>(Data.constData() + 2 * i);
-        if (U == 0)
-            break;
+        if (U == 0) break;
         Text += QChar(U);
     }
     return Text;
@@ -250,8 +238,7 @@ bool TRegistryKeyTree::operator==(const TRegistryKeyTree& Other) const
 
 namespace {
 
-struct TNode
-{
+struct TNode {
     QString Name;
     QList<TRegistryValue> Values;
     QHash<QString, qsizetype> ValueIndex;
@@ -266,8 +253,7 @@ struct TNode
 
     TNode* AddSub(const QString& KeyName)
     {
-        if (TNode* Found = FindSub(KeyName))
-            return Found;
+        if (TNode* Found = FindSub(KeyName)) return Found;
         auto Node = std::make_unique<TNode>();
         Node->Name = KeyName;
         SubKeyIndex.insert(Fold(KeyName), qsizetype(SubKeys.size()));
@@ -278,8 +264,7 @@ struct TNode
     bool RemoveSub(const QString& KeyName)
     {
         const auto It = SubKeyIndex.constFind(Fold(KeyName));
-        if (It == SubKeyIndex.cend())
-            return false;
+        if (It == SubKeyIndex.cend()) return false;
         SubKeys.erase(SubKeys.begin() + *It);
         SubKeyIndex.clear();
         for (size_t i = 0; i < SubKeys.size(); ++i)
@@ -317,8 +302,7 @@ struct TNode
     bool RemoveValue(const QString& ValueName)
     {
         const auto It = ValueIndex.constFind(Fold(ValueName));
-        if (It == ValueIndex.cend())
-            return false;
+        if (It == ValueIndex.cend()) return false;
         Values.removeAt(*It);
         ReindexValues();
         return true;
@@ -340,10 +324,8 @@ struct TNode
         for (const TRegistryValue& V : Tree.Values)
             SetValue(V);
         for (const TRegistryKeyTree& Sub : Tree.SubKeys) {
-            if (Depth + 1 > TRegistryStore::MaxKeyDepth || !IsAllowedKeyName(Sub.Name))
-                return false;
-            if (!AddSub(Sub.Name)->Merge(Sub, Depth + 1))
-                return false;
+            if (Depth + 1 > TRegistryStore::MaxKeyDepth || !IsAllowedKeyName(Sub.Name)) return false;
+            if (!AddSub(Sub.Name)->Merge(Sub, Depth + 1)) return false;
         }
         return true;
     }
@@ -362,8 +344,7 @@ TNode* FindNode(TNode& Root, const QStringList& Pieces)
     TNode* Node = &Root;
     for (const QString& Piece : Pieces) {
         Node = Node->FindSub(Piece);
-        if (!Node)
-            return nullptr;
+        if (!Node) return nullptr;
     }
     return Node;
 }
@@ -371,8 +352,7 @@ TNode* FindNode(TNode& Root, const QStringList& Pieces)
 // ---------------------------------------------------------------------------------------
 // Reading the text format
 
-class TParser
-{
+class TParser {
 public:
     TParser(const QString& Text, TRegistryHive Hive, TNode& Root)
         : FText(Text)
@@ -388,8 +368,7 @@ public:
         while (HasLine()) {
             const QString Line = TakeLine();
             const QString Trimmed = Line.trimmed();
-            if (Trimmed.isEmpty() || Trimmed.startsWith(QLatin1Char(';')))
-                continue;
+            if (Trimmed.isEmpty() || Trimmed.startsWith(QLatin1Char(';'))) continue;
             if (!SeenHeader) {
                 if (Trimmed != QLatin1String("REGEDIT4"))
                     return Fail(Error, QStringLiteral("the file does not start with REGEDIT4"));
@@ -397,14 +376,11 @@ public:
                 continue;
             }
             if (Trimmed.startsWith(QLatin1Char('['))) {
-                if (!Section(Trimmed, Error))
-                    return false;
+                if (!Section(Trimmed, Error)) return false;
                 continue;
             }
-            if (!FCurrent)
-                return Fail(Error, QStringLiteral("a value before the first key"));
-            if (!Entry(Trimmed, Error))
-                return false;
+            if (!FCurrent) return Fail(Error, QStringLiteral("a value before the first key"));
+            if (!Entry(Trimmed, Error)) return false;
         }
         return true;
     }
@@ -417,13 +393,11 @@ private:
     QString TakeLine()
     {
         qsizetype End = FText.indexOf(QLatin1Char('\n'), FPos);
-        if (End < 0)
-            End = FText.size();
+        if (End < 0) End = FText.size();
         QString Line = FText.mid(FPos, End - FPos);
         FPos = End + 1;
         ++FLine;
-        if (Line.endsWith(QLatin1Char('\r')))
-            Line.chop(1);
+        if (Line.endsWith(QLatin1Char('\r'))) Line.chop(1);
         return Line;
     }
 
@@ -438,19 +412,16 @@ private:
         if (!Line.endsWith(QLatin1Char(']')))
             return Fail(Error, QStringLiteral("a key line without a closing bracket"));
         const QString Path = Line.mid(1, Line.size() - 2);
-        if (!Path.startsWith(FHiveName, Qt::CaseInsensitive)
-            || (Path.size() > FHiveName.size() && Path.at(FHiveName.size()) != QLatin1Char('\\')))
+        if (!Path.startsWith(FHiveName, Qt::CaseInsensitive) ||
+            (Path.size() > FHiveName.size() && Path.at(FHiveName.size()) != QLatin1Char('\\')))
             return Fail(Error, QStringLiteral("a key outside %1").arg(FHiveName));
         const QString Rest = Path.mid(FHiveName.size());
-        if (Rest == QLatin1String("\\"))
-            return Fail(Error, QStringLiteral("an empty key name"));
+        if (Rest == QLatin1String("\\")) return Fail(Error, QStringLiteral("an empty key name"));
         const std::optional<QStringList> Pieces = SplitKeyPath(Rest);
-        if (!Pieces)
-            return Fail(Error, QStringLiteral("an empty key name or a key nested too deeply"));
+        if (!Pieces) return Fail(Error, QStringLiteral("an empty key name or a key nested too deeply"));
         TNode* Node = &FRoot;
         for (const QString& Piece : *Pieces) {
-            if (!IsAllowedKeyName(Piece))
-                return Fail(Error, QStringLiteral("a key name that is not allowed"));
+            if (!IsAllowedKeyName(Piece)) return Fail(Error, QStringLiteral("a key name that is not allowed"));
             Node = Node->AddSub(Piece);
         }
         FCurrent = Node;
@@ -481,8 +452,7 @@ private:
                     }
                 }
             }
-            if (End < 0)
-                return Fail(Error, QStringLiteral("a value name without its closing quote and \"=\""));
+            if (End < 0) return Fail(Error, QStringLiteral("a value name without its closing quote and \"=\""));
             Name = Unescape(QStringView(Line).mid(1, End - 1));
             Pos = End + 1;
         } else {
@@ -508,12 +478,10 @@ private:
             bool Ok = !Digits.isEmpty() && Digits.size() <= 8;
             for (QChar C : Digits)
                 Ok = Ok && IsHexDigit(C);
-            if (!Ok)
-                return Fail(Error, QStringLiteral("a dword that is not 1 to 8 hexadecimal digits"));
+            if (!Ok) return Fail(Error, QStringLiteral("a dword that is not 1 to 8 hexadecimal digits"));
             Value = TRegistryValue::FromDWord(Name, Digits.toUInt(nullptr, 16));
         } else if (Data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-            if (!HexEntry(Data, Value, Error))
-                return false;
+            if (!HexEntry(Data, Value, Error)) return false;
         } else {
             return Fail(Error, QStringLiteral("a value of an unknown form"));
         }
@@ -533,8 +501,7 @@ private:
             bool Ok = Close > 0 && !Digits.isEmpty() && Digits.size() <= 8;
             for (QChar C : Digits)
                 Ok = Ok && IsHexDigit(C);
-            if (!Ok)
-                return Fail(Error, QStringLiteral("a hex(N) type that is not 1 to 8 hexadecimal digits"));
+            if (!Ok) return Fail(Error, QStringLiteral("a hex(N) type that is not 1 to 8 hexadecimal digits"));
             Value.Type = Digits.toUInt(nullptr, 16);
             Pos = Close + 1;
         }
@@ -543,8 +510,7 @@ private:
         QString Bytes = Data.mid(Pos + 1).trimmed();
         while (Bytes.endsWith(QLatin1Char('\\'))) {
             Bytes.chop(1);
-            if (!HasLine())
-                return Fail(Error, QStringLiteral("a hex value continued past the end of the file"));
+            if (!HasLine()) return Fail(Error, QStringLiteral("a hex value continued past the end of the file"));
             Bytes += TakeLine().trimmed();
         }
         const QStringList Tokens = Bytes.split(QLatin1Char(','));
@@ -552,13 +518,11 @@ private:
         Out.reserve(Tokens.size());
         for (qsizetype i = 0; i < Tokens.size(); ++i) {
             const QString Token = Tokens.at(i).trimmed();
-            if (Token.isEmpty() && (i == Tokens.size() - 1))
-                break; // "hex:" with no bytes, or a trailing comma
+            if (Token.isEmpty() && (i == Tokens.size() - 1)) break; // "hex:" with no bytes, or a trailing comma
             bool Ok = !Token.isEmpty() && Token.size() <= 2;
             for (QChar C : Token)
                 Ok = Ok && IsHexDigit(C);
-            if (!Ok)
-                return Fail(Error, QStringLiteral("a byte that is not one or two hexadecimal digits"));
+            if (!Ok) return Fail(Error, QStringLiteral("a byte that is not one or two hexadecimal digits"));
             Out.append(char(Token.toUInt(nullptr, 16)));
         }
         Value.Data = Out;
@@ -585,8 +549,7 @@ void AppendHexBytes(QString& Out, const QByteArray& Bytes)
         Out += QLatin1Char(Digits[B & 15]);
         if (i + 1 < Bytes.size()) {
             Out += QLatin1Char(',');
-            if (i > 0 && i % 25 == 0)
-                Out += QLatin1String("\\\r\n");
+            if (i > 0 && i % 25 == 0) Out += QLatin1String("\\\r\n");
         }
     }
 }
@@ -605,8 +568,8 @@ void AppendValue(QString& Out, const TRegistryValue& V)
         }
     }
     if (V.Type == RegistryType::DWord && V.Data.size() == 4) {
-        Out += QLatin1String("dword:") + QStringLiteral("%1").arg(V.AsDWord(), 8, 16, QLatin1Char('0')).toUpper()
-               + QLatin1String("\r\n");
+        Out += QLatin1String("dword:") + QStringLiteral("%1").arg(V.AsDWord(), 8, 16, QLatin1Char('0')).toUpper() +
+               QLatin1String("\r\n");
         return;
     }
     if (V.Type == RegistryType::Binary)
@@ -647,8 +610,7 @@ QByteArray TRegistryStore::Serialize(TRegistryHive Hive, const TRegistryKeyTree&
 // ---------------------------------------------------------------------------------------
 // The file, its lock and its in-memory copy
 
-class TRegistryStore::TImpl
-{
+class TRegistryStore::TImpl {
 public:
     TImpl(const QString& Directory, TRegistryHive Hive)
         : FDirectory(Directory)
@@ -659,8 +621,7 @@ public:
 
     ~TImpl()
     {
-        if (FLockFd >= 0)
-            ::close(FLockFd);
+        if (FLockFd >= 0) ::close(FLockFd);
     }
 
     // Takes the exclusive lock; false when the lock file cannot be made (then nothing is saved).
@@ -670,12 +631,10 @@ public:
             QDir().mkpath(FDirectory);
             const QByteArray LockName = QFile::encodeName(FFileName + QLatin1String(".lock"));
             FLockFd = ::open(LockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (FLockFd < 0)
-                return false;
+            if (FLockFd < 0) return false;
         }
         while (::flock(FLockFd, LOCK_EX) != 0) {
-            if (errno != EINTR)
-                return false;
+            if (errno != EINTR) return false;
         }
         FLocked = true;
         return true;
@@ -683,35 +642,30 @@ public:
 
     void Unlock()
     {
-        if (FLocked)
-            ::flock(FLockFd, LOCK_UN);
+        if (FLocked) ::flock(FLockFd, LOCK_UN);
         FLocked = false;
     }
 
     void Refresh()
     {
         const TStamp Now = StampOf(FFileName);
-        if (FLoaded && Now == FStamp)
-            return;
+        if (FLoaded && Now == FStamp) return;
         Load(Now);
     }
 
     bool Save()
     {
-        if (FBlocked || !FLocked)
-            return false;
+        if (FBlocked || !FLocked) return false;
         const QByteArray Bytes = Serialize(FHive, FRoot.Snapshot());
         const QString Temp = FFileName + QStringLiteral(".tmp-%1-%2").arg(::getpid()).arg(++FTempCounter);
         const QByteArray TempName = QFile::encodeName(Temp);
         const int Fd = ::open(TempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (Fd < 0)
-            return false;
+        if (Fd < 0) return false;
         bool Ok = true;
         qsizetype Done = 0;
         while (Ok && Done < Bytes.size()) {
             const ssize_t N = ::write(Fd, Bytes.constData() + Done, size_t(Bytes.size() - Done));
-            if (N < 0 && errno == EINTR)
-                continue;
+            if (N < 0 && errno == EINTR) continue;
             Ok = N > 0;
             Done += Ok ? N : 0;
         }
@@ -736,8 +690,7 @@ public:
     bool FLocked = false;
 
 private:
-    struct TStamp
-    {
+    struct TStamp {
         bool Exists = false;
         bool Regular = false;
         dev_t Dev = 0;
@@ -752,8 +705,7 @@ private:
     {
         TStamp S;
         struct stat St;
-        if (::stat(QFile::encodeName(FileName).constData(), &St) != 0)
-            return S;
+        if (::stat(QFile::encodeName(FileName).constData(), &St) != 0) return S;
         S.Exists = true;
         S.Regular = S_ISREG(St.st_mode);
         S.Dev = St.st_dev;
@@ -777,8 +729,7 @@ private:
         FBlocked = false;
         FStamp = Now;
         RemoveStaleTemporaries();
-        if (!Now.Exists)
-            return;
+        if (!Now.Exists) return;
         QString Reason;
         QFile File(FFileName);
         if (!Now.Regular) {
@@ -800,8 +751,7 @@ private:
             } else {
                 const QString Text = DecodeFileText(Bytes);
                 TParser Parser(Text, FHive, FRoot);
-                if (Parser.Run(Reason))
-                    return;
+                if (Parser.Run(Reason)) return;
             }
         }
         FRoot = TNode();
@@ -810,13 +760,13 @@ private:
 
     void SetAside(const QString& Reason)
     {
-        const QString Base = FFileName + QLatin1String(".corrupt-")
-                             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString Base = FFileName + QLatin1String(".corrupt-") +
+                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString Target = Base;
         for (int n = 2; QFileInfo::exists(Target) && n < 1000; ++n)
             Target = Base + QStringLiteral("-%1").arg(n);
-        if (FLocked && !QFileInfo::exists(Target)
-            && ::rename(QFile::encodeName(FFileName).constData(), QFile::encodeName(Target).constData()) == 0) {
+        if (FLocked && !QFileInfo::exists(Target) &&
+            ::rename(QFile::encodeName(FFileName).constData(), QFile::encodeName(Target).constData()) == 0) {
             Warn(QStringLiteral("Tessaly: the settings store \"%1\" cannot be parsed (%2); it was moved to \"%3\" "
                                 "and empty settings are used.")
                      .arg(FFileName, Reason, Target));
@@ -832,14 +782,12 @@ private:
     // Temporary files are live only while their writer holds the lock, which we now hold.
     void RemoveStaleTemporaries()
     {
-        if (!FLocked)
-            return;
+        if (!FLocked) return;
         // A plain prefix test: a name filter would compile a pattern on every start.
         const QString Prefix = QFileInfo(FFileName).fileName() + QLatin1String(".tmp-");
         QDir Dir(FDirectory);
         for (const QString& Name : Dir.entryList(QDir::Files | QDir::Hidden))
-            if (Name.startsWith(Prefix))
-                Dir.remove(Name);
+            if (Name.startsWith(Prefix)) Dir.remove(Name);
     }
 
     QString FDirectory;
@@ -857,8 +805,7 @@ private:
 namespace {
 
 // One operation: the process mutex and the file lock held, the in-memory copy current.
-class TSession
-{
+class TSession {
 public:
     TSession(QMutex& Mutex, TRegistryStore::TImpl& Impl)
         : FGuard(&Mutex)
@@ -874,8 +821,7 @@ public:
     // Saves a change; on failure the in-memory copy is dropped so it is read again.
     bool Commit()
     {
-        if (FImpl.Save())
-            return true;
+        if (FImpl.Save()) return true;
         FImpl.FLoaded = false;
         return false;
     }
@@ -897,8 +843,7 @@ TRegistryStores::~TRegistryStores() = default;
 QString TRegistryStores::DefaultDirectory()
 {
     QString Config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (Config.isEmpty() || !QDir::isAbsolutePath(Config))
-        Config = QDir::homePath() + QLatin1String("/.config");
+    if (Config.isEmpty() || !QDir::isAbsolutePath(Config)) Config = QDir::homePath() + QLatin1String("/.config");
     return Config + QLatin1String("/qel-registry");
 }
 
@@ -906,8 +851,7 @@ TRegistryStore& TRegistryStores::ForHive(TRegistryHive Hive)
 {
     QMutexLocker Guard(&FMutex);
     auto& Slot = FStores[Hive];
-    if (!Slot)
-        Slot = std::make_unique<TRegistryStore>(FDirectory, Hive);
+    if (!Slot) Slot = std::make_unique<TRegistryStore>(FDirectory, Hive);
     return *Slot;
 }
 
@@ -929,8 +873,7 @@ void TRegistryStore::Invalidate()
 bool TRegistryStore::KeyExists(const QString& Path)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return false;
+    if (!Pieces) return false;
     TSession S(FMutex, *FImpl);
     return FindNode(S.Root(), *Pieces) != nullptr;
 }
@@ -938,14 +881,11 @@ bool TRegistryStore::KeyExists(const QString& Path)
 bool TRegistryStore::CreateKey(const QString& Path)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return false;
+    if (!Pieces) return false;
     for (const QString& Piece : *Pieces)
-        if (!IsAllowedKeyName(Piece))
-            return false;
+        if (!IsAllowedKeyName(Piece)) return false;
     TSession S(FMutex, *FImpl);
-    if (FindNode(S.Root(), *Pieces))
-        return true;
+    if (FindNode(S.Root(), *Pieces)) return true;
     TNode* Node = &S.Root();
     for (const QString& Piece : *Pieces)
         Node = Node->AddSub(Piece);
@@ -955,26 +895,23 @@ bool TRegistryStore::CreateKey(const QString& Path)
 std::optional<TRegistryValue> TRegistryStore::ReadValue(const QString& Path, const QString& Name)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return std::nullopt;
+    if (!Pieces) return std::nullopt;
     TSession S(FMutex, *FImpl);
     const TNode* Node = FindNode(S.Root(), *Pieces);
     const TRegistryValue* Value = Node ? Node->FindValue(Name) : nullptr;
-    if (!Value)
-        return std::nullopt;
+    if (!Value) return std::nullopt;
     return *Value;
 }
 
 bool TRegistryStore::WriteValue(const QString& Path, const TRegistryValue& Value)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return false;
+    if (!Pieces) return false;
     TSession S(FMutex, *FImpl);
     TNode* Node = FindNode(S.Root(), *Pieces);
-    if (!Node)
-        return false;
-    if (const TRegistryValue* Old = Node->FindValue(Value.Name); Old && Old->Type == Value.Type && Old->Data == Value.Data)
+    if (!Node) return false;
+    if (const TRegistryValue* Old = Node->FindValue(Value.Name);
+        Old && Old->Type == Value.Type && Old->Data == Value.Data)
         return true;
     Node->SetValue(Value);
     return S.Commit();
@@ -983,12 +920,10 @@ bool TRegistryStore::WriteValue(const QString& Path, const TRegistryValue& Value
 std::optional<QStringList> TRegistryStore::ValueNames(const QString& Path)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return std::nullopt;
+    if (!Pieces) return std::nullopt;
     TSession S(FMutex, *FImpl);
     const TNode* Node = FindNode(S.Root(), *Pieces);
-    if (!Node)
-        return std::nullopt;
+    if (!Node) return std::nullopt;
     QStringList Names;
     for (const TRegistryValue& V : Node->Values)
         Names.append(V.Name);
@@ -998,12 +933,10 @@ std::optional<QStringList> TRegistryStore::ValueNames(const QString& Path)
 std::optional<QStringList> TRegistryStore::SubKeyNames(const QString& Path)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return std::nullopt;
+    if (!Pieces) return std::nullopt;
     TSession S(FMutex, *FImpl);
     const TNode* Node = FindNode(S.Root(), *Pieces);
-    if (!Node)
-        return std::nullopt;
+    if (!Node) return std::nullopt;
     QStringList Names;
     for (const auto& Sub : Node->SubKeys)
         Names.append(Sub->Name);
@@ -1013,43 +946,35 @@ std::optional<QStringList> TRegistryStore::SubKeyNames(const QString& Path)
 bool TRegistryStore::DeleteValue(const QString& Path, const QString& Name)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return false;
+    if (!Pieces) return false;
     TSession S(FMutex, *FImpl);
     TNode* Node = FindNode(S.Root(), *Pieces);
-    if (!Node || !Node->RemoveValue(Name))
-        return false;
+    if (!Node || !Node->RemoveValue(Name)) return false;
     return S.Commit();
 }
 
 bool TRegistryStore::DeleteKey(const QString& Path)
 {
     auto Pieces = SplitKeyPath(Path);
-    if (!Pieces || Pieces->isEmpty())
-        return false;
+    if (!Pieces || Pieces->isEmpty()) return false;
     const QString Last = Pieces->takeLast();
     TSession S(FMutex, *FImpl);
     TNode* Parent = FindNode(S.Root(), *Pieces);
-    if (!Parent || !Parent->RemoveSub(Last))
-        return false;
+    if (!Parent || !Parent->RemoveSub(Last)) return false;
     return S.Commit();
 }
 
 bool TRegistryStore::RenameValue(const QString& Path, const QString& OldName, const QString& NewName)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return false;
+    if (!Pieces) return false;
     TSession S(FMutex, *FImpl);
     TNode* Node = FindNode(S.Root(), *Pieces);
-    if (!Node)
-        return false;
+    if (!Node) return false;
     const auto Old = Node->ValueIndex.constFind(Fold(OldName));
-    if (Old == Node->ValueIndex.cend())
-        return false;
+    if (Old == Node->ValueIndex.cend()) return false;
     const auto Taken = Node->ValueIndex.constFind(Fold(NewName));
-    if (Taken != Node->ValueIndex.cend() && *Taken != *Old)
-        return false;
+    if (Taken != Node->ValueIndex.cend() && *Taken != *Old) return false;
     Node->Values[*Old].Name = NewName;
     Node->ReindexValues();
     return S.Commit();
@@ -1059,19 +984,15 @@ bool TRegistryStore::CopyKey(const QString& From, const QString& To)
 {
     const auto FromPieces = SplitKeyPath(From);
     const auto ToPieces = SplitKeyPath(To);
-    if (!FromPieces || !ToPieces)
-        return false;
+    if (!FromPieces || !ToPieces) return false;
     for (const QString& Piece : *ToPieces)
-        if (!IsAllowedKeyName(Piece))
-            return false;
+        if (!IsAllowedKeyName(Piece)) return false;
     TSession S(FMutex, *FImpl);
     const TNode* Source = FindNode(S.Root(), *FromPieces);
-    if (!Source)
-        return false;
+    if (!Source) return false;
     // Copy first, so that copying a key into its own subtree cannot recurse.
     const TRegistryKeyTree Tree = Source->Snapshot();
-    if (ToPieces->size() + TreeDepth(Tree) > MaxKeyDepth)
-        return false;
+    if (ToPieces->size() + TreeDepth(Tree) > MaxKeyDepth) return false;
     TNode* Target = &S.Root();
     for (const QString& Piece : *ToPieces)
         Target = Target->AddSub(Piece);
@@ -1085,12 +1006,10 @@ bool TRegistryStore::CopyKey(const QString& From, const QString& To)
 std::optional<TRegistryKeyTree> TRegistryStore::ReadTree(const QString& Path)
 {
     const auto Pieces = SplitKeyPath(Path);
-    if (!Pieces)
-        return std::nullopt;
+    if (!Pieces) return std::nullopt;
     TSession S(FMutex, *FImpl);
     const TNode* Node = FindNode(S.Root(), *Pieces);
-    if (!Node)
-        return std::nullopt;
+    if (!Node) return std::nullopt;
     return Node->Snapshot();
 }
 
@@ -1100,8 +1019,7 @@ std::optional<TRegistryKeyTree> TRegistryStore::ReadTree(const QString& Path)
 bool TRegistryKey::Open(TRegistryStore& Store, const QString& Path, bool Create, TRegistryAccess Access)
 {
     Close();
-    if (!(Create ? Store.CreateKey(Path) : Store.KeyExists(Path)))
-        return false;
+    if (!(Create ? Store.CreateKey(Path) : Store.KeyExists(Path))) return false;
     FStore = &Store;
     FPath = Path;
     FAccess = Access;
@@ -1131,30 +1049,26 @@ bool TRegistryKey::ValueExists(const QString& Name) const
 
 std::optional<TRegistryValue> TRegistryKey::Value(const QString& Name) const
 {
-    if (!CanRead())
-        return std::nullopt;
+    if (!CanRead()) return std::nullopt;
     return FStore->ReadValue(FPath, Name);
 }
 
 QStringList TRegistryKey::ValueNames() const
 {
-    if (!CanRead())
-        return {};
+    if (!CanRead()) return {};
     return FStore->ValueNames(FPath).value_or(QStringList{});
 }
 
 QStringList TRegistryKey::SubKeyNames() const
 {
-    if (!CanRead())
-        return {};
+    if (!CanRead()) return {};
     return FStore->SubKeyNames(FPath).value_or(QStringList{});
 }
 
 QString TRegistryKey::ReadString(const QString& Name) const
 {
     const std::optional<TRegistryValue> V = Value(Name);
-    if (!V)
-        return {};
+    if (!V) return {};
     if (V->Type != RegistryType::String && V->Type != RegistryType::ExpandString)
         throw ERegistryStore(QStringLiteral("Invalid data type for '%1'").arg(Name));
     return V->AsString();

@@ -40,8 +40,7 @@ constexpr quint32 QWord = 11;
 
 // A value as the registry holds it: strings are UTF-16LE with a terminating zero unit,
 // a DWORD is four little-endian bytes.
-struct TRegistryValue
-{
+struct TRegistryValue {
     QString Name;
     quint32 Type = RegistryType::None;
     QByteArray Data;
@@ -63,8 +62,7 @@ struct TRegistryValue
 QString RegistryHexBytes(const QByteArray& Bytes);
 
 // A copy of a key and everything beneath it.
-struct TRegistryKeyTree
-{
+struct TRegistryKeyTree {
     QString Name;
     QList<TRegistryValue> Values;
     QList<TRegistryKeyTree> SubKeys;
@@ -78,8 +76,7 @@ public:
     using ETextError::ETextError;
 };
 
-class TRegistryStore
-{
+class TRegistryStore {
 public:
     // Deepest key path accepted; deeper paths in a file make it unparseable, deeper keys cannot be created.
     static constexpr int MaxKeyDepth = 512;
@@ -131,8 +128,7 @@ private:
 // One settings folder with the store of each hive in it, each opened on first use. The
 // program's main() makes one for the user and hands it down, so every part of the program
 // works on the same in-memory copy of a hive; a test makes one per case over a temporary folder.
-class TRegistryStores
-{
+class TRegistryStores {
 public:
     explicit TRegistryStores(const QString& Directory);
     ~TRegistryStores();
@@ -156,8 +152,7 @@ private:
 // it) with an access mask, work, close. The key holds no lock between calls.
 enum class TRegistryAccess { AllAccess, Execute, Read, Write };
 
-class TRegistryKey
-{
+class TRegistryKey {
 public:
     TRegistryKey() = default;
     ~TRegistryKey() { Close(); }

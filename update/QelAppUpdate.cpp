@@ -48,8 +48,7 @@ TQelAppUpdateFont MakeFont(const QString& Family)
 
 // A fresh, empty file in the user's temporary folder, named "AU" and a random part; it is
 // deleted when the fetch that uses it is over, whatever the outcome.
-class TFetchFile
-{
+class TFetchFile {
 public:
     TFetchFile()
         : FFile(QDir::tempPath() + QLatin1String("/AUXXXXXX"))
@@ -69,8 +68,7 @@ private:
 QByteArray ReadBounded(const QString& FileName)
 {
     QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray();
+    if (!File.open(QIODevice::ReadOnly)) return QByteArray();
     return File.read(MaxSignedFileSize);
 }
 
@@ -94,13 +92,13 @@ QString SignatureFailureText(const QString& Source, const TQelAppUpdateNotifyBox
             .arg(Source)
             .arg(Limits.RequestSeconds);
     case TQelHttpFailure::Redirects:
-        return QStringLiteral("Its signature (%1) could not be fetched: the server redirected the request too many times.")
+        return QStringLiteral(
+                   "Its signature (%1) could not be fetched: the server redirected the request too many times.")
             .arg(Source);
     case TQelHttpFailure::TooLarge:
         return QStringLiteral("Its signature (%1) is larger than 1 MiB.").arg(Source);
     default:
-        if (Failure.Reason.isEmpty())
-            return QStringLiteral("Its signature (%1) was not found.").arg(Source);
+        if (Failure.Reason.isEmpty()) return QStringLiteral("Its signature (%1) was not found.").arg(Source);
         return QStringLiteral("Its signature (%1) could not be fetched: %2.").arg(Source, Failure.Reason);
     }
 }
@@ -128,14 +126,12 @@ TQelAppUpdate::~TQelAppUpdate() = default;
 
 void TQelAppUpdate::SetFont(const TQelAppUpdateFont& Value)
 {
-    if (&Value != &FFont)
-        FFont = Value;
+    if (&Value != &FFont) FFont = Value;
 }
 
 void TQelAppUpdate::SetFontReadme(const TQelAppUpdateFont& Value)
 {
-    if (&Value != &FFontReadme)
-        FFontReadme = Value;
+    if (&Value != &FFontReadme) FFontReadme = Value;
 }
 
 QString TQelAppUpdate::DefaultUpdateFileURL()
@@ -198,8 +194,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
     if (!FUpdateFileURL.isEmpty()) {
         TFetchFile Descriptor;
         Fetched = Box->FetchSource(FUpdateFileURL, Descriptor.FileName());
-        if (Checking.Cancelled() || UpdatesAbandoned())
-            return false;
+        if (Checking.Cancelled() || UpdatesAbandoned()) return false;
         const bool TooLarge = !Fetched && Box->LastFetchFailure().Kind == TQelHttpFailure::TooLarge;
         // With the maker's key built in, the digest that guards the setup file is believed only
         // when the maker signed it: the server alone cannot then choose what runs.
@@ -207,8 +202,7 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
             TFetchFile Signature;
             const bool SignatureFetched =
                 !TooLarge && Box->FetchSource(SignatureSource(FUpdateFileURL), Signature.FileName());
-            if (Checking.Cancelled() || UpdatesAbandoned())
-                return false;
+            if (Checking.Cancelled() || UpdatesAbandoned()) return false;
             QString Problem;
             if (TooLarge)
                 Problem = QStringLiteral("It is larger than 1 MiB, more than a signed descriptor may be.");
@@ -235,25 +229,21 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
             Box->SHA256Hash = Entry.SHA256Hash;
             Box->Version = Entry.Version;
         }
-        if (Box->UpdatePageURL.isEmpty())
-            Box->UpdatePageURL = FUpdatePageURL;
+        if (Box->UpdatePageURL.isEmpty()) Box->UpdatePageURL = FUpdatePageURL;
     }
 
     if (!Box->ReadmeFileURL.isEmpty()) {
         TFetchFile Readme;
         Fetched = Box->FetchSource(Box->ReadmeFileURL, Readme.FileName());
-        if (Checking.Cancelled() || UpdatesAbandoned())
-            return false;
+        if (Checking.Cancelled() || UpdatesAbandoned()) return false;
         // A readme too long is shown up to where it was cut off.
-        if (Fetched || Box->LastFetchFailure().Kind == TQelHttpFailure::TooLarge)
-            Box->LoadReadme(Readme.FileName());
+        if (Fetched || Box->LastFetchFailure().Kind == TQelHttpFailure::TooLarge) Box->LoadReadme(Readme.FileName());
     }
     Checking.Finish();
 
     Box->DownloadButton->setEnabled(!Box->DownloadFileURL.isEmpty() && Box->HashType != htNone);
 
-    if (UpdatesAbandoned())
-        return false;
+    if (UpdatesAbandoned()) return false;
     if (IsNewerVersion(FVersion, Box->Version)) {
         FServices.Prompts.RunModal(*Box);
         return true;
@@ -266,8 +256,8 @@ bool TQelAppUpdate::Execute(bool NoMessageDlg)
                                TQelMsgDlgButtons::mbOK);
         } else if (Dialogs.MessageDlg(QStringLiteral("There are no advertised versions available.\r"
                                                      "Do you want to open the update web page?"),
-                                      TQelMsgDlgType::mtConfirmation, TQelMsgDlgButtons::mbYesNo)
-                   == TQelModalResult::mrYes) {
+                                      TQelMsgDlgType::mtConfirmation,
+                                      TQelMsgDlgButtons::mbYesNo) == TQelModalResult::mrYes) {
             FServices.Prompts.OpenDocument(Box->UpdatePageURL);
         }
     }

@@ -11,8 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-class TQelAppUpdate : public QObject
-{
+class TQelAppUpdate : public QObject {
     Q_OBJECT
 
 public:

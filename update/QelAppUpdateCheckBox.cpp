@@ -37,8 +37,7 @@ TQelAppUpdateCheckBox::TQelAppUpdateCheckBox(QWidget* AOwner)
 
     connect(CancelButton, &QPushButton::clicked, this, &TQelAppUpdateCheckBox::CancelButtonClick);
     connect(FShowTimer, &QTimer::timeout, this, [this] {
-        if (!FCancelled)
-            show();
+        if (!FCancelled) show();
     });
 }
 
@@ -58,8 +57,7 @@ void TQelAppUpdateCheckBox::Finish()
 
 void TQelAppUpdateCheckBox::CancelButtonClick()
 {
-    if (FCancelled)
-        return;
+    if (FCancelled) return;
     FCancelled = true;
     CancelButton->setEnabled(false);
     StatusLabel->setText(QStringLiteral("Cancelling..."));
@@ -70,6 +68,5 @@ void TQelAppUpdateCheckBox::reject()
 {
     CancelButtonClick();
     // The program is ending: the box must not hold it.
-    if (QelAppUpdate::UpdatesAbandoned())
-        hide();
+    if (QelAppUpdate::UpdatesAbandoned()) hide();
 }

@@ -9,8 +9,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-class TQelAppUpdateCheckBox : public QDialog
-{
+class TQelAppUpdateCheckBox : public QDialog {
     Q_OBJECT
 
 public:

@@ -128,8 +128,8 @@ qint64 TQelAppUpdateDownloadBox::ElapsedSeconds() const
 void TQelAppUpdateDownloadBox::ShowTransfer(qint64 Received)
 {
     const QString Percent = QString::number(QelAppUpdate::PercentOf(Received, FMaximum)) + QLatin1Char('%');
-    TransferLabel->setText(SizeText(Received) + QLatin1String(" of ") + SizeText(FMaximum) + QLatin1String(" (")
-                           + Percent + QLatin1Char(')'));
+    TransferLabel->setText(SizeText(Received) + QLatin1String(" of ") + SizeText(FMaximum) + QLatin1String(" (") +
+                           Percent + QLatin1Char(')'));
     ProgressBar1->setFormat(Percent);
 }
 
@@ -166,8 +166,7 @@ void TQelAppUpdateDownloadBox::ShowTimes(qint64 Seconds)
 void TQelAppUpdateDownloadBox::CancelButtonClick()
 {
     // The command asks, ends the transfer and says that the update was not completed.
-    if (CancelButton->isEnabled() && FCommand)
-        FCommand->RequestCancel();
+    if (CancelButton->isEnabled() && FCommand) FCommand->RequestCancel();
 }
 
 void TQelAppUpdateDownloadBox::reject()

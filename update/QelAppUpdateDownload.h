@@ -20,8 +20,7 @@ class TUpdateDownload;
 }
 
 // The box's own formatting settings: times read "hh:nn:ss" whatever the user's locale.
-struct TQelFormatSettings
-{
+struct TQelFormatSettings {
     QChar DateSeparator = QLatin1Char('-');
     QChar TimeSeparator = QLatin1Char(':');
     QString ShortDateFormat = QStringLiteral("yyyy-mm-dd");
@@ -29,8 +28,7 @@ struct TQelFormatSettings
     QChar ThousandSeparator = QLatin1Char(' ');
 };
 
-class TQelAppUpdateDownloadBox : public QDialog
-{
+class TQelAppUpdateDownloadBox : public QDialog {
     Q_OBJECT
 
 public:

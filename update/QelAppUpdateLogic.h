@@ -17,8 +17,7 @@ enum THashType { htNone, htMD5, htSHA1, htSHA256 };
 
 // Time limits of the update requests, so that no server, however it answers, holds a check
 // or a download for ever.
-struct TUpdateLimits
-{
+struct TUpdateLimits {
     // The descriptor, its signature, the readme and the size query each end after this many
     // seconds in all: they are small, and a check must not hang on a server that trickles them.
     int RequestSeconds = 30;
@@ -67,8 +66,7 @@ QStringList ReadProfileStrings(const QString& FileName, const QString& Section, 
 constexpr qsizetype MaxProfileValueLength = 2047;
 
 // A product's entry in the update descriptor, each "64" key preferred to the plain one.
-struct TUpdateEntry
-{
+struct TUpdateEntry {
     QString DownloadFileURL;
     QString ReadmeFileURL;
     QString UpdatePageURL;

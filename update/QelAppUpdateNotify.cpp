@@ -34,8 +34,7 @@ void PrepareSmallRequest(TQelHttpCli* Client, const TUpdateLimits& Limits)
 } // namespace
 
 // The download box as the download command shows it.
-class TQelAppUpdateNotifyBox::TDownloadView final : public IUpdateDownloadView
-{
+class TQelAppUpdateNotifyBox::TDownloadView final : public IUpdateDownloadView {
 public:
     TDownloadView(TQelAppUpdateDownloadBox& Box, bool& ClosingForUpdate)
         : FBox(Box)
@@ -180,7 +179,8 @@ bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& T
             ReadmeMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             ReadmeMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             ReadmeMemo->clear();
-            ReadmeMemo->appendPlainText(QStringLiteral("Failed: %1 %2").arg(Client->StatusCode()).arg(Client->ReasonPhrase()));
+            ReadmeMemo->appendPlainText(
+                QStringLiteral("Failed: %1 %2").arg(Client->StatusCode()).arg(Client->ReasonPhrase()));
             Fetched = false;
         }
         Client->SetRcvdStream(nullptr);
@@ -190,8 +190,7 @@ bool TQelAppUpdateNotifyBox::FetchSource(const QString& Source, const QString& T
     if (IsUncSource(Source)) {
         bool TooLarge = false;
         const bool Copied = CopySourceFile(Source, Target, MaxSize, &TooLarge);
-        if (!Copied)
-            FLastFetchFailure.Kind = TooLarge ? TQelHttpFailure::TooLarge : TQelHttpFailure::Other;
+        if (!Copied) FLastFetchFailure.Kind = TooLarge ? TQelHttpFailure::TooLarge : TQelHttpFailure::Other;
         return Copied;
     }
     FLastFetchFailure.Kind = TQelHttpFailure::Other;
@@ -207,8 +206,7 @@ void TQelAppUpdateNotifyBox::LoadReadme(const QString& FileName)
         QString Line;
         bool First = true;
         while (Text.size() < MaxReadmeLength && Reader.ReadLine(Line)) {
-            if (!First)
-                Text += QLatin1Char('\n');
+            if (!First) Text += QLatin1Char('\n');
             Text += Line.left(MaxReadmeLength - Text.size());
             First = false;
         }
@@ -229,8 +227,7 @@ void TQelAppUpdateNotifyBox::reject()
 {
     // Escape is the OK button; while a download runs the box stays, until a verified one
     // closes every window to start the update or the program is ending.
-    if (!FDownloading || FClosingForUpdate || UpdatesAbandoned())
-        done(QDialog::Accepted);
+    if (!FDownloading || FClosingForUpdate || UpdatesAbandoned()) done(QDialog::Accepted);
 }
 
 void TQelAppUpdateNotifyBox::DownloadButtonClick()

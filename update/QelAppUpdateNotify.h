@@ -18,14 +18,12 @@ class TQelAppUpdateDownloadBox;
 class TQelHttpCli;
 
 // A font with its colour, as the update boxes take it.
-struct TQelAppUpdateFont
-{
+struct TQelAppUpdateFont {
     QFont Font;
     QColor Color;
 };
 
-class TQelAppUpdateNotifyBox : public QDialog
-{
+class TQelAppUpdateNotifyBox : public QDialog {
     Q_OBJECT
 
 public:
@@ -59,8 +57,7 @@ public:
     QString SourceFileName(const QString& Source);
 
     // Why the last FetchSource failed. A share's file that cannot be read is Other without a reason.
-    struct TFetchFailure
-    {
+    struct TFetchFailure {
         TQelHttpFailure Kind = TQelHttpFailure::None;
         int Status = 0;
         QString Reason;

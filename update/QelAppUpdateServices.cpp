@@ -37,8 +37,7 @@ TQelModalResult TQelPromptsOverUpdateBoxes::MessageDlg(const QString& Msg, TQelM
         Front = &FNotify;
     if (!Front) return FInner.MessageDlg(Msg, DlgType, Buttons);
     FInner.SetDialogParent(Front);
-    struct TRestore
-    {
+    struct TRestore {
         IQelWidgetPrompts& Prompts;
         QWidget* Owner;
         ~TRestore() { Prompts.SetDialogParent(Owner); }

@@ -12,8 +12,7 @@
 class TQelAppUpdateNotifyBox;
 
 // The two together; both must outlive the checker and its boxes.
-struct TQelAppUpdateServices
-{
+struct TQelAppUpdateServices {
     // The boxes' messages and questions, the update web page opened and the boxes shown modally.
     IQelWidgetPrompts& Prompts;
     TQelUpdateLauncher& Launcher;
@@ -31,8 +30,7 @@ public:
 // The prompts of a download: its messages and questions stand over the update box in front (the
 // download box, else the "New Version Available" box), so that they never bring the main window
 // over the boxes they are about. Afterwards message boxes sit over Owner again.
-class TQelPromptsOverUpdateBoxes final : public IQelPrompts
-{
+class TQelPromptsOverUpdateBoxes final : public IQelPrompts {
 public:
     TQelPromptsOverUpdateBoxes(IQelWidgetPrompts& Inner, TQelAppUpdateNotifyBox& Notify, QWidget* Owner)
         : FInner(Inner)

@@ -39,8 +39,7 @@ void GlobalInit()
 
 // Everything a worker thread touches. Settings are copied in before the thread starts and
 // results read after it has been joined; only the counters and the abort flag are shared live.
-struct TQelHttpCli::TTransfer
-{
+struct TQelHttpCli::TTransfer {
     std::string Url;
     std::string Proxy;
     long ProxyPort = 0;
@@ -92,8 +91,7 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* User)
     }
     T->Received += qint64(Length);
     // One pending notification at a time: the handler reads the latest count anyway.
-    if (!T->DocDataPending.exchange(true))
-        T->PostDocData();
+    if (!T->DocDataPending.exchange(true)) T->PostDocData();
     return Over ? 0 : Length;
 }
 
@@ -109,9 +107,8 @@ size_t ReadHeader(char* Data, size_t Size, size_t Count, void* User)
         const auto FirstBlank = Line.find(' ');
         if (FirstBlank != std::string::npos) {
             const auto SecondBlank = Line.find(' ', FirstBlank + 1);
-            const std::string Code = Line.substr(FirstBlank + 1, SecondBlank == std::string::npos
-                                                                      ? std::string::npos
-                                                                      : SecondBlank - FirstBlank - 1);
+            const std::string Code = Line.substr(
+                FirstBlank + 1, SecondBlank == std::string::npos ? std::string::npos : SecondBlank - FirstBlank - 1);
             T->Status = std::strtol(Code.c_str(), nullptr, 10);
             T->Reason = SecondBlank == std::string::npos ? std::string() : Line.substr(SecondBlank + 1, 512);
         }
@@ -183,8 +180,7 @@ void RunTransfer(TTransfer& T)
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(Curl, CURLOPT_SSL_CTX_FUNCTION, PrepareSslContext);
     curl_easy_setopt(Curl, CURLOPT_SSL_CTX_DATA, &T);
-    if (T.HeadOnly)
-        curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
+    if (T.HeadOnly) curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &T);
     curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -195,8 +191,7 @@ void RunTransfer(TTransfer& T)
 
     T.Result = curl_easy_perform(Curl);
     curl_off_t Length = -1;
-    if (curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) == CURLE_OK)
-        T.ContentLength = Length;
+    if (curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) == CURLE_OK) T.ContentLength = Length;
     curl_easy_getinfo(Curl, CURLINFO_TOTAL_TIME_T, &T.TotalMicroseconds);
     curl_slist_free_all(Headers);
     curl_easy_cleanup(Curl);
@@ -209,25 +204,20 @@ QString TransferFailureText(const TTransfer& T)
         return QStringLiteral("Request aborted");
     case CURLE_OPERATION_TIMEDOUT:
         // Data that kept coming, too slowly, before the whole-request limit was reached.
-        if (T.MinSpeed > 1 && T.Received > 0
-            && (T.MaxDuration <= 0 || T.TotalMicroseconds < curl_off_t(T.MaxDuration) * 1000000 - 500000))
-            return QStringLiteral("Transfer too slow (less than %1 bytes/s for %2 s)")
-                .arg(T.MinSpeed)
-                .arg(T.Timeout);
+        if (T.MinSpeed > 1 && T.Received > 0 &&
+            (T.MaxDuration <= 0 || T.TotalMicroseconds < curl_off_t(T.MaxDuration) * 1000000 - 500000))
+            return QStringLiteral("Transfer too slow (less than %1 bytes/s for %2 s)").arg(T.MinSpeed).arg(T.Timeout);
         return QStringLiteral("Timeout");
     case CURLE_TOO_MANY_REDIRECTS:
         return QStringLiteral("Too many redirections");
     case CURLE_WRITE_ERROR:
-        if (T.TooLarge)
-            return QStringLiteral("Answer larger than %1 bytes").arg(T.MaxBodySize);
-        if (T.WriteFailed)
-            return QStringLiteral("Cannot write the received data");
+        if (T.TooLarge) return QStringLiteral("Answer larger than %1 bytes").arg(T.MaxBodySize);
+        if (T.WriteFailed) return QStringLiteral("Cannot write the received data");
         break;
     default:
         break;
     }
-    if (T.ErrorBuffer[0] != '\0')
-        return QString::fromUtf8(T.ErrorBuffer).trimmed();
+    if (T.ErrorBuffer[0] != '\0') return QString::fromUtf8(T.ErrorBuffer).trimmed();
     return QString::fromUtf8(curl_easy_strerror(T.Result));
 }
 
@@ -303,8 +293,7 @@ void TQelHttpCli::Head()
 
 void TQelHttpCli::Abort()
 {
-    if (FTransfer)
-        FTransfer->AbortRequested = true;
+    if (FTransfer) FTransfer->AbortRequested = true;
 }
 
 void TQelHttpCli::Close()
@@ -314,8 +303,7 @@ void TQelHttpCli::Close()
 
 void TQelHttpCli::Perform(bool HeadOnly)
 {
-    if (FTransfer)
-        throw EHttpRequestError("A request is already running");
+    if (FTransfer) throw EHttpRequestError("A request is already running");
 
     FStatusCode = 0;
     FReasonPhrase.clear();
@@ -354,24 +342,28 @@ void TQelHttpCli::Perform(bool HeadOnly)
     QPointer<TQelHttpCli> Self(this);
     TTransfer* Raw = T.get();
     T->PostDocData = [&Receiver, Raw, Self] {
-        QMetaObject::invokeMethod(&Receiver, [Raw, Self] {
-            Raw->DocDataPending = false;
-            if (Self && Self->OnDocData)
-                Self->OnDocData();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &Receiver,
+            [Raw, Self] {
+                Raw->DocDataPending = false;
+                if (Self && Self->OnDocData) Self->OnDocData();
+            },
+            Qt::QueuedConnection);
     };
 
     FTransfer = T;
     std::thread Worker([T, &Receiver, &Loop, &Finished] {
         RunTransfer(*T);
-        QMetaObject::invokeMethod(&Receiver, [&Loop, &Finished] {
-            Finished = true;
-            Loop.quit();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &Receiver,
+            [&Loop, &Finished] {
+                Finished = true;
+                Loop.quit();
+            },
+            Qt::QueuedConnection);
     });
     Loop.exec();
-    if (!Finished)
-        T->AbortRequested = true; // the application is quitting every event loop
+    if (!Finished) T->AbortRequested = true; // the application is quitting every event loop
     Worker.join();
 
     if (!Self) // destroyed by a handler while the request ran; nothing left to report to
@@ -383,8 +375,7 @@ void TQelHttpCli::Perform(bool HeadOnly)
     FReasonPhrase = QString::fromLatin1(T->Reason.c_str());
 
     if (T->Result != CURLE_OK || !Finished) {
-        if (!Finished)
-            T->Result = CURLE_ABORTED_BY_CALLBACK;
+        if (!Finished) T->Result = CURLE_ABORTED_BY_CALLBACK;
         // The transfer itself failed: there is no answer whose status could describe it.
         FStatusCode = 0;
         FReasonPhrase = TransferFailureText(*T);

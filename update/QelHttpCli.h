@@ -15,8 +15,7 @@ class QIODevice;
 // A request that failed: connection or transfer failure, abort, time-out, or an answer
 // with a status of 400 or more other than 401 and 407. StatusCode and ReasonPhrase of the
 // client describe it.
-class EHttpRequestError : public ETessalyError
-{
+class EHttpRequestError : public ETessalyError {
 public:
     using ETessalyError::ETessalyError;
 };
@@ -24,8 +23,7 @@ public:
 // How a failed request failed, for texts that name the cause.
 enum class TQelHttpFailure { None, Status, Timeout, Redirects, TooLarge, Aborted, Other };
 
-class TQelHttpCli : public QObject
-{
+class TQelHttpCli : public QObject {
     Q_OBJECT
 
 public:

@@ -32,7 +32,8 @@ private:
 int OpenForReading(const QString& FileName);
 
 // Fills Buffer with up to Capacity bytes: the count read (0 at the end; a FIFO ends once a writer
-// has come and gone) or -1 on an error or once Stop is set while waiting for a pipe. Checks Stop every WaitSliceMs while waiting.
+// has come and gone) or -1 on an error or once Stop is set while waiting for a pipe. Checks Stop every WaitSliceMs
+// while waiting.
 std::int64_t ReadSome(int Fd, std::uint8_t* Buffer, std::size_t Capacity, const std::atomic<bool>& Stop);
 
 constexpr int WaitSliceMs = 100;

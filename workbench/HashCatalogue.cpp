@@ -16,14 +16,12 @@
 
 namespace {
 
-template <class TEngine>
-std::unique_ptr<TDigestEngine> Make()
+template <class TEngine> std::unique_ptr<TDigestEngine> Make()
 {
     return std::make_unique<TEngine>();
 }
 
-template <class TEngine>
-class TDigestConsumer final : public THashConsumer {
+template <class TEngine> class TDigestConsumer final : public THashConsumer {
 public:
     void Init() override { fEngine.Init(); }
     void Update(const std::uint8_t* Data, std::size_t Length) override
@@ -42,8 +40,7 @@ private:
     TEngine fEngine;
 };
 
-template <class TSum, class TValue, int Digits>
-class TChecksumConsumer final : public THashConsumer {
+template <class TSum, class TValue, int Digits> class TChecksumConsumer final : public THashConsumer {
 public:
     void Init() override { fSum.HashStart(fRunning); }
     void Update(const std::uint8_t* Data, std::size_t Length) override { fSum.HashBlock(fRunning, Data, Length); }
@@ -58,13 +55,15 @@ private:
     TValue fRunning = 0;
 };
 
-template <class TConsumer>
-std::unique_ptr<THashConsumer> Consumer()
+template <class TConsumer> std::unique_ptr<THashConsumer> Consumer()
 {
     return std::make_unique<TConsumer>();
 }
 
-bool IsValidType(THashType HashType) { return HashType >= 0 && HashType < HashTypeCount; }
+bool IsValidType(THashType HashType)
+{
+    return HashType >= 0 && HashType < HashTypeCount;
+}
 
 } // namespace
 
@@ -104,7 +103,8 @@ THashType GetHashTypeFromFileName(const QString& FileName)
     // Each type's extension made once: folder listings ask this of every name.
     static const auto extensions = [] {
         std::array<QString, HashTypeCount> made;
-        for (const THashTypeInfo& info : HashCatalogue()) made[info.Type] = HashFileExtension(info.Type);
+        for (const THashTypeInfo& info : HashCatalogue())
+            made[info.Type] = HashFileExtension(info.Type);
         return made;
     }();
     const QString extension = FileNameExtension(FileName).toLower();

@@ -14,9 +14,11 @@ using filereading::OpenForReading;
 using filereading::ReadSome;
 using filereading::TFileDescriptor;
 
-THashComputer::THashComputer(int Threads) : fPipeline(Threads)
+THashComputer::THashComputer(int Threads)
+    : fPipeline(Threads)
 {
-    for (const THashTypeInfo& info : HashCatalogue()) fConsumers[info.Type] = info.CreateConsumer();
+    for (const THashTypeInfo& info : HashCatalogue())
+        fConsumers[info.Type] = info.CreateConsumer();
 }
 
 void THashComputer::InitSelected(const TIsSelected& IsSelected)
@@ -37,7 +39,8 @@ const std::array<double, HashTypeCount>& THashComputer::MeasuredCosts()
         // uses, on a buffer of the size the run feeds.
         constexpr std::size_t Length = 64 * 1024;
         std::vector<std::uint8_t> buffer(Length);
-        for (std::size_t i = 0; i < Length; ++i) buffer[i] = static_cast<std::uint8_t>(i * 131 + i / 257);
+        for (std::size_t i = 0; i < Length; ++i)
+            buffer[i] = static_cast<std::uint8_t>(i * 131 + i / 257);
         std::array<double, HashTypeCount> measured{};
         for (const THashTypeInfo& info : HashCatalogue()) {
             const std::unique_ptr<THashConsumer> consumer = info.CreateConsumer();
@@ -47,9 +50,9 @@ const std::array<double, HashTypeCount>& THashComputer::MeasuredCosts()
             for (int round = 0; round < 3; ++round) {
                 const auto start = std::chrono::steady_clock::now();
                 consumer->Update(buffer.data(), Length);
-                const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                             std::chrono::steady_clock::now() - start)
-                                             .count());
+                const double ns = double(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                        .count());
                 if (round == 0 || ns < best) best = ns;
             }
             // Never zero, so that every consumer weighs something in the share-out.
@@ -71,7 +74,8 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
         const std::int64_t size = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;
 
         std::array<bool, HashTypeCount> chosen{};
-        for (const THashTypeInfo& info : HashCatalogue()) chosen[info.Type] = IsSelected(info.Type);
+        for (const THashTypeInfo& info : HashCatalogue())
+            chosen[info.Type] = IsSelected(info.Type);
         // A FIFO or device may run long too.
         const bool measure = std::count(chosen.begin(), chosen.end(), true) > 1 && fPipeline.Threads() > 1 &&
                              (size < 0 || size > MeasureCostsAbove);
@@ -83,11 +87,10 @@ THashComputer::TOutcome THashComputer::ReadAndFinish(const QString& FileName, co
                                  measure ? MeasuredCosts()[info.Type] : 1.0});
         }
 
-        const TOutcome outcome = fPipeline.Run(
-            [fd](std::uint8_t* buffer, std::size_t capacity, const std::atomic<bool>& stop) {
-                return ReadSome(fd, buffer, capacity, stop);
-            },
-            consumers, Progress, size);
+        const TOutcome outcome =
+            fPipeline.Run([fd](std::uint8_t* buffer, std::size_t capacity,
+                               const std::atomic<bool>& stop) { return ReadSome(fd, buffer, capacity, stop); },
+                          consumers, Progress, size);
         if (outcome != TOutcome::Finished) return outcome;
 
         for (const THashTypeInfo& info : HashCatalogue()) {

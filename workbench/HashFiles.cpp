@@ -39,13 +39,15 @@ QString LoadJoinedText(const QString& FileName)
     if (!IsRegularFile(FileName)) return text;
     TQelTextLineReader reader(FileName, QelBytesForCharacters(MaxTextLength));
     QString line;
-    while (text.size() < MaxTextLength && reader.ReadLine(line)) text += line;
+    while (text.size() < MaxTextLength && reader.ReadLine(line))
+        text += line;
     text.truncate(MaxTextLength);
     return text;
 }
 
 TCompanionFinder::TCompanionFinder(const QString& DataFile, std::shared_ptr<const TFolderNames> Names)
-    : fDataFile(DataFile), fFolderNames(Names ? std::move(Names) : std::make_shared<TFolderNames>(FolderOf(DataFile)))
+    : fDataFile(DataFile)
+    , fFolderNames(Names ? std::move(Names) : std::make_shared<TFolderNames>(FolderOf(DataFile)))
 {
 }
 
@@ -79,8 +81,10 @@ namespace {
 QString TrimSpaces(const QString& Text, bool Trailing)
 {
     qsizetype begin = 0, end = Text.size();
-    while (begin < end && Text[begin] == QLatin1Char(' ')) ++begin;
-    while (Trailing && end > begin && Text[end - 1] == QLatin1Char(' ')) --end;
+    while (begin < end && Text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (Trailing && end > begin && Text[end - 1] == QLatin1Char(' '))
+        --end;
     return Text.mid(begin, end - begin);
 }
 
@@ -92,7 +96,8 @@ QString HashFromText(const QString& Text, qsizetype HashLength)
     // taken for the "TYPE (NAME) = HASH" form.
     if (HashLength > 0 && Text.size() > HashLength && Text[HashLength] == u' ') {
         const QStringView hash = QStringView(Text).left(HashLength);
-        if (std::all_of(hash.begin(), hash.end(), [](QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); }))
+        if (std::all_of(hash.begin(), hash.end(),
+                        [](QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); }))
             return hash.toString();
     }
     if (const qsizetype eq = Text.indexOf(QLatin1Char('=')); eq >= 0) return TrimSpaces(Text.mid(eq + 1), true);
@@ -108,7 +113,10 @@ QString FileNameFromText(const QString& Text, const QString& HashFileFolder)
     return name.contains(QLatin1Char('/')) ? name : HashFileFolder + name;
 }
 
-TFolderNames::TFolderNames(QString Folder) : fFolder(std::move(Folder)) {}
+TFolderNames::TFolderNames(QString Folder)
+    : fFolder(std::move(Folder))
+{
+}
 
 QStringList TFolderNames::Select(const std::function<bool(const QString&)>& Wanted) const
 {
@@ -119,7 +127,8 @@ QStringList TFolderNames::Select(const std::function<bool(const QString&)>& Want
         for (filenames::TFolderEntry& entry : entries)
             if (entry.Type != DT_DIR) fEntries->push_back({std::move(entry.Name), entry.Type == DT_REG});
     }
-    const QString prefix = fFolder.isEmpty() || fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
+    const QString prefix =
+        fFolder.isEmpty() || fFolder.endsWith(QLatin1Char('/')) ? fFolder : fFolder + QLatin1Char('/');
     QStringList names;
     for (const TEntry& entry : *fEntries) {
         if (!Wanted(entry.Name)) continue;
@@ -169,7 +178,8 @@ qsizetype ExtensionStart(const QString& Path)
 QString BackupFileName(const QString& FileName)
 {
     const qsizetype dot = ExtensionStart(FileName);
-    return dot < 0 ? FileName + QStringLiteral(".~") : FileName.left(dot) + QStringLiteral(".~") + FileName.mid(dot + 1);
+    return dot < 0 ? FileName + QStringLiteral(".~")
+                   : FileName.left(dot) + QStringLiteral(".~") + FileName.mid(dot + 1);
 }
 
 QString WithoutExtension(const QString& Path)

@@ -59,7 +59,10 @@ THashPipeline::THashPipeline(int Threads)
     if (!fRing) throw std::bad_alloc();
 }
 
-void THashPipeline::TFreeRing::operator()(std::uint8_t* Ring) const { std::free(Ring); }
+void THashPipeline::TFreeRing::operator()(std::uint8_t* Ring) const
+{
+    std::free(Ring);
+}
 
 THashPipeline::~THashPipeline() = default;
 

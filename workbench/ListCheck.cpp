@@ -300,7 +300,8 @@ bool TListChecker::Run(const QString& ListFile, const TSource& Source, const TEn
         if (sourceDone && reported == fed) break;
         // Progress, and with it a cancel, comes round even while results keep coming.
         TSlot& first = ring[reported % Window];
-        if (!fReportAsFinished && reported < fed && first.Result && std::chrono::steady_clock::now() - lastProgress < interval) {
+        if (!fReportAsFinished && reported < fed && first.Result &&
+            std::chrono::steady_clock::now() - lastProgress < interval) {
             const TEntryResult result = std::move(*first.Result);
             first.Result.reset();
             held.unlock();

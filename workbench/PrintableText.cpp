@@ -23,11 +23,20 @@ QString Escaped(const QString& Text, bool KeepLayout)
             continue;
         }
         switch (c) {
-        case u'\\': out += QLatin1String("\\\\"); continue;
-        case u'\t': out += QLatin1String("\\t"); continue;
-        case u'\n': out += QLatin1String("\\n"); continue;
-        case u'\r': out += QLatin1String("\\r"); continue;
-        default: break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            continue;
+        case u'\t':
+            out += QLatin1String("\\t");
+            continue;
+        case u'\n':
+            out += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            out += QLatin1String("\\r");
+            continue;
+        default:
+            break;
         }
         const bool paired = ch.isLowSurrogate() && i > 0 && Text[i - 1].isHighSurrogate();
         if (const int byte = filenames::EscapedByte(c); byte >= 0 && !paired)

@@ -25,9 +25,10 @@ int Percent(qint64 Done, qint64 Total)
 
 QString Text(qint64 Done, qint64 Total, qint64 ElapsedMs)
 {
-    QString text = Total >= 0
-                       ? QStringLiteral("%1 of %2 MB (%3%)").arg(Megabytes(double(Done)), Megabytes(double(Total))).arg(Percent(Done, Total))
-                       : QStringLiteral("%1 MB").arg(Megabytes(double(Done)));
+    QString text = Total >= 0 ? QStringLiteral("%1 of %2 MB (%3%)")
+                                    .arg(Megabytes(double(Done)), Megabytes(double(Total)))
+                                    .arg(Percent(Done, Total))
+                              : QStringLiteral("%1 MB").arg(Megabytes(double(Done)));
     if (ElapsedMs > 0) text += QStringLiteral(", %1 MB/s").arg(Megabytes(double(Done) * 1000.0 / double(ElapsedMs)));
     return text;
 }

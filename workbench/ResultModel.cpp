@@ -10,18 +10,29 @@ TResultModel::TResultModel(QObject* Parent)
 {
 }
 
-int TResultModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : Count(); }
+int TResultModel::rowCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : Count();
+}
 
-int TResultModel::columnCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : ColumnCount; }
+int TResultModel::columnCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : ColumnCount;
+}
 
 QString TResultModel::Cell(const TResultRow& Row, int Column)
 {
     switch (Column) {
-    case colHashType: return Row.Caption;
-    case colComputed: return Row.Computed;
-    case colFiled: return Row.Filed;
-    case colMismatch: return VerdictText(Row.Verdict);
-    default: return {};
+    case colHashType:
+        return Row.Caption;
+    case colComputed:
+        return Row.Computed;
+    case colFiled:
+        return Row.Filed;
+    case colMismatch:
+        return VerdictText(Row.Verdict);
+    default:
+        return {};
     }
 }
 
@@ -94,9 +105,11 @@ void TResultModel::Sort(int Column, bool Ascending)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Sort a permutation so selections and other persistent indexes can follow their rows.
     std::vector<int> order(fRows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int result = fCompare(Cell(fRows[static_cast<std::size_t>(a)], Column), Cell(fRows[static_cast<std::size_t>(b)], Column));
+        const int result = fCompare(Cell(fRows[static_cast<std::size_t>(a)], Column),
+                                    Cell(fRows[static_cast<std::size_t>(b)], Column));
         return Ascending ? result < 0 : result > 0;
     });
     std::vector<TResultRow> sorted;

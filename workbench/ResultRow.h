@@ -9,7 +9,7 @@ struct TResultRow {
     QString Filed;    // sub-item 1, empty when there is no hash file
     enum class TVerdict { Match, Mismatch, NotAvailable };
     TVerdict Verdict = TVerdict::NotAvailable; // sub-item 2, shown through VerdictText
-    QString FiledFrom; // the hash file or checksum list the filed hash was read from
+    QString FiledFrom;                         // the hash file or checksum list the filed hash was read from
 };
 
 using TVerdict = TResultRow::TVerdict;
@@ -21,9 +21,12 @@ enum TVerdictImage { viMatch = 0, viMismatch = 1, viNotAvailable = 2 };
 inline QString VerdictText(TVerdict Verdict)
 {
     switch (Verdict) {
-    case TVerdict::Match: return QStringLiteral("No");
-    case TVerdict::Mismatch: return QStringLiteral("Yes");
-    case TVerdict::NotAvailable: break;
+    case TVerdict::Match:
+        return QStringLiteral("No");
+    case TVerdict::Mismatch:
+        return QStringLiteral("Yes");
+    case TVerdict::NotAvailable:
+        break;
     }
     return QStringLiteral("N/A");
 }
@@ -31,9 +34,12 @@ inline QString VerdictText(TVerdict Verdict)
 inline int VerdictImage(TVerdict Verdict)
 {
     switch (Verdict) {
-    case TVerdict::Match: return viMatch;
-    case TVerdict::Mismatch: return viMismatch;
-    case TVerdict::NotAvailable: break;
+    case TVerdict::Match:
+        return viMatch;
+    case TVerdict::Mismatch:
+        return viMismatch;
+    case TVerdict::NotAvailable:
+        break;
     }
     return viNotAvailable;
 }
@@ -52,7 +58,10 @@ enum class THashCase { Lower, Upper };
 
 // The stored setting and the options dialog keep the case as an item index: 0 is lower case,
 // any other upper case, so a value that names no item still means upper.
-inline THashCase HashCaseFromIndex(int Index) { return Index != 0 ? THashCase::Upper : THashCase::Lower; }
+inline THashCase HashCaseFromIndex(int Index)
+{
+    return Index != 0 ? THashCase::Upper : THashCase::Lower;
+}
 
 inline QString HashCase(const QString& HashString, THashCase Case)
 {

@@ -10,7 +10,8 @@ void TStoredSettings::OpenProgramKey(TQelRegistryEnhanced& Store)
     Store.SetKey(QString::fromLatin1(StoreKey));
 }
 
-TStoredSettings::TStoredSettings(TQelRegistryEnhanced& Store) : fStore(Store)
+TStoredSettings::TStoredSettings(TQelRegistryEnhanced& Store)
+    : fStore(Store)
 {
     Load();
 }

@@ -21,7 +21,10 @@ public:
     explicit TStoredSettings(TQelRegistryEnhanced& Store);
     // Without reading the store, for a caller that sets every field before Save.
     struct TNoLoad {};
-    TStoredSettings(TQelRegistryEnhanced& Store, TNoLoad) : fStore(Store) {}
+    TStoredSettings(TQelRegistryEnhanced& Store, TNoLoad)
+        : fStore(Store)
+    {
+    }
 
     // Reads every setting; a first run (no "HashTypes" key) selects CRC32, MD5 and SHA1 from the
     // older per-type values, deleting them.

@@ -23,7 +23,10 @@ bool HasExtension(const QString& Path, const char* Extension)
 } // namespace
 
 TWorkbench::TWorkbench(const IWorkbenchSettings& Settings, IWorkbenchUi& Ui, TResultModel& Results)
-    : fSettings(Settings), fUi(Ui), fResults(Results), fShortcutResolver(&ReadShortcutTarget)
+    : fSettings(Settings)
+    , fUi(Ui)
+    , fResults(Results)
+    , fShortcutResolver(&ReadShortcutTarget)
 {
 }
 
@@ -245,7 +248,8 @@ bool TWorkbench::WriteHashToHashFile(const QString& FileName, const QString& Has
     if (HashString.isEmpty()) return false;
     const bool includeName = fSettings.IncludeFileNameInHashFile();
     const bool binary = includeName && !fSettings.IgnoreBinaryModeInHashFile() && hashfile::IsBinaryFile(fFileName);
-    hashfile::WriteHashFile(FileName, hashfile::HashFileLine(HashString, hashfile::NameOf(fFileName), includeName, binary));
+    hashfile::WriteHashFile(FileName,
+                            hashfile::HashFileLine(HashString, hashfile::NameOf(fFileName), includeName, binary));
     return true;
 }
 
@@ -389,9 +393,15 @@ void TWorkbench::ProcessChecksumList(const QString& FileName)
         if (!names.contains(entry.Name)) names << entry.Name;
     const TListChoice choice = fUi.ChooseListEntry(names);
     switch (choice.Kind) {
-    case TListChoice::Nothing: fUi.NothingDone(TNothingDone::NoManifestChoice, FileName); break;
-    case TListChoice::CheckAll: fUi.ShowListCheck(FileName, list); break;
-    case TListChoice::Entry: OpenListEntry(FileName, choice.Name); break;
+    case TListChoice::Nothing:
+        fUi.NothingDone(TNothingDone::NoManifestChoice, FileName);
+        break;
+    case TListChoice::CheckAll:
+        fUi.ShowListCheck(FileName, list);
+        break;
+    case TListChoice::Entry:
+        OpenListEntry(FileName, choice.Name);
+        break;
     }
 }
 
@@ -443,8 +453,9 @@ void TWorkbench::CompareWithClipboard()
     if (compared.isEmpty())
         fUi.ShowInformation(QStringLiteral("The clipboard holds no hash of the length of a computed hash."));
     else
-        fUi.ShowInformation(QStringLiteral("The hash on the clipboard matches none of the computed hashes (compared with %1).")
-                                .arg(compared.join(QStringLiteral(", "))));
+        fUi.ShowInformation(
+            QStringLiteral("The hash on the clipboard matches none of the computed hashes (compared with %1).")
+                .arg(compared.join(QStringLiteral(", "))));
 }
 
 QString TWorkbench::ChooseSibling(const QString& Target, const QString& HashFile)
@@ -466,10 +477,12 @@ QString TWorkbench::ChooseSibling(const QString& Target, const QString& HashFile
     if (candidates.size() == 1) return candidates.first();
 
     QStringList names;
-    for (const QString& found : candidates) names << hashfile::NameOf(found);
+    for (const QString& found : candidates)
+        names << hashfile::NameOf(found);
     const std::optional<QString> chosen = fUi.ChooseFile(names);
     if (!chosen)
-        fUi.NothingDone(candidates.isEmpty() ? TNothingDone::DataFileNotFound : TNothingDone::NoDataFileChoice, HashFile);
+        fUi.NothingDone(candidates.isEmpty() ? TNothingDone::DataFileNotFound : TNothingDone::NoDataFileChoice,
+                        HashFile);
     return chosen ? folder + *chosen : QString();
 }
 
@@ -555,6 +568,8 @@ void TWorkbench::ComputeTypedFile()
     const QString typed = fFileName;
     const bool resolvable = FileExists(typed) && (IsHashFileExt(typed) || HasExtension(typed, ".mf") ||
                                                   (fUi.OffersListEntries() && checksumlist::IsListName(typed)));
-    if (resolvable) ResolveNamedFile(typed);
-    else ComputeButtonClick();
+    if (resolvable)
+        ResolveNamedFile(typed);
+    else
+        ComputeButtonClick();
 }

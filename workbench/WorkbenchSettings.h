@@ -32,7 +32,8 @@ public:
     TFixedSettings()
     {
         Checked.fill(false);
-        for (const THashType type : optiondefaults::SelectedTypes) Checked[type] = true;
+        for (const THashType type : optiondefaults::SelectedTypes)
+            Checked[type] = true;
     }
 
     std::optional<bool> HashTypeChecked(const QString& Name) const override

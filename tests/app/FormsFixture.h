@@ -36,7 +36,10 @@
 // the window manager's frames given by Frames when it is set.
 class TScriptedPrompts : public TQelWidgetPrompts {
 public:
-    explicit TScriptedPrompts(std::function<int(QDialog&)> Answer) : fAnswer(std::move(Answer)) {}
+    explicit TScriptedPrompts(std::function<int(QDialog&)> Answer)
+        : fAnswer(std::move(Answer))
+    {
+    }
     int RunModal(QDialog& Dialog) override { return fAnswer(Dialog); }
     QMargins FrameMargins(const QWidget* Form) override
     {
@@ -53,10 +56,7 @@ class FormsTest : public ::testing::Test {
 protected:
     using TStep = std::function<int(QDialog&)>;
 
-    FormsTest()
-    {
-        ClearStore();
-    }
+    FormsTest() { ClearStore(); }
 
     ~FormsTest() override
     {
@@ -98,7 +98,7 @@ protected:
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             Messages << box->windowTitle() + QStringLiteral(": ") + box->text();
             return box->standardButtons() & QMessageBox::Yes ? (AnswerYes ? QMessageBox::Yes : QMessageBox::No)
-                                                              : QMessageBox::Ok;
+                                                             : QMessageBox::Ok;
         }
         if (steps.empty()) {
             ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
@@ -136,7 +136,8 @@ protected:
     QStringList Captions() const
     {
         QStringList captions;
-        for (const TResultRow& row : form1->Results().Rows()) captions << row.Caption;
+        for (const TResultRow& row : form1->Results().Rows())
+            captions << row.Caption;
         return captions;
     }
 

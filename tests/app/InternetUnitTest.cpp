@@ -42,7 +42,8 @@ TEST(FormsInternetUnitTest, ProxyServerStringRules)
 
 TEST(FormsInternetUnitTest, EnvironmentProxyOrNone)
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
     bool use = true;
     QString address = QStringLiteral("x");

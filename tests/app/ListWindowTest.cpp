@@ -223,14 +223,16 @@ TEST_F(ListFormsTest, VerdictsShowAsTheirFilesFinishBehindASlowFirstEntry)
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->SummaryLabel->text() == "3 files OK"; }, 20000))
         << window->SummaryLabel->text().toStdString();
     EXPECT_TRUE(window->Running());
-    EXPECT_TRUE(window->ProgressLabel->text().startsWith("3 of 4 files")) << window->ProgressLabel->text().toStdString();
+    EXPECT_TRUE(window->ProgressLabel->text().startsWith("3 of 4 files"))
+        << window->ProgressLabel->text().toStdString();
     EXPECT_EQ(Verdicts(*window), (QStringList{"pipe.bin ", "a.bin OK", "b.bin OK", "c.bin OK"}));
     window->CancelButton->click();
     EXPECT_TRUE(QTest::qWaitFor([window] { return !window->Running(); }));
     ::close(writer);
     EXPECT_EQ(window->SummaryLabel->text(), "Cancelled after 3 files OK");
     EXPECT_EQ(Verdicts(*window), (QStringList{"pipe.bin ", "a.bin OK", "b.bin OK", "c.bin OK"}));
-    EXPECT_TRUE(window->ProgressLabel->text().startsWith("3 of 4 files")) << window->ProgressLabel->text().toStdString();
+    EXPECT_TRUE(window->ProgressLabel->text().startsWith("3 of 4 files"))
+        << window->ProgressLabel->text().toStdString();
 }
 
 TEST_F(ListFormsTest, CompareWithClipboardMarksTheMatchingRowOrNamesWhatItComparedWith)

@@ -75,7 +75,8 @@ TEST_F(FormsTest, ComputeComparesWithCompanionFilesAndMarksTheMismatchRed)
     QTest::mouseClick(form1->GenerateButton, Qt::LeftButton);
     EXPECT_EQ(Read(Path("dl/data.bin.sha1")), sha1.toLatin1() + "  data.bin\n");
     EXPECT_EQ(Read(Path("dl/data.bin.~md5")), md5.toLower().toLatin1() + " *data.bin\r\n");
-    for (const TResultRow& row : rows.Rows()) EXPECT_EQ(VerdictText(row.Verdict), "No") << row.Caption.toStdString();
+    for (const TResultRow& row : rows.Rows())
+        EXPECT_EQ(VerdictText(row.Verdict), "No") << row.Caption.toStdString();
 
     // Clear empties the list and the file box and leaves all three commands disabled.
     QTest::mouseClick(form1->ClearButton, Qt::LeftButton);
@@ -117,7 +118,8 @@ TEST_F(FormsTest, ComputeOfAMissingFileSaysSoAndEmptiesTheList)
     EXPECT_EQ(form1->Results().Count(), 0);
     ASSERT_EQ(Messages.size(), 1);
     // The CR of the message becomes a line break in the box.
-    EXPECT_EQ(Messages.first(), QStringLiteral("Error: Cannot open \"%1\".\nThe file has been deleted or moved.").arg(data));
+    EXPECT_EQ(Messages.first(),
+              QStringLiteral("Error: Cannot open \"%1\".\nThe file has been deleted or moved.").arg(data));
 }
 
 TEST_F(FormsTest, EscapeClearsButNeverGenerates)
@@ -154,7 +156,8 @@ TEST_F(FormsTest, PopupCommandsFollowTheSelectionAndTheClipboard)
     EXPECT_FALSE(form1->CopyHashFiledtoClipboard1->isEnabled());
     EXPECT_FALSE(form1->GenerateHashFiledFromHashComputed1->isEnabled());
     EXPECT_FALSE(form1->GenerateHashFiledfromClipboard1->isEnabled());
-    QTest::mouseDClick(form1->QelListView1->viewport(), Qt::LeftButton, {}, QPoint(5, form1->QelListView1->viewport()->height() - 3));
+    QTest::mouseDClick(form1->QelListView1->viewport(), Qt::LeftButton, {},
+                       QPoint(5, form1->QelListView1->viewport()->height() - 3));
     EXPECT_EQ(clipboard->text(), "untouched");
 
     // A row without a filed hash: only the computed side can be copied.
@@ -216,7 +219,8 @@ void Drop(QWidget* window, const QStringList& files)
 {
     auto* mime = new QMimeData;
     QList<QUrl> urls;
-    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
     mime->setUrls(urls);
     const QPointF at(20, 20);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -233,7 +237,8 @@ TEST_F(FormsTest, DroppedHashFileComputesItsDataFileWithItsTypeOnly)
 {
     const QString data = Write(QStringLiteral("dl/setup.exe"), kData);
     const QString sha256 = Hex(kData, QCryptographicHash::Sha256);
-    const QString hashFile = Write(QStringLiteral("dl/setup.md5"), Hex(kData, QCryptographicHash::Md5).toLatin1() + "\r\n");
+    const QString hashFile =
+        Write(QStringLiteral("dl/setup.md5"), Hex(kData, QCryptographicHash::Md5).toLatin1() + "\r\n");
     Write(QStringLiteral("dl/setup.exe.sha256"), sha256.toLatin1() + "  setup.exe\r\n");
     Start();
 
@@ -244,7 +249,8 @@ TEST_F(FormsTest, DroppedHashFileComputesItsDataFileWithItsTypeOnly)
     // The hash names no file, "setup" does not exist, and setup.exe is the only sibling.
     Drop(form1.get(), {hashFile});
     EXPECT_EQ(form1->FileButtonedEdit->text(), data);
-    EXPECT_EQ(Rows(), QStringList{"MD5 " + Hex(kData, QCryptographicHash::Md5) + " " + Hex(kData, QCryptographicHash::Md5) + " No"});
+    EXPECT_EQ(Rows(), QStringList{"MD5 " + Hex(kData, QCryptographicHash::Md5) + " " +
+                                  Hex(kData, QCryptographicHash::Md5) + " No"});
     EXPECT_TRUE(form1->ComputeButton->isEnabled());
     EXPECT_TRUE(form1->ClearButton->isEnabled());
 
@@ -254,7 +260,8 @@ TEST_F(FormsTest, DroppedHashFileComputesItsDataFileWithItsTypeOnly)
     Then([&](QDialog& dialog) {
         auto& chooser = dynamic_cast<TForm3&>(dialog);
         EXPECT_EQ(chooser.windowTitle(), "Select File");
-        for (int i = 0; i < chooser.ListBox1->count(); ++i) offered << chooser.ListBox1->item(i)->text();
+        for (int i = 0; i < chooser.ListBox1->count(); ++i)
+            offered << chooser.ListBox1->item(i)->text();
         EXPECT_FALSE(chooser.OKButton->isEnabled());
         return QDialog::Rejected;
     });
@@ -289,7 +296,8 @@ TEST_F(FormsTest, SelectFileSortsIgnoringCaseAndCentresOnTheMainWindowBeforeItIs
     QPoint centre;
     Then([&](QDialog& dialog) {
         auto& chooser = dynamic_cast<TForm3&>(dialog);
-        for (int i = 0; i < chooser.ListBox1->count(); ++i) offered << chooser.ListBox1->item(i)->text();
+        for (int i = 0; i < chooser.ListBox1->count(); ++i)
+            offered << chooser.ListBox1->item(i)->text();
         centre = chooser.geometry().center();
         return QDialog::Rejected;
     });
@@ -305,7 +313,10 @@ TEST_F(FormsTest, SelectFileWidensForLongNamesUpToTheScreen)
 {
     Start();
     const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
-    struct Case { const char* Name; QString Long; };
+    struct Case {
+        const char* Name;
+        QString Long;
+    };
     const Case cases[] = {
         {"short names", QStringLiteral("b.iso")},
         {"a long name", QStringLiteral("ubuntu-24.04.1-live-server-amd64-with-extra-drivers.iso")},
@@ -331,8 +342,10 @@ TEST_F(FormsTest, SelectFileWidensForLongNamesUpToTheScreen)
         form3->Choose({QStringLiteral("a.iso"), c.Long});
         EXPECT_EQ(tip, c.Long);
         EXPECT_LE(dialogWidth, screen);
-        if (shortWidth == 0) shortWidth = listWidth;
-        else EXPECT_GT(listWidth, shortWidth);
+        if (shortWidth == 0)
+            shortWidth = listWidth;
+        else
+            EXPECT_GT(listWidth, shortWidth);
         if (needed < screen / 2) EXPECT_GT(listWidth, needed);
     }
 }
@@ -342,7 +355,8 @@ TEST_F(FormsTest, ManifestPickedInTheOpenDialogIsVerifiedThroughTheSelectFileDia
     const QString disk = Write(QStringLiteral("pkg/disk.vmdk"), kData);
     Write(QStringLiteral("pkg/box.ovf"), "ovf");
     const QString sha256 = Hex(kData, QCryptographicHash::Sha256);
-    const QString mf = Write(QStringLiteral("pkg/box.MF"), "SHA256(box.ovf)= 00\nSHA256(disk.vmdk)= " + sha256.toLower().toLatin1() + "\n");
+    const QString mf = Write(QStringLiteral("pkg/box.MF"),
+                             "SHA256(box.ovf)= 00\nSHA256(disk.vmdk)= " + sha256.toLower().toLatin1() + "\n");
     Start();
 
     QString startFolder;
@@ -470,7 +484,9 @@ TEST_F(FormsTest, LargeFileQuestionIsAskedWithYesAndNo)
     form1->FileButtonedEdit->setText(data);
     AnswerYes = false;
     form1->ComputeButton->click();
-    EXPECT_EQ(Messages, QStringList{"Confirm: The file size is pretty large. Do you still want to compute hash(es) for this file?"});
+    EXPECT_EQ(
+        Messages,
+        QStringList{"Confirm: The file size is pretty large. Do you still want to compute hash(es) for this file?"});
     EXPECT_EQ(form1->Results().Count(), 0);
     EXPECT_TRUE(form1->ComputeButton->isEnabled());
 
@@ -534,8 +550,10 @@ TEST_F(FormsTest, HashColumnsTakeTheLongestHashAndKeepTheUsersWidths)
 
     // The full text in a tooltip, and the row copied whole.
     const int sha512 = RowOf("SHA512");
-    EXPECT_EQ(rows.data(rows.index(sha512, TResultModel::colComputed), Qt::ToolTipRole).toString(), rows.Row(sha512).Computed);
-    view->selectionModel()->select(rows.index(sha512, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(rows.data(rows.index(sha512, TResultModel::colComputed), Qt::ToolTipRole).toString(),
+              rows.Row(sha512).Computed);
+    view->selectionModel()->select(rows.index(sha512, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form1->CopyHashComputedtoClipboard1->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.Row(sha512).Computed);
 
@@ -580,9 +598,10 @@ TEST_F(FormsTest, EveryCommandIsReachableByKeyboard)
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(visited, (QStringList{"FileButtonedEdit", "FileButtonedEditRightButtonWidget", "QelListView1",
-                                    "AdvancedOptionsSpeedButton", "CheckForUpdatesSpeedButton", "AboutSpeedButton",
-                                    "ComputeButton", "GenerateButton", "ClearButton", "ExitButton", "FileButtonedEdit"}));
+    EXPECT_EQ(visited,
+              (QStringList{"FileButtonedEdit", "FileButtonedEditRightButtonWidget", "QelListView1",
+                           "AdvancedOptionsSpeedButton", "CheckForUpdatesSpeedButton", "AboutSpeedButton",
+                           "ComputeButton", "GenerateButton", "ClearButton", "ExitButton", "FileButtonedEdit"}));
 
     // Space on a focused picture button runs its command; the focus shows on each of them.
     ASSERT_NE(form1->BrowseButton, nullptr);
@@ -606,7 +625,11 @@ TEST_F(FormsTest, EveryCommandIsReachableByKeyboard)
     QTest::keyClick(form1->BrowseButton, Qt::Key_Space);
     EXPECT_EQ(opened, "OpenDialog1");
 
-    struct Key { const char* Name; QKeySequence Keys; const char* Dialog; };
+    struct Key {
+        const char* Name;
+        QKeySequence Keys;
+        const char* Dialog;
+    };
     const Key keys[] = {
         {"Ctrl+O", QKeySequence(Qt::CTRL | Qt::Key_O), "OpenDialog1"},
         {"F1", QKeySequence(Qt::Key_F1), "QelAboutBox"},
@@ -648,8 +671,7 @@ TEST_F(FormsTest, RowColoursStayReadableOnADarkPalette)
     form1->ComputeButtonClick();
     auto contrast = [](const QColor& a, const QColor& b) { return std::abs(a.lightness() - b.lightness()); };
     for (const char* type : {"MD5", "SHA1", "CRC32"})
-        EXPECT_GE(contrast(form1->QelListView1AdvancedCustomDrawItem(RowOf(type)), QColor(30, 30, 30)), 90)
-            << type;
+        EXPECT_GE(contrast(form1->QelListView1AdvancedCustomDrawItem(RowOf(type)), QColor(30, 30, 30)), 90) << type;
     EXPECT_EQ(form1->QelListView1AdvancedCustomDrawItem(RowOf("MD5")).hue(), 0); // still red
 }
 
@@ -787,8 +809,8 @@ TEST_F(FormsTest, AwkwardNamesAreComputedAndGeneratedFromTheWindow)
 {
     Start();
     const QString md5 = Hex(kData, QCryptographicHash::Md5);
-    for (const QString& name : {QStringLiteral("with space.bin"), QStringLiteral("-dash.bin"), QStringLiteral("new\nline.bin"),
-                                QStringLiteral("\u00fcnic\u00f6de \u20ac.bin")}) {
+    for (const QString& name : {QStringLiteral("with space.bin"), QStringLiteral("-dash.bin"),
+                                QStringLiteral("new\nline.bin"), QStringLiteral("\u00fcnic\u00f6de \u20ac.bin")}) {
         const QString data = Write(name, kData);
         form1->FileButtonedEdit->setText(data);
         form1->ComputeButton->click();

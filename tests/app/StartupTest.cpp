@@ -90,7 +90,10 @@ TEST_F(FormsTest, PlacementIsRestoredAfterARestart)
 // when the placement is restored; the stored outer size must still come back as it was.
 TEST_F(FormsTest, TenRestartsLeaveTheStoredPlacementUnchanged)
 {
-    struct Case { const char* Name; std::optional<QMargins> Frame; };
+    struct Case {
+        const char* Name;
+        std::optional<QMargins> Frame;
+    };
     const Case cases[] = {
         {"the platform's own frame", std::nullopt},
         {"no window manager", QMargins()},
@@ -110,7 +113,8 @@ TEST_F(FormsTest, TenRestartsLeaveTheStoredPlacementUnchanged)
             if (run == 0) form1->setGeometry(100, 80, 640, 420);
             const QRect inner = form1->geometry();
             Stop();
-            const QString stored = Store().GetValueDefault(QStringLiteral("FormInfo\\Main Window"), QString()).toString();
+            const QString stored =
+                Store().GetValueDefault(QStringLiteral("FormInfo\\Main Window"), QString()).toString();
             if (run == 0) {
                 first = stored;
                 firstInner = inner;

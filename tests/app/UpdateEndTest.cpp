@@ -21,7 +21,8 @@ namespace {
 // Puts a folder first on PATH for the life of the object.
 class TPathFirst {
 public:
-    explicit TPathFirst(const QString& Folder) : fSaved(qgetenv("PATH"))
+    explicit TPathFirst(const QString& Folder)
+        : fSaved(qgetenv("PATH"))
     {
         qputenv("PATH", QFile::encodeName(Folder) + ':' + fSaved);
     }
@@ -36,23 +37,28 @@ TEST_F(FormsTest, VerifiedUpdateClosesEverythingEndsTheProgramAndOpensTheSetupOn
     // The stand-in notes each call and keeps a copy of what it was asked to open.
     const QString record = Path("opened.txt");
     const QString copy = Path("opened-copy.bin");
-    const QString standIn = Write(QStringLiteral("bin/xdg-open"),
-                                  "#!/bin/sh\n"
-                                  "printf '%s\\n' \"$*\" >> '" + record.toLocal8Bit() + "'\n"
-                                  "f=\"$1\"; case \"$f\" in file://*) f=\"${f#file://}\";; esac\n"
-                                  "cp -- \"$f\" '" + copy.toLocal8Bit() + "'\n");
+    const QString standIn =
+        Write(QStringLiteral("bin/xdg-open"), "#!/bin/sh\n"
+                                              "printf '%s\\n' \"$*\" >> '" +
+                                                  record.toLocal8Bit() +
+                                                  "'\n"
+                                                  "f=\"$1\"; case \"$f\" in file://*) f=\"${f#file://}\";; esac\n"
+                                                  "cp -- \"$f\" '" +
+                                                  copy.toLocal8Bit() + "'\n");
     QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const TPathFirst path(Path("bin"));
 
     QByteArray setup(200000, '\0');
-    for (int i = 0; i < setup.size(); ++i) setup[i] = char(i * 7 + i / 251);
+    for (int i = 0; i < setup.size(); ++i)
+        setup[i] = char(i * 7 + i / 251);
     Start(); // the update component names the descriptor's section after the program
     TTestHttpServer server;
     server.Answer("/Setup.bin", Body(setup));
     server.Answer("/NorvaneUpdates.txt",
-                  Body("[" + QelAppUpdate::ApplicationName.toUtf8() + "]\r\nVersion=99.00.00\r\nDownloadFileURL="
-                       + server.Url("/Setup.bin").toLatin1() + "\r\nSHA256Hash="
-                       + QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() + "\r\n"));
+                  Body("[" + QelAppUpdate::ApplicationName.toUtf8() +
+                       "]\r\nVersion=99.00.00\r\nDownloadFileURL=" + server.Url("/Setup.bin").toLatin1() +
+                       "\r\nSHA256Hash=" + QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() +
+                       "\r\n"));
 
     form1->QelAppUpdate1->SetUpdateFileURL(server.Url("/NorvaneUpdates.txt"));
     form1->show();
@@ -90,7 +96,8 @@ TEST_F(FormsTest, VerifiedUpdateClosesEverythingEndsTheProgramAndOpensTheSetupOn
     EXPECT_EQ(form1->QelAppUpdate1->NotifyBox(), nullptr);
 
     // The stand-in runs detached; wait for it, then a little more for a second call.
-    for (int waited = 0; waited < 10000 && !QFileInfo::exists(copy); waited += 20) QTest::qWait(20);
+    for (int waited = 0; waited < 10000 && !QFileInfo::exists(copy); waited += 20)
+        QTest::qWait(20);
     QTest::qWait(300);
     ASSERT_TRUE(QFileInfo::exists(record)) << "the setup file was never opened";
     const QStringList opened = QString::fromLocal8Bit(Read(record)).split('\n', Qt::SkipEmptyParts);

@@ -34,7 +34,8 @@ TRun RunWithRawName(const QString& Dir, const QStringList& Before, const QByteAr
     args << Before;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QByteArray escaped; // printf %b escapes, so any byte gets through the environment
-    for (unsigned char c : RawName) escaped += "\\0" + QByteArray::number(c, 8);
+    for (unsigned char c : RawName)
+        escaped += "\\0" + QByteArray::number(c, 8);
     env.insert(QStringLiteral("NAME"), QString::fromLatin1(escaped));
     env.insert(QStringLiteral("LC_ALL"), Locale);
     process.setProcessEnvironment(env);
@@ -57,7 +58,8 @@ QByteArray ReadRaw(const QByteArray& Path)
     const int fd = ::open(Path.constData(), O_RDONLY);
     if (fd < 0) return content;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) content.append(buffer, got);
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        content.append(buffer, got);
     ::close(fd);
     return content;
 }
@@ -77,45 +79,57 @@ TEST(CliBadInput, AwkwardNamesAreComputedAndTheirHashFilesWrittenAndReadBack)
         {"-dash.bin", md5 + "  -dash.bin"},
         {"--types", md5 + "  --types"},
         {"tab\there.bin", md5 + "  tab\there.bin"},
-        {"new\nline.bin", md5},       // a line break would split the line: the hash alone
+        {"new\nline.bin", md5}, // a line break would split the line: the hash alone
         {"carriage\rreturn.bin", md5},
-        {"\xc3\xbcnic\xc3\xb6" "de \xe2\x82\xac.bin", md5 + "  \xc3\xbcnic\xc3\xb6" "de \xe2\x82\xac.bin"},
+        {"\xc3\xbcnic\xc3\xb6"
+         "de \xe2\x82\xac.bin",
+         md5 + "  \xc3\xbcnic\xc3\xb6"
+               "de \xe2\x82\xac.bin"},
         {"caf\xe9 \xff.bin", md5 + "  caf\xe9 \xff.bin"}, // Windows-1252 bytes, not UTF-8
         {"back\\slash.bin", md5 + "  back\\slash.bin"},
         {"p(x) = y", md5 + "  p(x) = y"}, // read back by the hash before the name, not after "="
         // As long as a name can be that leaves room for ".md5" in the 255 bytes a name may have.
-        {QByteArray(240, 'n') + "\xfe-" + QByteArray(9, 'z'), md5 + "  " + QByteArray(240, 'n') + "\xfe-" + QByteArray(9, 'z')},
+        {QByteArray(240, 'n') + "\xfe-" + QByteArray(9, 'z'),
+         md5 + "  " + QByteArray(240, 'n') + "\xfe-" + QByteArray(9, 'z')},
     };
     for (const QString locale : {QStringLiteral("C"), QStringLiteral("C.UTF-8")})
-    for (const Case& c : cases) {
-        QTemporaryDir dir;
-        const QByteArray root = QFile::encodeName(dir.path()) + '/';
-        WriteRaw(root + c.name, "abc");
+        for (const Case& c : cases) {
+            QTemporaryDir dir;
+            const QByteArray root = QFile::encodeName(dir.path()) + '/';
+            WriteRaw(root + c.name, "abc");
 
-        const TRun computed = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--types"),
-                                                         QStringLiteral("MD5"), QStringLiteral("--format"),
-                                                         QStringLiteral("tsv"), QStringLiteral("--")},
-                                            c.name, locale);
-        EXPECT_EQ(computed.exitCode, 0) << c.name.constData() << computed.err.constData();
-        EXPECT_EQ(computed.out.toStdString(), ("MD5\t" + md5 + "\t\tN/A\n").toStdString()) << c.name.constData();
+            const TRun computed =
+                RunWithRawName(dir.path(),
+                               {QStringLiteral("compute"), QStringLiteral("--types"), QStringLiteral("MD5"),
+                                QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--")},
+                               c.name, locale);
+            EXPECT_EQ(computed.exitCode, 0) << c.name.constData() << computed.err.constData();
+            EXPECT_EQ(computed.out.toStdString(), ("MD5\t" + md5 + "\t\tN/A\n").toStdString()) << c.name.constData();
 
-        const TRun generated = RunWithRawName(
-            dir.path(), {QStringLiteral("generate"), QStringLiteral("--types"), QStringLiteral("MD5"), QStringLiteral("--")}, c.name, locale);
-        EXPECT_EQ(generated.exitCode, 0) << c.name.constData() << generated.err.constData();
-        EXPECT_EQ(ReadRaw(root + c.name + ".md5").toStdString(), (c.hashLine + "\n").toStdString()) << c.name.constData();
+            const TRun generated = RunWithRawName(
+                dir.path(),
+                {QStringLiteral("generate"), QStringLiteral("--types"), QStringLiteral("MD5"), QStringLiteral("--")},
+                c.name, locale);
+            EXPECT_EQ(generated.exitCode, 0) << c.name.constData() << generated.err.constData();
+            EXPECT_EQ(ReadRaw(root + c.name + ".md5").toStdString(), (c.hashLine + "\n").toStdString())
+                << c.name.constData();
 
-        // Read back: the filed hash matches.
-        const TRun again = RunWithRawName(dir.path(), {QStringLiteral("compute"), QStringLiteral("--types"),
-                                                      QStringLiteral("MD5"), QStringLiteral("--format"),
-                                                      QStringLiteral("tsv"), QStringLiteral("--")},
-                                         c.name, locale);
-        EXPECT_EQ(again.out.toStdString(), ("MD5\t" + md5 + "\t" + md5 + "\tNo\n").toStdString()) << c.name.constData();
-        // The hash file given by name computes its data file.
-        const TRun resolved = RunWithRawName(
-            dir.path(), {QStringLiteral("compute"), QStringLiteral("--format=tsv"), QStringLiteral("--")}, c.name + ".md5", locale);
-        EXPECT_EQ(resolved.out.toStdString(), ("MD5\t" + md5 + "\t" + md5 + "\tNo\n").toStdString()) << c.name.constData();
-        EXPECT_EQ(ReadRaw(root + c.name).toStdString(), "abc") << "the data file is untouched";
-    }
+            // Read back: the filed hash matches.
+            const TRun again =
+                RunWithRawName(dir.path(),
+                               {QStringLiteral("compute"), QStringLiteral("--types"), QStringLiteral("MD5"),
+                                QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--")},
+                               c.name, locale);
+            EXPECT_EQ(again.out.toStdString(), ("MD5\t" + md5 + "\t" + md5 + "\tNo\n").toStdString())
+                << c.name.constData();
+            // The hash file given by name computes its data file.
+            const TRun resolved = RunWithRawName(
+                dir.path(), {QStringLiteral("compute"), QStringLiteral("--format=tsv"), QStringLiteral("--")},
+                c.name + ".md5", locale);
+            EXPECT_EQ(resolved.out.toStdString(), ("MD5\t" + md5 + "\t" + md5 + "\tNo\n").toStdString())
+                << c.name.constData();
+            EXPECT_EQ(ReadRaw(root + c.name).toStdString(), "abc") << "the data file is untouched";
+        }
 }
 
 TEST(CliBadInput, ALatin1NameAndItsUtf8SpellingAreTwoFiles)
@@ -124,8 +138,8 @@ TEST(CliBadInput, ALatin1NameAndItsUtf8SpellingAreTwoFiles)
     const QByteArray root = QFile::encodeName(dir.path()) + '/';
     WriteRaw(root + "caf\xe9.bin", "abc");
     WriteRaw(root + "caf\xc3\xa9.bin", "xyz");
-    const QStringList compute = {QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"),
-                                 QStringLiteral("--")};
+    const QStringList compute = {QStringLiteral("compute"), QStringLiteral("--types=MD5"),
+                                 QStringLiteral("--format=tsv"), QStringLiteral("--")};
     for (const QString locale : {QStringLiteral("C"), QStringLiteral("C.UTF-8")}) {
         EXPECT_EQ(RunWithRawName(dir.path(), compute, "caf\xe9.bin", locale).out,
                   "MD5\t" + QByteArray(kAbcMd5) + "\t\tN/A\n");
@@ -159,7 +173,9 @@ TEST(CliBadInput, DamagedSettingsStoreIsKeptAsideAndTheDefaultsAreUsed)
         {"garbage", [](const QString& store) { WriteRaw(QFile::encodeName(store), "\x01\x02 not a store \xff"); }},
         {"truncated",
          [](const QString& store) {
-             WriteRaw(QFile::encodeName(store), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Options]\r\n\"LastFile\"=\"/home/u");
+             WriteRaw(
+                 QFile::encodeName(store),
+                 "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Options]\r\n\"LastFile\"=\"/home/u");
          }},
         {"a folder", [](const QString& store) { QDir().mkpath(store + QStringLiteral("/sub")); }},
     };
@@ -175,11 +191,12 @@ TEST(CliBadInput, DamagedSettingsStoreIsKeptAsideAndTheDefaultsAreUsed)
         env.insert(QStringLiteral("TESSALY_REGISTRY_DIR"), settings.path());
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(TESSALY_CLI),
-                      {QStringLiteral("compute"), QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--"),
-                       work.filePath(QStringLiteral("abc.txt"))});
+                      {QStringLiteral("compute"), QStringLiteral("--format"), QStringLiteral("tsv"),
+                       QStringLiteral("--"), work.filePath(QStringLiteral("abc.txt"))});
         ASSERT_TRUE(process.waitForFinished(60000));
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        const QStringList rows = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList rows =
+            QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         EXPECT_EQ(process.exitCode(), 0) << c.what;
         EXPECT_TRUE(err.contains(QStringLiteral("cannot be parsed")) && err.contains(QStringLiteral("it was moved to")))
             << c.what << ": " << err.toStdString();
@@ -189,8 +206,9 @@ TEST(CliBadInput, DamagedSettingsStoreIsKeptAsideAndTheDefaultsAreUsed)
                     rows[2].startsWith(QStringLiteral("SHA1\t")))
             << c.what;
         // Kept aside byte for byte.
-        const QStringList aside = QDir(settings.path()).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")},
-                                                                  QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList aside = QDir(settings.path())
+                                      .entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")},
+                                                 QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         ASSERT_EQ(aside.size(), 1) << c.what;
         EXPECT_EQ(ReadRaw(QFile::encodeName(settings.filePath(aside.first()))), before) << c.what;
     }

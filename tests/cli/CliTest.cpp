@@ -47,11 +47,10 @@ TEST_F(Cli, DefaultTypesAsATable)
 {
     const Result r = RunCli({QStringLiteral("compute"), path});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(),
-              "Hash Type  Hash (Computed)                           Hash (Filed)  Mismatch\n"
-              "CRC32      352441C2                                                N/A\n"
-              "MD5        900150983CD24FB0D6963F7D28E17F72                        N/A\n"
-              "SHA1       A9993E364706816ABA3E25717850C26C9CD0D89D                N/A\n");
+    EXPECT_EQ(r.out.toStdString(), "Hash Type  Hash (Computed)                           Hash (Filed)  Mismatch\n"
+                                   "CRC32      352441C2                                                N/A\n"
+                                   "MD5        900150983CD24FB0D6963F7D28E17F72                        N/A\n"
+                                   "SHA1       A9993E364706816ABA3E25717850C26C9CD0D89D                N/A\n");
 }
 
 TEST_F(Cli, AllTypesAsTsvInNameOrderAndLowerCase)
@@ -59,19 +58,20 @@ TEST_F(Cli, AllTypesAsTsvInNameOrderAndLowerCase)
     const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--types"), QStringLiteral("all"),
                              QStringLiteral("--case=lower"), QStringLiteral("--format"), QStringLiteral("tsv"), path});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(),
-              "CRC16\t9738\t\tN/A\n"
-              "CRC32\t352441c2\t\tN/A\n"
-              "Haval\t4abaef95a29102e6ca3c47f0ebacd3fb7afc6ca2d14305d7a08a470ccde62185\t\tN/A\n"
-              "MD4\ta448017aaf21d8525fc10ae87aa6729d\t\tN/A\n"
-              "MD5\t900150983cd24fb0d6963f7d28e17f72\t\tN/A\n"
-              "RipeMD128\tc14a12199c66e4ba84636b0f69144c77\t\tN/A\n"
-              "RipeMD160\t8eb208f7e05d987a9b044a8e98c6b087f15a0bfc\t\tN/A\n"
-              "SHA1\ta9993e364706816aba3e25717850c26c9cd0d89d\t\tN/A\n"
-              "SHA256\tba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t\tN/A\n"
-              "SHA384\tcb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7\t\tN/A\n"
-              "SHA512\tddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f\t\tN/A\n"
-              "Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n");
+    EXPECT_EQ(r.out.toStdString(), "CRC16\t9738\t\tN/A\n"
+                                   "CRC32\t352441c2\t\tN/A\n"
+                                   "Haval\t4abaef95a29102e6ca3c47f0ebacd3fb7afc6ca2d14305d7a08a470ccde62185\t\tN/A\n"
+                                   "MD4\ta448017aaf21d8525fc10ae87aa6729d\t\tN/A\n"
+                                   "MD5\t900150983cd24fb0d6963f7d28e17f72\t\tN/A\n"
+                                   "RipeMD128\tc14a12199c66e4ba84636b0f69144c77\t\tN/A\n"
+                                   "RipeMD160\t8eb208f7e05d987a9b044a8e98c6b087f15a0bfc\t\tN/A\n"
+                                   "SHA1\ta9993e364706816aba3e25717850c26c9cd0d89d\t\tN/A\n"
+                                   "SHA256\tba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t\tN/A\n"
+                                   "SHA384\tcb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e"
+                                   "7cc2358baeca134c825a7\t\tN/A\n"
+                                   "SHA512\tddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274"
+                                   "fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f\t\tN/A\n"
+                                   "Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n");
 }
 
 TEST_F(Cli, TypeListIsCaseInsensitiveAndJsonIsAvailable)
@@ -100,7 +100,8 @@ TEST_F(Cli, ErrorsGoToStderrWithExitCodeTwo)
         {{QStringLiteral("compute"), QStringLiteral("--case"), QStringLiteral("title"), path},
          QStringLiteral("tessaly-cli: --case takes lower or upper")},
         {{QStringLiteral("compute")}, QStringLiteral("tessaly-cli: missing FILE")},
-        {{QStringLiteral("compute"), QStringLiteral("--types")}, QStringLiteral("tessaly-cli: option \"--types\" needs a value")},
+        {{QStringLiteral("compute"), QStringLiteral("--types")},
+         QStringLiteral("tessaly-cli: option \"--types\" needs a value")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("tessaly-cli: unknown command")},
         // A usage error is the reason and where to look, not the whole help.
         {{QStringLiteral("compute"), QStringLiteral("--formt=tsv"), path},
@@ -121,8 +122,9 @@ TEST_F(Cli, FileNamesThatLookLikeOptionsAfterDoubleDash)
     QFile::copy(path, odd);
     QProcess process;
     process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(TESSALY_CLI), {QStringLiteral("compute"), QStringLiteral("--format=tsv"),
-                                                QStringLiteral("--types=MD5"), QStringLiteral("--"), QStringLiteral("--types")});
+    process.start(QStringLiteral(TESSALY_CLI),
+                  {QStringLiteral("compute"), QStringLiteral("--format=tsv"), QStringLiteral("--types=MD5"),
+                   QStringLiteral("--"), QStringLiteral("--types")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(process.readAllStandardOutput(), QByteArray("MD5\t900150983CD24FB0D6963F7D28E17F72\t\tN/A\n"));
@@ -131,8 +133,8 @@ TEST_F(Cli, FileNamesThatLookLikeOptionsAfterDoubleDash)
 TEST(CliMeta, HelpAndVersionOnStdoutWithSuccess)
 {
     // --help also wins after a command, so "tessaly-cli compute --help" does not compute.
-    for (const QStringList& args : {QStringList{QStringLiteral("--help")},
-                                    QStringList{QStringLiteral("compute"), QStringLiteral("--help")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("compute"), QStringLiteral("--help")}}) {
         const Result help = RunCli(args);
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tessaly-cli compute"))) << help.out.toStdString();
@@ -157,7 +159,10 @@ namespace {
 
 class CliWorkbench : public Cli {
 protected:
-    QString WriteFile(const QString& name, const QByteArray& content) { return WriteTestFile(dir.filePath(name), content); }
+    QString WriteFile(const QString& name, const QByteArray& content)
+    {
+        return WriteTestFile(dir.filePath(name), content);
+    }
     static QByteArray ReadFile(const QString& p) { return ReadTestFile(p); }
     const QByteArray sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 };
@@ -165,14 +170,17 @@ protected:
 TEST_F(CliWorkbench, CompanionHashFileGivesTheVerdictAndTheExitCode)
 {
     const QString data = WriteFile(QStringLiteral("setup.exe"), "abc");
-    for (const QByteArray& form : {sha256 + "  setup.exe\n", "SHA256 (setup.exe) = " + sha256.toUpper() + "\r\n", sha256}) {
+    for (const QByteArray& form :
+         {sha256 + "  setup.exe\n", "SHA256 (setup.exe) = " + sha256.toUpper() + "\r\n", sha256}) {
         WriteFile(QStringLiteral("setup.exe.sha256"), form);
-        const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
+        const Result r =
+            RunCli({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
         EXPECT_EQ(r.exitCode, 0) << form.constData();
         EXPECT_EQ(r.out, QStringLiteral("SHA256\t%1\t%1\tNo\n").arg(QString::fromLatin1(sha256.toUpper())));
     }
     WriteFile(QStringLiteral("setup.exe.sha256"), QByteArray(64, '0'));
-    const Result wrong = RunCli({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
+    const Result wrong =
+        RunCli({QStringLiteral("compute"), QStringLiteral("--types=SHA256"), QStringLiteral("--format=tsv"), data});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_TRUE(wrong.out.endsWith(QStringLiteral("\tYes\n")));
 }
@@ -189,13 +197,14 @@ TEST_F(CliWorkbench, HashFileArgumentComputesItsDataFileForItsTypeOnly)
 TEST_F(CliWorkbench, VerifyListsOrChecksAManifestEntry)
 {
     WriteFile(QStringLiteral("disk1.vmdk"), "abc");
-    const QString mf = WriteFile(QStringLiteral("package.mf"),
-                                 "SHA256(package.ovf)= 00\nSHA256(disk1.vmdk)= " + sha256 + "\n");
+    const QString mf =
+        WriteFile(QStringLiteral("package.mf"), "SHA256(package.ovf)= 00\nSHA256(disk1.vmdk)= " + sha256 + "\n");
     const Result list = RunCli({QStringLiteral("verify"), mf});
     EXPECT_EQ(list.exitCode, 2); // nothing was verified
     EXPECT_EQ(list.out, QStringLiteral("disk1.vmdk\npackage.ovf\n"));
 
-    const Result ok = RunCli({QStringLiteral("verify"), QStringLiteral("--format=tsv"), mf, QStringLiteral("disk1.vmdk")});
+    const Result ok =
+        RunCli({QStringLiteral("verify"), QStringLiteral("--format=tsv"), mf, QStringLiteral("disk1.vmdk")});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out, QStringLiteral("SHA256\t%1\t%1\tNo\n").arg(QString::fromLatin1(sha256.toUpper())));
 
@@ -216,8 +225,8 @@ TEST_F(CliWorkbench, GenerateWritesHashFilesByteExact)
     EXPECT_EQ(ReadFile(data + ".md5"), QByteArray("900150983CD24FB0D6963F7D28E17F72  setup.exe\n"));
     EXPECT_EQ(ReadFile(data + ".crc16"), QByteArray("9738  setup.exe\n"));
 
-    const Result bad = RunCli({QStringLiteral("generate"), QStringLiteral("--types=SHA256"), QStringLiteral("--from-hash"),
-                               QStringLiteral("abcd"), data});
+    const Result bad = RunCli({QStringLiteral("generate"), QStringLiteral("--types=SHA256"),
+                               QStringLiteral("--from-hash"), QStringLiteral("abcd"), data});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.err, QStringLiteral("Incorrect hash length. SHA256 hash should be 64 chars long.\n"));
     EXPECT_FALSE(QFile::exists(data + ".sha256"));
@@ -239,14 +248,16 @@ TEST_F(CliWorkbench, SavedOptionsAreTheDefaults)
         TQelRegistryEnhanced store(stores);
         TStoredSettings::OpenProgramKey(store);
         TStoredSettings settings(store);
-        for (auto& [name, checked] : settings.TypeChecked) checked = name == QLatin1String("Tiger");
+        for (auto& [name, checked] : settings.TypeChecked)
+            checked = name == QLatin1String("Tiger");
         settings.CaseIndex = 0;
         settings.Save();
     }
     const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), path}, settingsDir.path());
     EXPECT_EQ(r.out, QStringLiteral("Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n"));
-    const Result overridden = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"), QStringLiteral("--case=upper"),
-                                      QStringLiteral("--types=CRC16"), path}, settingsDir.path());
+    const Result overridden = RunCli({QStringLiteral("compute"), QStringLiteral("--format=tsv"),
+                                      QStringLiteral("--case=upper"), QStringLiteral("--types=CRC16"), path},
+                                     settingsDir.path());
     EXPECT_EQ(overridden.out, QStringLiteral("CRC16\t9738\t\tN/A\n"));
 
     TQelRegistryEnhanced store(stores);

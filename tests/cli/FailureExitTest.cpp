@@ -33,7 +33,8 @@ protected:
 TEST_F(CliFailures, NothingVerifiedIsAnErrorThatSaysWhatToPass)
 {
     Write(QStringLiteral("disk1.vmdk"), "abc");
-    const QString mf = Write(QStringLiteral("package.mf"), "SHA256(disk1.vmdk)= " + kSha256 + "\nSHA256(disk2.vmdk)= 00\n");
+    const QString mf =
+        Write(QStringLiteral("package.mf"), "SHA256(disk1.vmdk)= " + kSha256 + "\nSHA256(disk2.vmdk)= 00\n");
     const QString several = Write(QStringLiteral("setup.md5"), "900150983CD24FB0D6963F7D28E17F72");
     Write(QStringLiteral("setup.exe"), "abc");
     Write(QStringLiteral("setup.msi"), "abc");
@@ -45,20 +46,35 @@ TEST_F(CliFailures, NothingVerifiedIsAnErrorThatSaysWhatToPass)
         QString out;
     };
     const Case cases[] = {
-        {"verify without a name", {QStringLiteral("verify"), mf},
-         QStringLiteral("tessaly-cli: no file was verified: name one of the files that \"%1\" lists: tessaly-cli verify \"%1\" NAME\n").arg(mf),
+        {"verify without a name",
+         {QStringLiteral("verify"), mf},
+         QStringLiteral("tessaly-cli: no file was verified: name one of the files that \"%1\" lists: tessaly-cli "
+                        "verify \"%1\" NAME\n")
+             .arg(mf),
          QStringLiteral("disk1.vmdk\ndisk2.vmdk\n")},
-        {"manifest as the path of compute", {QStringLiteral("compute"), mf},
-         QStringLiteral("tessaly-cli: no file was verified: name one of the files that \"%1\" lists: tessaly-cli verify \"%1\" NAME\n").arg(mf),
+        {"manifest as the path of compute",
+         {QStringLiteral("compute"), mf},
+         QStringLiteral("tessaly-cli: no file was verified: name one of the files that \"%1\" lists: tessaly-cli "
+                        "verify \"%1\" NAME\n")
+             .arg(mf),
          QStringLiteral("Hash Type  Hash (Computed)  Hash (Filed)  Mismatch\n")},
-        {"several data files", {QStringLiteral("compute"), QStringLiteral("--format=tsv"), several},
-         QStringLiteral("tessaly-cli: no file was verified: several data files fit \"%1\" (setup.exe, setup.msi); pass the data file's name instead\n").arg(several),
+        {"several data files",
+         {QStringLiteral("compute"), QStringLiteral("--format=tsv"), several},
+         QStringLiteral("tessaly-cli: no file was verified: several data files fit \"%1\" (setup.exe, setup.msi); pass "
+                        "the data file's name instead\n")
+             .arg(several),
          QString()},
-        {"orphan hash file", {QStringLiteral("compute"), QStringLiteral("--format=tsv"), orphan},
-         QStringLiteral("tessaly-cli: no file was verified: the data file of \"%1\" was not found; pass the data file's name instead\n").arg(orphan),
+        {"orphan hash file",
+         {QStringLiteral("compute"), QStringLiteral("--format=tsv"), orphan},
+         QStringLiteral("tessaly-cli: no file was verified: the data file of \"%1\" was not found; pass the data "
+                        "file's name instead\n")
+             .arg(orphan),
          QString()},
-        {"generate from an orphan", {QStringLiteral("generate"), orphan},
-         QStringLiteral("tessaly-cli: no hash file was written: the data file of \"%1\" was not found; pass the data file's name instead\n").arg(orphan),
+        {"generate from an orphan",
+         {QStringLiteral("generate"), orphan},
+         QStringLiteral("tessaly-cli: no hash file was written: the data file of \"%1\" was not found; pass the data "
+                        "file's name instead\n")
+             .arg(orphan),
          QStringLiteral("Hash Type  Hash (Computed)  Hash (Filed)  Mismatch\n")},
     };
     for (const Case& c : cases) {
@@ -76,15 +92,18 @@ TEST_F(CliFailures, ASizeQuestionAnsweredNoOnATerminalIsAnError)
     ASSERT_EQ(truncate(QFile::encodeName(big).constData(), 11'000'000), 0);
     // script(1) gives the program a terminal; "n" answers the question.
     QProcess process;
-    process.start(QStringLiteral("script"), {QStringLiteral("-qec"),
-                                             QStringLiteral("'%1' compute --types=CRC32 '%2'").arg(QStringLiteral(TESSALY_CLI), big),
-                                             QStringLiteral("/dev/null")});
+    process.start(QStringLiteral("script"),
+                  {QStringLiteral("-qec"),
+                   QStringLiteral("'%1' compute --types=CRC32 '%2'").arg(QStringLiteral(TESSALY_CLI), big),
+                   QStringLiteral("/dev/null")});
     ASSERT_TRUE(process.waitForStarted());
     process.write("n\n");
     const TResult r = Finish(process);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.out.contains(QStringLiteral("The file size is pretty large."))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("tessaly-cli: no file was verified: computing \"%1\" was declined at the size question").arg(big)))
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("tessaly-cli: no file was verified: computing \"%1\" was declined at the size question")
+            .arg(big)))
         << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("352441C2")));
 }
@@ -124,7 +143,8 @@ TEST_F(CliFailures, WriteAndReadFailuresNameTheFileAndExitTwo)
     QDir().mkpath(data + QStringLiteral(".md5"));
     const TResult write = RunCliTool({QStringLiteral("generate"), QStringLiteral("--types=CRC32,MD5,SHA1"), data});
     EXPECT_EQ(write.exitCode, 2);
-    EXPECT_TRUE(write.err.startsWith(QStringLiteral("Cannot write \"%1.md5\".\n").arg(data))) << write.err.toStdString();
+    EXPECT_TRUE(write.err.startsWith(QStringLiteral("Cannot write \"%1.md5\".\n").arg(data)))
+        << write.err.toStdString();
     EXPECT_TRUE(QFile::exists(data + QStringLiteral(".crc32")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral(".sha1")));
     // The MD5 row keeps no filed hash: nothing was written for it.
@@ -135,7 +155,8 @@ TEST_F(CliFailures, WriteAndReadFailuresNameTheFileAndExitTwo)
     // A companion whose every read fails.
     QDir(data + QStringLiteral(".md5")).removeRecursively();
     QFile::link(QStringLiteral("/proc/self/mem"), data + QStringLiteral(".md5"));
-    const TResult read = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"), data});
+    const TResult read =
+        RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"), data});
     EXPECT_EQ(read.exitCode, 2);
     EXPECT_EQ(read.err, QStringLiteral("Cannot read \"%1.md5\".\nInput/output error.\n").arg(data));
     EXPECT_EQ(read.out, QStringLiteral("MD5\t900150983CD24FB0D6963F7D28E17F72\t\tN/A\n"));
@@ -143,7 +164,8 @@ TEST_F(CliFailures, WriteAndReadFailuresNameTheFileAndExitTwo)
     // A manifest whose every read fails.
     const QString mf = dir.filePath(QStringLiteral("package.mf"));
     QFile::link(QStringLiteral("/proc/self/mem"), mf);
-    for (const QStringList& args : {QStringList{QStringLiteral("verify"), mf}, QStringList{QStringLiteral("verify"), mf, QStringLiteral("setup.exe")}}) {
+    for (const QStringList& args : {QStringList{QStringLiteral("verify"), mf},
+                                    QStringList{QStringLiteral("verify"), mf, QStringLiteral("setup.exe")}}) {
         const TResult r = RunCliTool(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, QStringLiteral("Cannot read \"%1\".\nInput/output error.\n").arg(mf));
@@ -162,12 +184,14 @@ TEST_F(CliFailures, AFullDiskLeavesTheOldHashFileAndNoTemporaryFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), temp);
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; exec prlimit --fsize=40 \"$@\""),
-                                              QStringLiteral("sh"), QStringLiteral(TESSALY_CLI), QStringLiteral("generate"),
-                                              QStringLiteral("--types=SHA256"), data});
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; exec prlimit --fsize=40 \"$@\""),
+                   QStringLiteral("sh"), QStringLiteral(TESSALY_CLI), QStringLiteral("generate"),
+                   QStringLiteral("--types=SHA256"), data});
     const TResult r = Finish(process);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Cannot write \"%1.sha256\".\nCannot write the temporary file").arg(data)))
+    EXPECT_TRUE(
+        r.err.startsWith(QStringLiteral("Cannot write \"%1.sha256\".\nCannot write the temporary file").arg(data)))
         << r.err.toStdString();
     EXPECT_EQ(ReadTestFile(data + QStringLiteral(".sha256")), old);
     EXPECT_FALSE(QFile::exists(data + QStringLiteral(".~sha256")));
@@ -178,7 +202,8 @@ TEST_F(CliFailures, AHashFileAsThePathOfGenerateFilesItsOwnType)
 {
     const QString data = Write(QStringLiteral("setup.exe"), "abc");
     const QString hashFile = Write(QStringLiteral("setup.exe.SHA256"), QByteArray(64, '0') + "  setup.exe\n");
-    const TResult r = RunCliTool({QStringLiteral("generate"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"), hashFile});
+    const TResult r = RunCliTool(
+        {QStringLiteral("generate"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"), hashFile});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("SHA256\t%1\t%1\tNo\n").arg(QString::fromLatin1(kSha256)));
     EXPECT_EQ(ReadTestFile(data + QStringLiteral(".sha256")), kSha256 + "  setup.exe\n");
@@ -189,11 +214,13 @@ TEST_F(CliFailures, UntrustedHashFileTextCannotBreakTheOutput)
 {
     const QString data = Write(QStringLiteral("setup.exe"), "abc");
     // Control characters inside what the compare reads as the filed hash.
-    const QByteArray filed = "AB\x1b]0;X\x07\tC\\D\xc2\x9b" "E";
+    const QByteArray filed = "AB\x1b]0;X\x07\tC\\D\xc2\x9b"
+                             "E";
     Write(QStringLiteral("setup.exe.md5"), "MD5 (setup.exe) = " + filed + "\n");
     const QString shown = QStringLiteral("AB\\x1b]0;X\\x07\\tC\\\\D\\u009bE");
 
-    const TResult tsv = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"), data});
+    const TResult tsv =
+        RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=tsv"), data});
     EXPECT_EQ(tsv.exitCode, 1);
     EXPECT_EQ(tsv.out, QStringLiteral("MD5\t900150983CD24FB0D6963F7D28E17F72\t%1\tYes\n").arg(shown));
 
@@ -203,7 +230,8 @@ TEST_F(CliFailures, UntrustedHashFileTextCannotBreakTheOutput)
     EXPECT_TRUE(lines[1].contains(shown));
     EXPECT_EQ(lines[0].indexOf(QStringLiteral("Mismatch")), lines[1].indexOf(QStringLiteral("Yes")));
 
-    const TResult json = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=json"), data});
+    const TResult json =
+        RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=MD5"), QStringLiteral("--format=json"), data});
     EXPECT_FALSE(json.out.contains(QChar(0x1b)));
     EXPECT_FALSE(json.out.contains(QChar(0x9b)));
     QJsonParseError error{};

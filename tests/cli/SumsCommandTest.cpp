@@ -138,14 +138,18 @@ protected:
 
 TEST_F(CliSums, ListsTheCommonToolsAcceptAndWeCheck)
 {
-    const QStringList names = {"plain.iso", "two  blanks.iso", "back\\slash.iso", "line\nbreak.iso", "p (1).iso", "été.iso"};
-    for (int i = 0; i < names.size(); ++i) Write(QStringLiteral("pkg/") + names[i], QByteArray(50 * (i + 1), char('a' + i)));
+    const QStringList names = {"plain.iso",       "two  blanks.iso", "back\\slash.iso",
+                               "line\nbreak.iso", "p (1).iso",       "été.iso"};
+    for (int i = 0; i < names.size(); ++i)
+        Write(QStringLiteral("pkg/") + names[i], QByteArray(50 * (i + 1), char('a' + i)));
 
-    const TResult gnu = Sums({QStringLiteral("--recursive"), QStringLiteral("--output=SHA256SUMS"), QStringLiteral("pkg")});
+    const TResult gnu =
+        Sums({QStringLiteral("--recursive"), QStringLiteral("--output=SHA256SUMS"), QStringLiteral("pkg")});
     ASSERT_EQ(gnu.exitCode, 0) << gnu.err.toStdString();
     const QByteArray list = ReadTestFile(dir.filePath(QStringLiteral("SHA256SUMS")));
     EXPECT_TRUE(list.startsWith("\\")) << list.constData(); // "back\slash.iso" sorts first and is escaped
-    EXPECT_TRUE(list.contains(QCryptographicHash::hash(QByteArray(50, 'a'), QCryptographicHash::Sha256).toHex() + "  pkg/plain.iso\n"));
+    EXPECT_TRUE(list.contains(QCryptographicHash::hash(QByteArray(50, 'a'), QCryptographicHash::Sha256).toHex() +
+                              "  pkg/plain.iso\n"));
     const int coreutils = CoreutilsCheck("sha256sum", QStringLiteral("SHA256SUMS"));
     if (coreutils >= 0) EXPECT_EQ(coreutils, 0) << list.constData();
     const TResult ours = RunCliTool({QStringLiteral("check"), dir.filePath(QStringLiteral("SHA256SUMS"))});
@@ -153,8 +157,9 @@ TEST_F(CliSums, ListsTheCommonToolsAcceptAndWeCheck)
     EXPECT_EQ(ours.out.count(": OK\n"), names.size());
 
     // BSD tagged lines, two types, upper case; read back by sha256sum and md5sum too.
-    const TResult tagged = Sums({QStringLiteral("--tag"), QStringLiteral("--types=MD5,SHA256"), QStringLiteral("--case=upper"),
-                                 QStringLiteral("--recursive"), QStringLiteral("--output=pkg/CHECKSUM"), QStringLiteral("pkg")});
+    const TResult tagged =
+        Sums({QStringLiteral("--tag"), QStringLiteral("--types=MD5,SHA256"), QStringLiteral("--case=upper"),
+              QStringLiteral("--recursive"), QStringLiteral("--output=pkg/CHECKSUM"), QStringLiteral("pkg")});
     ASSERT_EQ(tagged.exitCode, 0) << tagged.err.toStdString();
     const QByteArray taggedList = ReadTestFile(dir.filePath(QStringLiteral("pkg/CHECKSUM")));
     EXPECT_TRUE(taggedList.contains("MD5 (plain.iso) = ")) << taggedList.constData(); // relative to the list
@@ -181,7 +186,8 @@ TEST_F(CliSums, StandardOutputOneTypeAndFailures)
 
     // A list that would lack a file is not written at all, and an older one stays.
     Write(QStringLiteral("SHA256SUMS"), "old\n");
-    const TResult missing = Sums({QStringLiteral("--output=SHA256SUMS"), QStringLiteral("a.bin"), QStringLiteral("gone.bin")});
+    const TResult missing =
+        Sums({QStringLiteral("--output=SHA256SUMS"), QStringLiteral("a.bin"), QStringLiteral("gone.bin")});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains("was not written")) << missing.err.toStdString();
     EXPECT_EQ(ReadTestFile(dir.filePath(QStringLiteral("SHA256SUMS"))), "old\n");

@@ -16,7 +16,8 @@ std::string Contents(std::FILE* file)
     std::fflush(file);
     std::rewind(file);
     std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
     return text;
 }
 
@@ -55,7 +56,8 @@ TEST(TerminalUi, ProgressTextForKnownAndUnknownSizes)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(progress::Text(512'000'000, 1'073'741'824, 0), QStringLiteral("512.0 of 1,073.7 MB (47%)"));
-    EXPECT_EQ(progress::Text(1'073'741'824, 1'073'741'824, 2000), QStringLiteral("1,073.7 of 1,073.7 MB (100%), 536.9 MB/s"));
+    EXPECT_EQ(progress::Text(1'073'741'824, 1'073'741'824, 2000),
+              QStringLiteral("1,073.7 of 1,073.7 MB (100%), 536.9 MB/s"));
     EXPECT_EQ(progress::Text(3'000'000, -1, 1000), QStringLiteral("3.0 MB, 3.0 MB/s"));
     EXPECT_EQ(progress::Text(0, 0, 0), QStringLiteral("0.0 of 0.0 MB (0%)"));
     EXPECT_EQ(progress::Percent(999, 1000), 99);

@@ -62,8 +62,7 @@ inline TStoredImage Dib(int Width, int Height, int BitCount, const TPixel& Pixel
         for (int Y = 0; Y < Height; ++Y)
             for (int X = 0; X < Width; ++X) {
                 const QRgb Colour = Pixel(X, Y) | 0xff000000u;
-                if (PaletteIndex.emplace(Colour, int(Palette.size())).second)
-                    Palette.push_back(Colour);
+                if (PaletteIndex.emplace(Colour, int(Palette.size())).second) Palette.push_back(Colour);
             }
     QByteArray B;
     Add32(B, 40);
@@ -120,8 +119,7 @@ inline TStoredImage Dib(int Width, int Height, int BitCount, const TPixel& Pixel
         for (int Row = Height - 1; Row >= 0; --Row) {
             QByteArray Line(MaskStride, '\0');
             for (int X = 0; X < Width; ++X)
-                if (qAlpha(Pixel(X, Row)) == 0)
-                    Line[X / 8] = char(quint8(Line[X / 8]) | 0x80 >> (X % 8));
+                if (qAlpha(Pixel(X, Row)) == 0) Line[X / 8] = char(quint8(Line[X / 8]) | 0x80 >> (X % 8));
             B += Line;
         }
     }
@@ -325,7 +323,7 @@ inline QByteArray NeFile(const TPeFixture& F)
     Put32(B, 0x3C, 0x40);
     B[0x40] = 'N';
     B[0x41] = 'E';
-    Put16(B, 0x40 + 0x24, 0x40); // resource table, from the NE header
+    Put16(B, 0x40 + 0x24, 0x40);                      // resource table, from the NE header
     Put16(B, 0x40 + 0x26, quint32(0x40 + TableSize)); // resident names follow it
     QByteArray Table;
     QByteArray Data;

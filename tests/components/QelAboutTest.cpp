@@ -30,13 +30,12 @@ namespace {
 
 const TQelAboutDialogOptions MainWindowOptions = {
     opEnableVersionInfo, opFormatVersionInfo, opShowAuthor, opShowBuild64bit, opShowBuildNumber,
-    opShowToolLogo, opShowEmail, opShowOSInfo, opShowText, opShowURL};
+    opShowToolLogo,      opShowEmail,         opShowOSInfo, opShowText,       opShowURL};
 
 const TQelVersionInfo Tessaly{"Tessaly", "1.0.22.0", "Copyright (C) 2026", "Norvane"};
 
 // What a shown About box held, read when it is shown.
-struct TShownBox
-{
+struct TShownBox {
     QString Caption, Application, Version, Copyright, Memory, PhysMem, OSInfo;
     QStringList Visible;
     QImage Icon;
@@ -45,7 +44,8 @@ struct TShownBox
 
 void SendMouse(QWidget* Target, QEvent::Type Type)
 {
-    QMouseEvent Event(Type, QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent Event(Type, QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(Target, &Event);
 }
 
@@ -65,8 +65,7 @@ struct TRecordingPrompts : TQelWidgetPrompts {
     std::function<int(QDialog&)> Run;
 };
 
-class About : public ::testing::Test
-{
+class About : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -123,20 +122,16 @@ protected:
 
 TEST_F(About, FileVersionArithmetic)
 {
-    struct
-    {
+    struct {
         const char* FileVersion;
         const char* Formatted;
         const char* Plain;
         const char* Build;
     } Cases[] = {
-        {"1.0.22.0", "1.00.22", "1.0.22", "0"},
-        {"1.5.3.7", "1.05.03", "1.5.3", "7"},
-        {"1.123.4.0", "1.123.04", "1.123.4", "0"},
-        {"1.2.3", "1.2.3", "1.2.3", "0"},        // not four pieces: unchanged
-        {"1..2.3.45", "1.02.03", "1.2.3", "45"}, // empty pieces do not count
-        {"1.2.3.4.5", "1.2.3.4.5", "1.2.3.4.5", "0"},
-        {"", "", "", "0"},
+        {"1.0.22.0", "1.00.22", "1.0.22", "0"},       {"1.5.3.7", "1.05.03", "1.5.3", "7"},
+        {"1.123.4.0", "1.123.04", "1.123.4", "0"},    {"1.2.3", "1.2.3", "1.2.3", "0"}, // not four pieces: unchanged
+        {"1..2.3.45", "1.02.03", "1.2.3", "45"},                                        // empty pieces do not count
+        {"1.2.3.4.5", "1.2.3.4.5", "1.2.3.4.5", "0"}, {"", "", "", "0"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.FileVersion);
@@ -190,14 +185,16 @@ TEST_F(About, ExecuteWithVersionValues)
     EXPECT_EQ(Dialog.Copyright(), "Copyright (C) 2026 Norvane");
     EXPECT_EQ(Shown.Memory, "Physical memory available to Linux :");
     EXPECT_EQ(Shown.PhysMem, "16,658,204 KB");
-    for (const char* Name : {"ToolLogoImage", "AuthorLabel", "EmailLabel", "URLLabel", "TextLabel", "OSInfoLabel", "OKButton"})
+    for (const char* Name :
+         {"ToolLogoImage", "AuthorLabel", "EmailLabel", "URLLabel", "TextLabel", "OSInfoLabel", "OKButton"})
         EXPECT_TRUE(Shown.Visible.contains(Name)) << Name;
     EXPECT_FALSE(Shown.Visible.contains("WindowsLogoImage"));
     EXPECT_TRUE(Messages.isEmpty());
 
     TQelAboutDialogOptions Options = MainWindowOptions;
     Options.Exclude(opFormatVersionInfo);
-    for (TQelAboutDialogOption Hidden : {opShowAuthor, opShowEmail, opShowOSInfo, opShowText, opShowURL, opShowToolLogo})
+    for (TQelAboutDialogOption Hidden :
+         {opShowAuthor, opShowEmail, opShowOSInfo, opShowText, opShowURL, opShowToolLogo})
         Options.Exclude(Hidden);
     Options.Include(opShowWindowsLogo);
     Dialog.SetOptions(Options);
@@ -221,8 +218,7 @@ TEST_F(About, ExecuteWithVersionValues)
 TEST_F(About, LinksStayReadableUnderADarkColourScheme)
 {
     const QPalette Original = QApplication::palette();
-    struct
-    {
+    struct {
         const char* Name;
         QColor Window;
         QColor Expected;
@@ -235,8 +231,7 @@ TEST_F(About, LinksStayReadableUnderADarkColourScheme)
         QApplication::setPalette(Original);
         ASSERT_EQ(Shown.Background, Case.Window) << Case.Name;
         EXPECT_EQ(Shown.URLColour, Shown.EmailColour) << Case.Name;
-        if (Case.Expected.isValid())
-            EXPECT_EQ(Shown.URLColour, Case.Expected) << Case.Name;
+        if (Case.Expected.isValid()) EXPECT_EQ(Shown.URLColour, Case.Expected) << Case.Name;
         EXPECT_GE(std::abs(Shown.URLColour.lightness() - Case.Window.lightness()), 90) << Case.Name;
         EXPECT_GT(Shown.URLColour.blue(), Shown.URLColour.red() + 60) << Case.Name; // still a blue link
     }

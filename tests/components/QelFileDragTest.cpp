@@ -17,8 +17,7 @@ void PrintTo(const QString& Text, std::ostream* Out)
 
 namespace {
 
-struct TDropped
-{
+struct TDropped {
     int Calls = 0;
     QObject* Sender = nullptr;
     QPoint Point;
@@ -48,12 +47,12 @@ bool DropUrls(QWidget* Target, const QList<QUrl>& Urls, QPoint Point)
 QList<QUrl> LocalUrls(const QStringList& Paths)
 {
     QList<QUrl> Urls;
-    for (const QString& Path : Paths) Urls << QUrl::fromLocalFile(Path);
+    for (const QString& Path : Paths)
+        Urls << QUrl::fromLocalFile(Path);
     return Urls;
 }
 
-class FileDrag : public ::testing::Test
-{
+class FileDrag : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -99,7 +98,8 @@ TEST_F(FileDrag, DropsReportPathsAndPoint)
     EXPECT_EQ(Dropped.Calls, 2);
 
     // Only local files count; a drop without any is left to the widget.
-    EXPECT_TRUE(DropUrls(&Window, {QUrl("https://example.org/x.md5"), QUrl::fromLocalFile("/tmp/y.md5")}, QPoint(3, 3)));
+    EXPECT_TRUE(
+        DropUrls(&Window, {QUrl("https://example.org/x.md5"), QUrl::fromLocalFile("/tmp/y.md5")}, QPoint(3, 3)));
     EXPECT_EQ(Drag->Files(), QStringList({"/tmp/y.md5"}));
     EXPECT_FALSE(DropUrls(&Window, {QUrl("https://example.org/x.md5")}, QPoint(3, 3)));
     EXPECT_EQ(Dropped.Calls, 3);

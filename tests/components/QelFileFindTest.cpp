@@ -26,8 +26,7 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
 
 namespace {
 
-class QelFileFindTest : public ::testing::Test
-{
+class QelFileFindTest : public ::testing::Test {
 protected:
     QTemporaryDir Temp;
     QString Root;
@@ -92,7 +91,8 @@ TEST_F(QelFileFindTest, StartDirKeepsExistingFoldersWithoutTrailingSlash)
 
 TEST_F(QelFileFindTest, ListsTheSiblingsOfADataFile)
 {
-    for (const char* Name : {"setup.exe", "setup.exe.md5", "setup.md5", "setup", "Setup.md5", "xsetup.md5", "other.txt"})
+    for (const char* Name :
+         {"setup.exe", "setup.exe.md5", "setup.md5", "setup", "Setup.md5", "xsetup.md5", "other.txt"})
         Touch(QString::fromUtf8(Name));
     MakeDir(u"setup.d"_qs);
     Finder.SetRecursive(false);
@@ -116,8 +116,7 @@ TEST_F(QelFileFindTest, NamePatterns)
     for (const char* Name : {"a.txt", "ab.txt", "README", "notes.md"})
         Touch(QString::fromUtf8(Name));
     Finder.SetRecursive(false);
-    struct TCase
-    {
+    struct TCase {
         const char* Pattern;
         QStringList Expected;
     };
@@ -141,8 +140,7 @@ TEST_F(QelFileFindTest, AttributeFilter)
     ASSERT_EQ(::mkfifo(QFile::encodeName(Root + u"/fifo"_qs).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(Root + u"/nowhere"_qs, Root + u"/dangling"_qs));
     Finder.SetRecursive(false);
-    struct TCase
-    {
+    struct TCase {
         TFileType FileType;
         QStringList Expected;
     };
@@ -184,7 +182,8 @@ TEST_F(QelFileFindTest, RecursiveWalk)
     EXPECT_EQ(Visited, (QStringList{QString(), u"/sub"_qs, u"/sub/deeper"_qs}));
 
     Finder.SetDirType({ftDirectory, ftHidden});
-    EXPECT_EQ(Search(u"*.txt"_qs), (QStringList{u"a.txt"_qs, u".git/d.txt"_qs, u"sub/b.txt"_qs, u"sub/deeper/c.txt"_qs}));
+    EXPECT_EQ(Search(u"*.txt"_qs),
+              (QStringList{u"a.txt"_qs, u".git/d.txt"_qs, u"sub/b.txt"_qs, u"sub/deeper/c.txt"_qs}));
 
     Finder.SetRecursive(false);
     EXPECT_EQ(Search(u"*.txt"_qs), (QStringList{u"a.txt"_qs}));
@@ -219,8 +218,7 @@ TEST_F(QelFileFindTest, ContentMatching)
 
 TEST_F(QelFileFindTest, UnreadableFileEndsTheSearchWithAnError)
 {
-    if (!QFileInfo(u"/proc/self/mem"_qs).isFile())
-        GTEST_SKIP() << "no /proc";
+    if (!QFileInfo(u"/proc/self/mem"_qs).isFile()) GTEST_SKIP() << "no /proc";
     Finder.SetRecursive(false);
     Finder.SetStartDir(u"/proc/self"_qs);
     Finder.SetFilePattern(u"mem"_qs);
@@ -255,8 +253,7 @@ TEST_F(QelFileFindTest, DepthFilter)
     Touch(u"a.txt"_qs);
     Touch(u"sub/b.txt"_qs);
     Touch(u"sub/deeper/c.txt"_qs);
-    struct TCase
-    {
+    struct TCase {
         int MinDepth;
         int MaxDepth;
         int Removed;
@@ -320,8 +317,7 @@ TEST_F(QelFileFindTest, ThreadedSearchReportsOnTheMainThread)
     int Terminations = 0;
     bool TerminatedOnMainThread = false;
     Finder.SetOnChangeDirectory([&](QObject*, const QString&) {
-        if (!OnMainThread())
-            ChangesOffMainThread.fetchAndAddRelaxed(1);
+        if (!OnMainThread()) ChangesOffMainThread.fetchAndAddRelaxed(1);
     });
     Finder.SetOnTerminate([&](QObject* Sender) {
         EXPECT_EQ(Sender, &Finder);
@@ -393,8 +389,7 @@ TEST_F(QelFileFindTest, ThreadedSearchStoppedEarlyEndsCleanly)
 
 TEST_F(QelFileFindTest, ThreadedSearchErrorStillReportsTheEnd)
 {
-    if (!QFileInfo(u"/proc/self/mem"_qs).isFile())
-        GTEST_SKIP() << "no /proc";
+    if (!QFileInfo(u"/proc/self/mem"_qs).isFile()) GTEST_SKIP() << "no /proc";
     bool Terminated = false;
     Finder.SetOnTerminate([&](QObject*) { Terminated = true; });
     Finder.SetRecursive(false);

@@ -39,8 +39,7 @@ QByteArray Library(int Count)
     return PeFile(F);
 }
 
-class IconPicker : public ::testing::Test
-{
+class IconPicker : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -108,9 +107,9 @@ TEST_F(IconPicker, ListLoadsOneItemPerIconAndReportsTheChange)
     const TCase Cases[] = {
         {Dll, 3, true},
         {Ico, 1, true},
-        {Text, 0, true},                        // exists, holds no icon
+        {Text, 0, true},                          // exists, holds no icon
         {Dir.filePath("missing.dll"), -1, false}, // nothing loaded
-        {Dir.path(), -1, false},                // a folder is no file
+        {Dir.path(), -1, false},                  // a folder is no file
         {Dll, 3, true},
     };
     for (const TCase& C : Cases) {
@@ -217,8 +216,8 @@ TEST_F(IconPicker, ShownDialogTakesTheLocationAndTheLanguageTexts)
     };
     const TCase Cases[] = {
         {ltEnglish, "Change Icon", "Look for icons in this file :", "Select an icon from the list below :", "Cancel"},
-        {ltFrench, "Changement d'Icône", "Chercher les icônes dans ce fichier :",
-         "Selectionner une icône dans la liste ci-dessous :", "Annuler"},
+        {ltFrench, "Changement d'Icône",
+         "Chercher les icônes dans ce fichier :", "Selectionner une icône dans la liste ci-dessous :", "Annuler"},
     };
     for (const TCase& C : Cases) {
         TQelFileIconDlg Dialog(Prompts);

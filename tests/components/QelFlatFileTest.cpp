@@ -20,14 +20,12 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
 namespace {
 
 // Bytes of a literal that may hold NUL characters.
-template <size_t N>
-QByteArray Bytes(const char (&Literal)[N])
+template <size_t N> QByteArray Bytes(const char (&Literal)[N])
 {
     return QByteArray(Literal, N - 1);
 }
 
-class QelFlatFileTest : public ::testing::Test
-{
+class QelFlatFileTest : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
     TQelFlatFile Flat;
@@ -55,8 +53,7 @@ protected:
 
 TEST_F(QelFlatFileTest, ParsesDefinitionLines)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         QByteArray Line;
         QStringList Keys;
@@ -119,10 +116,13 @@ TEST_F(QelFlatFileTest, EncodingsAndLineEnds)
 {
     const QByteArray Files[] = {
         QByteArray("A\tcaf\xC3\xA9\r\nB\tx\rC\ty\n"),
-        QByteArray("\xEF\xBB\xBF" "A\tcaf\xC3\xA9\nB\tx\nC\ty"),
+        QByteArray("\xEF\xBB\xBF"
+                   "A\tcaf\xC3\xA9\nB\tx\nC\ty"),
         QByteArray("A\tcaf\xE9\nB\tx\nC\ty\n"), // Windows-1252
-        Bytes("\xFF\xFE" "A\0\t\0c\0a\0f\0\xE9\0\r\0B\0\t\0x\0\n\0C\0\t\0y\0"),
-        Bytes("\xFE\xFF" "\0A\0\t\0c\0a\0f\0\xE9\0\r\0\n\0B\0\t\0x\0\n\0C\0\t\0y"),
+        Bytes("\xFF\xFE"
+              "A\0\t\0c\0a\0f\0\xE9\0\r\0B\0\t\0x\0\n\0C\0\t\0y\0"),
+        Bytes("\xFE\xFF"
+              "\0A\0\t\0c\0a\0f\0\xE9\0\r\0\n\0B\0\t\0x\0\n\0C\0\t\0y"),
     };
     for (const QByteArray& Bytes : Files) {
         Load(Bytes);
@@ -153,11 +153,11 @@ TEST_F(QelFlatFileTest, KeyLookups)
     EXPECT_EQ(Flat.GetValueDataWildcard(u"CRC32"_qs), u"cyclic check"_qs);
     EXPECT_EQ(Flat.GetValueDataWildcard(u"CRC**"_qs), QString()); // wildcards only count in keys
 
-    EXPECT_EQ(Flat.GetValue(u"second"_qs), u"MD5"_qs);       // exact value
-    EXPECT_EQ(Flat.GetValue(u"check"_qs), u"CRC32"_qs);      // then substring
+    EXPECT_EQ(Flat.GetValue(u"second"_qs), u"MD5"_qs);  // exact value
+    EXPECT_EQ(Flat.GetValue(u"check"_qs), u"CRC32"_qs); // then substring
     EXPECT_EQ(Flat.GetValue(u"sha"_qs), u"SHA***"_qs);
-    EXPECT_EQ(Flat.GetValue(u"Check"_qs), QString());        // case matters
-    EXPECT_EQ(Flat.GetValue(QString()), u"SHA1"_qs);         // only empty values
+    EXPECT_EQ(Flat.GetValue(u"Check"_qs), QString()); // case matters
+    EXPECT_EQ(Flat.GetValue(QString()), u"SHA1"_qs);  // only empty values
 }
 
 TEST_F(QelFlatFileTest, AddVolatileData)
@@ -239,8 +239,7 @@ TEST_F(QelFlatFileTest, NewlineConventionAndBrokenText)
 TEST_F(QelFlatFileTest, InvalidExpressionCarriesMessageAndOffset)
 {
     Load("A\tb\n");
-    struct TCase
-    {
+    struct TCase {
         const char16_t* Expression;
         qsizetype Offset;
     };
@@ -284,11 +283,12 @@ TEST_F(QelFlatFileTest, RandomExpressionsEitherSearchOrRaise)
 TEST_F(QelFlatFileTest, MalformedFilesNeverStopLoading)
 {
     const QByteArray Files[] = {
-        Bytes("\xFF\xFE" "A\0\t"),          // UTF-16 cut in the middle of a unit
-        Bytes("\xFE\xFF\xD8\x00\0\t\0v"),   // lone surrogate as key
-        Bytes("\0\0\0\t\0"),                 // NUL characters
-        QByteArray("\xEF\xBB\xBF\xFF\xFE\tv"),       // BOM then invalid UTF-8
-        QByteArray(70000, '\t') + "k\tv",            // a huge run of separators
+        Bytes("\xFF\xFE"
+              "A\0\t"),                        // UTF-16 cut in the middle of a unit
+        Bytes("\xFE\xFF\xD8\x00\0\t\0v"),      // lone surrogate as key
+        Bytes("\0\0\0\t\0"),                   // NUL characters
+        QByteArray("\xEF\xBB\xBF\xFF\xFE\tv"), // BOM then invalid UTF-8
+        QByteArray(70000, '\t') + "k\tv",      // a huge run of separators
         QByteArray("#\n#\t\n\t#\n##\t##\n"),
     };
     for (const QByteArray& Bytes : Files) {
@@ -319,8 +319,7 @@ TEST_F(QelFlatFileTest, UnreadableFileRaisesFileError)
 {
     // Opens like any file but fails on the first read, even for a privileged user.
     const QString Unreadable = u"/proc/self/mem"_qs;
-    if (!QFileInfo(Unreadable).isFile())
-        GTEST_SKIP() << "no /proc";
+    if (!QFileInfo(Unreadable).isFile()) GTEST_SKIP() << "no /proc";
     Load("MD5\tdigest\n");
     Flat.SetFileName(Unreadable);
     EXPECT_THROW(Flat.Initialize(), EQelFileError);
@@ -334,9 +333,8 @@ TEST(QelFlatFileHashTypes, ShippedFileDescribesEveryHashType)
     TQelFlatFile Flat;
     Flat.SetFileName(TQelFlatFile::LocateDataFile(u"HashTypes.def"_qs));
     Flat.Initialize();
-    const QStringList Names = {u"CRC16"_qs,  u"CRC32"_qs,     u"Haval"_qs,     u"MD4"_qs,
-                               u"MD5"_qs,    u"RipeMD128"_qs, u"RipeMD160"_qs, u"SHA1"_qs,
-                               u"SHA256"_qs, u"SHA384"_qs,    u"SHA512"_qs,    u"Tiger"_qs};
+    const QStringList Names = {u"CRC16"_qs,     u"CRC32"_qs, u"Haval"_qs,  u"MD4"_qs,    u"MD5"_qs,    u"RipeMD128"_qs,
+                               u"RipeMD160"_qs, u"SHA1"_qs,  u"SHA256"_qs, u"SHA384"_qs, u"SHA512"_qs, u"Tiger"_qs};
     EXPECT_EQ(Flat.StringList(), Names);
     for (const QString& Name : Names) {
         const QString Hint = Flat.GetValueData(Name).section(u'|', 0, 0);

@@ -26,10 +26,8 @@ const QRgb Clear = qRgba(0, 0, 0, 0);
 TPixel Pattern(int BitCount)
 {
     return [BitCount](int X, int Y) -> QRgb {
-        if (X == 0)
-            return Clear;
-        if (BitCount == 1)
-            return (X + Y) % 2 ? White : Black;
+        if (X == 0) return Clear;
+        if (BitCount == 1) return (X + Y) % 2 ? White : Black;
         return X < 8 ? (Y < 8 ? Red : Green) : (Y < 8 ? Blue : White);
     };
 }
@@ -48,7 +46,7 @@ TPeFixture SamplePe(bool Pe32Plus)
 {
     TPeFixture F;
     F.Pe32Plus = Pe32Plus;
-    F.Icons = {{1, Dib(16, 16, 4, Solid(Red))},   {2, Dib(32, 32, 8, Solid(Red))},
+    F.Icons = {{1, Dib(16, 16, 4, Solid(Red))},    {2, Dib(32, 32, 8, Solid(Red))},
                {3, Dib(16, 16, 24, Solid(Green))}, {4, Dib(32, 32, 32, Solid(Green))},
                {5, Dib(16, 16, 1, Solid(Black))},  {7, Dib(20, 20, 16, Solid(Blue))}};
     F.Groups = {{10, {1, 2}}, {11, {3, 4}}, {12, {6, 7}}};
@@ -171,9 +169,9 @@ TEST(IconImage, MalformedHeadersAreRefused)
 
 TEST(IconFile, EveryImageMakesOneIconLargestFirstDeepestPerSize)
 {
-    const QByteArray Data = IcoFile({Dib(16, 16, 4, Solid(Red)), Dib(32, 32, 8, Solid(Red)),
-                                     Dib(32, 32, 32, Solid(Green)), Dib(48, 48, 24, Solid(Blue)),
-                                     Png(64, 64, Solid(White))});
+    const QByteArray Data =
+        IcoFile({Dib(16, 16, 4, Solid(Red)), Dib(32, 32, 8, Solid(Red)), Dib(32, 32, 32, Solid(Green)),
+                 Dib(48, 48, 24, Solid(Blue)), Png(64, 64, Solid(White))});
     const TQelIconFile File(Data);
     ASSERT_EQ(File.Count(), 1);
     const QList<QImage> Images = File.Images(0);
@@ -206,7 +204,7 @@ TEST(IconFile, AnImageThatFailsToDecodeGivesWayToTheNextOfItsSize)
 TEST(IconFile, UnusableEntriesAreSkipped)
 {
     QByteArray Data = IcoFile({Dib(16, 16, 8, Solid(Red)), Dib(32, 32, 8, Solid(Blue)), Dib(8, 8, 8, Solid(Green))});
-    Put32(Data, 6 + 16 + 8, 0xfffffff0u); // second: a size past the end of the file
+    Put32(Data, 6 + 16 + 8, 0xfffffff0u);  // second: a size past the end of the file
     Put32(Data, 6 + 32 + 12, 0xffffff00u); // third: an offset past the end of the file
     const TQelIconFile File(Data);
     ASSERT_EQ(File.Count(), 1);
@@ -278,8 +276,9 @@ TEST(PeFile, FilesWithoutIconResourcesHoldNone)
     Put16(NeNoTable, 0x40 + 0x24, 0xfff0); // resource table past the end
     QByteArray NeHugeShift = NeFile(SamplePe(false));
     Put16(NeHugeShift, 0x80, 0xffff);
-    for (const QByteArray& Data : {PeFile(OnlyIcons), NoResources, FewDirectories, UnknownMagic, NotPe, NeFile(OnlyIcons),
-                                   NeNoTable, NeHugeShift, QByteArray("MZ"), QByteArray("plain text, not an icon\n")})
+    for (const QByteArray& Data :
+         {PeFile(OnlyIcons), NoResources, FewDirectories, UnknownMagic, NotPe, NeFile(OnlyIcons), NeNoTable,
+          NeHugeShift, QByteArray("MZ"), QByteArray("plain text, not an icon\n")})
         EXPECT_EQ(TQelIconFile(Data).Count(), 0);
 }
 
@@ -325,7 +324,8 @@ TEST(IconFiles, CountAndExtractFromFiles)
 
 TEST(IconDamage, EveryTruncationIsSound)
 {
-    for (const QByteArray& Whole : {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true)), NeFile(SamplePe(false))}) {
+    for (const QByteArray& Whole :
+         {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true)), NeFile(SamplePe(false))}) {
         for (qsizetype Length = 0; Length < Whole.size(); ++Length)
             ExpectSound(Whole.left(Length));
         ExpectSound(Whole);
@@ -335,7 +335,8 @@ TEST(IconDamage, EveryTruncationIsSound)
 TEST(IconDamage, RandomCorruptionIsSound)
 {
     std::mt19937 Random(20261216);
-    for (const QByteArray& Whole : {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true)), NeFile(SamplePe(false))}) {
+    for (const QByteArray& Whole :
+         {SampleIco(), PeFile(SamplePe(false)), PeFile(SamplePe(true)), NeFile(SamplePe(false))}) {
         // Damage concentrated in the headers and directories, where it changes the most.
         const qsizetype Hot = std::min<qsizetype>(Whole.size(), 0x200 + 0x180);
         for (int Round = 0; Round < 1500; ++Round) {

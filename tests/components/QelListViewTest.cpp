@@ -19,8 +19,7 @@ void PrintTo(const QString& Text, std::ostream* Out)
 namespace {
 
 // A plain table of texts that sorts with whatever comparison the view gives it.
-class TTableModel : public QAbstractTableModel
-{
+class TTableModel : public QAbstractTableModel {
 public:
     TTableModel(QList<QStringList> Rows, int Columns, QObject* Parent)
         : QAbstractTableModel(Parent)
@@ -28,7 +27,10 @@ public:
         , FColumns(Columns)
     {
     }
-    int rowCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : static_cast<int>(FRows.size()); }
+    int rowCount(const QModelIndex& Parent = {}) const override
+    {
+        return Parent.isValid() ? 0 : static_cast<int>(FRows.size());
+    }
     int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : FColumns; }
     QVariant data(const QModelIndex& Index, int Role) const override
     {
@@ -54,7 +56,8 @@ public:
     QStringList Column(int Column) const
     {
         QStringList Result;
-        for (const QStringList& Row : FRows) Result << Row.value(Column);
+        for (const QStringList& Row : FRows)
+            Result << Row.value(Column);
         return Result;
     }
 
@@ -63,8 +66,7 @@ private:
     int FColumns;
 };
 
-class ListView : public ::testing::Test
-{
+class ListView : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -103,8 +105,7 @@ protected:
     TTableModel* Model = nullptr;
 };
 
-struct TCompareCase
-{
+struct TCompareCase {
     const char* A;
     const char* B;
     int Expected;
@@ -113,20 +114,20 @@ struct TCompareCase
 TEST_F(ListView, DefaultComparison)
 {
     const TCompareCase Cases[] = {
-        {"10", "9", 1},                                     // numbers, not text
-        {"-2.5", "1e1", -1},                                // sign and exponent
-        {"1,234.5", "999", 1},                              // user's thousands separator on the second try
-        {"1E5", "200", 1},                                  // an exponent counts too
-        {"10.0.0.10", "10.0.0.2", 1},                       // address keys
+        {"10", "9", 1},               // numbers, not text
+        {"-2.5", "1e1", -1},          // sign and exponent
+        {"1,234.5", "999", 1},        // user's thousands separator on the second try
+        {"1E5", "200", 1},            // an exponent counts too
+        {"10.0.0.10", "10.0.0.2", 1}, // address keys
         {"9.255.255.255", "10.0.0.0", -1},
-        {"256.1.1.1", "30.1.1.1", -1},                      // group out of range: compared as text
-        {"10.0.0.", "10.0.0.1", 0},                         // unreadable last group: the comparison gives up
-        {"1/2/2024", "12/31/2023", 1},                      // dates in the user's order
-        {"12/31/2023 10:15 PM", "12/31/2023 9:00 AM", 1},   // date and time
-        {"2024/1/2", "2024/1/10", -1},                      // a leading four-digit year
-        {"9:30", "10:00", -1},                              // times
-        {"9:30", "abc", -1},                                // one side not a time: text
-        {"b", "A", 1},                                      // text ignores case
+        {"256.1.1.1", "30.1.1.1", -1},                    // group out of range: compared as text
+        {"10.0.0.", "10.0.0.1", 0},                       // unreadable last group: the comparison gives up
+        {"1/2/2024", "12/31/2023", 1},                    // dates in the user's order
+        {"12/31/2023 10:15 PM", "12/31/2023 9:00 AM", 1}, // date and time
+        {"2024/1/2", "2024/1/10", -1},                    // a leading four-digit year
+        {"9:30", "10:00", -1},                            // times
+        {"9:30", "abc", -1},                              // one side not a time: text
+        {"b", "A", 1},                                    // text ignores case
         {"abc", "ABC", 0},
         {"", "a", -1},
     };
@@ -157,7 +158,7 @@ TEST_F(ListView, TypedValues)
 
     EXPECT_EQ(TQelListView::IPv4Key("192.168.1.20"), 192168001020LL);
     EXPECT_EQ(TQelListView::IPv4Key("1.2.3.4000"), 1002003000LL + 4000); // last group not range-checked
-    EXPECT_EQ(TQelListView::IPv4Key("0.0.0.0"), 0);                       // a key of 0 does not sort as an address
+    EXPECT_EQ(TQelListView::IPv4Key("0.0.0.0"), 0);                      // a key of 0 does not sort as an address
     EXPECT_FALSE(TQelListView::IPv4Key("1..2.3"));
     EXPECT_FALSE(TQelListView::IPv4Key("1.2.3"));
     EXPECT_FALSE(TQelListView::IPv4Key("1.2.3.4a"));
@@ -251,8 +252,7 @@ TEST_F(ListView, FindNormalisation)
 {
     const TFindOptions Default{foIgnoreAccentedChars};
     const TFindOptions Both{foIgnoreAccentedChars, foCaseSensitive};
-    struct
-    {
+    struct {
         QString Text;
         TFindOptions Options;
         QString Expected;
@@ -395,7 +395,8 @@ TEST(ListViewImages, ArrowBitmapsAndImages)
     const QRgb Grey = qRgb(0xAC, 0xA8, 0x99);
     const auto Row = [&](const QImage& Image, int Y) {
         int Count = 0;
-        for (int X = 0; X < 9; ++X) Count += Image.pixel(X, Y) == Grey;
+        for (int X = 0; X < 9; ++X)
+            Count += Image.pixel(X, Y) == Grey;
         return Count;
     };
     for (int Y = 0; Y < 6; ++Y) {
@@ -413,7 +414,7 @@ TEST(ListViewImages, ArrowBitmapsAndImages)
     EXPECT_EQ(View.IndexDown(), 2);
     const QImage Cell = View.ArrowImages().at(1).toImage();
     EXPECT_EQ(Cell.size(), QSize(16, 16));
-    EXPECT_EQ(qAlpha(Cell.pixel(0, 0)), 0);      // magenta became transparent
+    EXPECT_EQ(qAlpha(Cell.pixel(0, 0)), 0);                         // magenta became transparent
     EXPECT_EQ(Cell.pixel(3 + 4, 5), qRgba(0xAC, 0xA8, 0x99, 0xFF)); // apex, centred
     EXPECT_EQ(qAlpha(View.ArrowImages().at(0).toImage().pixel(8, 8)), 0);
 }

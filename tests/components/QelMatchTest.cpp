@@ -20,8 +20,7 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
 namespace {
 
 // Bytes of a literal that may hold NUL characters.
-template <size_t N>
-QByteArray Bytes(const char (&Literal)[N])
+template <size_t N> QByteArray Bytes(const char (&Literal)[N])
 {
     return QByteArray(Literal, N - 1);
 }
@@ -35,8 +34,7 @@ QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArra
     return Path;
 }
 
-struct TTextCase
-{
+struct TTextCase {
     const char* Text;
     const char* Pattern;
     bool CaseSensitive;
@@ -99,18 +97,14 @@ TEST(QelMatch, ManyStarsDoNotBacktrackExponentially)
 // The simple matcher as described: every run length of every star, shortest first.
 static bool ReferenceSimpleMatch(const QString& Text, qsizetype T, const QString& Pattern, qsizetype P)
 {
-    if (P == Pattern.size())
-        return T == Text.size();
+    if (P == Pattern.size()) return T == Text.size();
     if (Pattern[P] == u'*') {
-        if (P + 1 == Pattern.size())
-            return true;
+        if (P + 1 == Pattern.size()) return true;
         for (qsizetype K = T; K <= Text.size(); ++K)
-            if (ReferenceSimpleMatch(Text, K, Pattern, P + 1))
-                return true;
+            if (ReferenceSimpleMatch(Text, K, Pattern, P + 1)) return true;
         return false;
     }
-    if (T == Text.size())
-        return false;
+    if (T == Text.size()) return false;
     const bool Same = Pattern[P] == u'?' || Pattern[P].toUpper() == Text[T].toUpper();
     return Same && ReferenceSimpleMatch(Text, T + 1, Pattern, P + 1);
 }
@@ -173,10 +167,10 @@ TEST(QelMatch, SetMatcherThroughMatch)
         {"a", "[0:a]", true, false},   // count 0 is invalid
         {"a1b2", "[2:a..z,0..9]", true, true},
         {"a b", "[!2:a..z]", true, false},
-        {"a", "[x:a]", true, false},   // count that is not a number
-        {"a", "[ab]", true, false},    // item of more than one character
-        {"b", "[z..a]", true, false},  // range backwards
-        {"aab", "ab", true, true},     // the star backs up after a partial match
+        {"a", "[x:a]", true, false},  // count that is not a number
+        {"a", "[ab]", true, false},   // item of more than one character
+        {"b", "[z..a]", true, false}, // range backwards
+        {"aab", "ab", true, true},    // the star backs up after a partial match
         {"Hello World", "o w", false, true},
         {"Hello World", "o w", true, false},
         {"é", "É", false, true},
@@ -204,13 +198,13 @@ TEST(QelMatch, LowerCaseTableFollowsWindows1252)
     EXPECT_EQ(TQelMatch::LowerCaseTable(u'A'), u'a');
     EXPECT_EQ(TQelMatch::LowerCaseTable(0xC0), 0xE0);
     EXPECT_EQ(TQelMatch::LowerCaseTable(0xDE), 0xFE);
-    EXPECT_EQ(TQelMatch::LowerCaseTable(0xD7), 0xD7); // multiplication sign
+    EXPECT_EQ(TQelMatch::LowerCaseTable(0xD7), 0xD7);   // multiplication sign
     EXPECT_EQ(TQelMatch::LowerCaseTable(0x8A), 0x0161); // Š -> š
     EXPECT_EQ(TQelMatch::LowerCaseTable(0x8C), 0x0153);
     EXPECT_EQ(TQelMatch::LowerCaseTable(0x8E), 0x017E);
     EXPECT_EQ(TQelMatch::LowerCaseTable(0x9F), 0x00FF);
-    EXPECT_EQ(TQelMatch::LowerCaseTable(0x80), 0x20AC); // euro sign
-    EXPECT_EQ(TQelMatch::LowerCaseTable(0x81), 0x81);   // undefined code stays
+    EXPECT_EQ(TQelMatch::LowerCaseTable(0x80), 0x20AC);   // euro sign
+    EXPECT_EQ(TQelMatch::LowerCaseTable(0x81), 0x81);     // undefined code stays
     EXPECT_EQ(TQelMatch::LowerCaseTable(0x0160), 0x0160); // from 256 up: unchanged
     // A member given as code 0x8A is stored as š, and the text's š (above 255) compares unchanged.
     EXPECT_TRUE(TQelMatch::SetMatch(u"\u0161"_qs, u"[\u008A]"_qs, false));
@@ -218,31 +212,24 @@ TEST(QelMatch, LowerCaseTableFollowsWindows1252)
 
 TEST(QelMatch, CountHitsOverlapRule)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Text;
         const char* PatternText;
         bool CaseSensitive;
         int Expected;
     };
     const TCase Cases[] = {
-        {"aaaa", "aa", true, 2},
-        {"aaa", "aa", true, 1},
-        {"abab", "ab", true, 2},
-        {"aaaa", "a", true, 4},
-        {"aAaA", "a", false, 4},
-        {"aAaA", "a", true, 2},
-        {"xxabxxab", "AB", false, 2},
-        {"xxabxxab", "AB", true, 0},
-        {"ab", "abc", true, 0},
-        {"", "a", true, 0},
-        {"abc", "", true, 0},
-        {"x[!0..9]x", "[!0..9]", true, 1}, // counted literally
+        {"aaaa", "aa", true, 2},      {"aaa", "aa", true, 1},
+        {"abab", "ab", true, 2},      {"aaaa", "a", true, 4},
+        {"aAaA", "a", false, 4},      {"aAaA", "a", true, 2},
+        {"xxabxxab", "AB", false, 2}, {"xxabxxab", "AB", true, 0},
+        {"ab", "abc", true, 0},       {"", "a", true, 0},
+        {"abc", "", true, 0},         {"x[!0..9]x", "[!0..9]", true, 1}, // counted literally
     };
     for (const TCase& Case : Cases)
-        EXPECT_EQ(TQelMatch::CountHits(QString::fromUtf8(Case.Text), QString::fromUtf8(Case.PatternText),
-                                       Case.CaseSensitive),
-                  Case.Expected)
+        EXPECT_EQ(
+            TQelMatch::CountHits(QString::fromUtf8(Case.Text), QString::fromUtf8(Case.PatternText), Case.CaseSensitive),
+            Case.Expected)
             << Case.Text << " / " << Case.PatternText;
 }
 
@@ -258,8 +245,7 @@ TEST(QelMatch, PatternAndSourceProperties)
     EXPECT_EQ(Match.Source(), u"a;b"_qs);
 }
 
-class QelMatchFiles : public ::testing::Test
-{
+class QelMatchFiles : public ::testing::Test {
 protected:
     TQelMatch Match;
     QTemporaryDir Dir;
@@ -329,24 +315,26 @@ TEST_F(QelMatchFiles, SkipsFilesThatLookBinary)
 
 TEST_F(QelMatchFiles, DecodesByteOrderMarksAndEightBitText)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         QByteArray Bytes;
     };
     const TCase Cases[] = {
-        {"utf8bom.txt", QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\n")},
+        {"utf8bom.txt", QByteArray("\xEF\xBB\xBF"
+                                   "caf\xC3\xA9\n")},
         {"utf8.txt", QByteArray("caf\xC3\xA9\n")},
         {"cp1252.txt", QByteArray("caf\xE9\n")},
-        {"utf16le.txt", Bytes("\xFF\xFE" "c\0a\0f\0\xE9\0")},
-        {"utf16be.txt", Bytes("\xFE\xFF" "\0c\0a\0f\0\xE9")},
+        {"utf16le.txt", Bytes("\xFF\xFE"
+                              "c\0a\0f\0\xE9\0")},
+        {"utf16be.txt", Bytes("\xFE\xFF"
+                              "\0c\0a\0f\0\xE9")},
     };
     Match.SetPattern(u"CAFÉ"_qs);
     for (const TCase& Case : Cases) {
         Match.SetSource(WriteFile(Dir, QString::fromUtf8(Case.Name), Case.Bytes));
         Match.SetHitsCountEnabled(false);
         EXPECT_FALSE(Match.Match()) << Case.Name; // É is not folded by the simple matcher
-        Match.SetHitsCountEnabled(true);            // but it is by the set matcher's table
+        Match.SetHitsCountEnabled(true);          // but it is by the set matcher's table
         EXPECT_TRUE(Match.Match()) << Case.Name;
     }
 }
@@ -362,8 +350,7 @@ TEST_F(QelMatchFiles, UnreadableFileRaisesFileError)
 {
     // Opens like any file but fails on the first read, even for a privileged user.
     const QString Unreadable = u"/proc/self/mem"_qs;
-    if (!QFileInfo(Unreadable).isFile())
-        GTEST_SKIP() << "no /proc";
+    if (!QFileInfo(Unreadable).isFile()) GTEST_SKIP() << "no /proc";
     Match.SetSource(Unreadable);
     Match.SetPattern(u"needle"_qs);
     EXPECT_THROW(Match.Match(), EQelFileError);

@@ -36,8 +36,7 @@ QByteArray ReadAll(const QString& FileName)
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
-class RegistryControls : public ::testing::Test
-{
+class RegistryControls : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -88,8 +87,11 @@ TEST_F(RegistryControls, FormPlacementRoundTrip)
     Form.setGeometry(120, 80, 600, 400);
     Controls.SetFormInfo(QStringLiteral("FormInfo\\Main Window"), &Form);
     const QRect Outer = Form.frameGeometry();
-    EXPECT_EQ(StoredString(Base + "\\FormInfo", "Main Window"),
-              QStringLiteral("%1, %2, %3, %4, wsNormal").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width()));
+    EXPECT_EQ(StoredString(Base + "\\FormInfo", "Main Window"), QStringLiteral("%1, %2, %3, %4, wsNormal")
+                                                                    .arg(Outer.height())
+                                                                    .arg(Outer.x())
+                                                                    .arg(Outer.y())
+                                                                    .arg(Outer.width()));
 
     QWidget Other;
     Other.setGeometry(10, 10, 200, 100);
@@ -128,7 +130,12 @@ TEST_F(RegistryControls, MinimisedAndMaximisedStates)
 TEST_F(RegistryControls, PlacementFallbacks)
 {
     const QSize Screen = QGuiApplication::primaryScreen()->geometry().size();
-    struct Case { const char* Name; std::optional<QString> Stored; bool Center; bool Moved; };
+    struct Case {
+        const char* Name;
+        std::optional<QString> Stored;
+        bool Center;
+        bool Moved;
+    };
     const Case Cases[] = {
         {"FourPieces", QStringLiteral("1, 2, 3, 4"), true, false},
         {"SixPieces", QStringLiteral("1, 2, 3, 4, wsNormal, x"), true, false},
@@ -138,15 +145,15 @@ TEST_F(RegistryControls, PlacementFallbacks)
     };
     for (const Case& C : Cases) {
         Store().DeleteKey(QStringLiteral("Software"));
-        if (C.Stored)
-            Reg.SetValue(QStringLiteral("FormInfo\\F"), *C.Stored);
+        if (C.Stored) Reg.SetValue(QStringLiteral("FormInfo\\F"), *C.Stored);
         QWidget Form;
         Form.setGeometry(7, 9, 301, 151);
         const QRect Before = Form.frameGeometry();
         Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, C.Center);
         if (C.Moved)
             EXPECT_EQ(Form.frameGeometry().topLeft(),
-                      QPoint((Screen.width() - Before.width()) / 2, (Screen.height() - Before.height()) / 2)) << C.Name;
+                      QPoint((Screen.width() - Before.width()) / 2, (Screen.height() - Before.height()) / 2))
+                << C.Name;
         else
             EXPECT_EQ(Form.frameGeometry(), Before) << C.Name;
     }
@@ -156,7 +163,11 @@ TEST(PlacementFit, PlacementsAreFittedOntoTheScreenTheyMostlyLieOn)
 {
     // Two screens side by side; the left one is the primary one and has a panel at its top.
     const QList<QRect> Screens{QRect(0, 30, 1920, 1050), QRect(1920, 0, 1280, 1024)};
-    struct Case { const char* Name; QRect Stored; QRect Fitted; };
+    struct Case {
+        const char* Name;
+        QRect Stored;
+        QRect Fitted;
+    };
     const Case Cases[] = {
         {"Fits", QRect(100, 100, 975, 600), QRect(100, 100, 975, 600)},
         {"FitsOnTheSecondScreen", QRect(2000, 50, 900, 700), QRect(2000, 50, 900, 700)},
@@ -175,8 +186,7 @@ TEST(PlacementFit, PlacementsAreFittedOntoTheScreenTheyMostlyLieOn)
 
 // Stands in for a window manager: a window has a frame once it has been shown (and keeps it
 // when it is hidden again, as Qt keeps the last measured frame).
-class FramedRestarts : public RegistryControls
-{
+class FramedRestarts : public RegistryControls {
 protected:
     void SetUp() override
     {
@@ -196,8 +206,7 @@ protected:
         QCoreApplication::processEvents();
         Shown = Form.geometry();
         ShownOuter = Form.frameGeometry();
-        if (WhileShown)
-            WhileShown(Form);
+        if (WhileShown) WhileShown(Form);
         Form.close();
         Controls.SetFormInfo(QStringLiteral("FormInfo\\F"), &Form);
     }
@@ -217,7 +226,11 @@ TEST_F(FramedRestarts, TenRestartsLeaveThePlacementAsTheUserLeftIt)
         // The first run has nothing stored: the user places the window.
         Run([](QWidget& Form) { Form.setGeometry(60, 70, 500, 300); });
         const QRect Outer = QRect(60, 70, 500, 300).marginsAdded(Frame);
-        EXPECT_EQ(Stored(), QStringLiteral("%1, %2, %3, %4, wsNormal").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width()));
+        EXPECT_EQ(Stored(), QStringLiteral("%1, %2, %3, %4, wsNormal")
+                                .arg(Outer.height())
+                                .arg(Outer.x())
+                                .arg(Outer.y())
+                                .arg(Outer.width()));
         const QString First = Stored();
         for (int Restart = 0; Restart < 10; ++Restart) {
             Run();
@@ -255,7 +268,8 @@ TEST_F(FramedRestarts, MaximisedStartKeepsTheNormalPlacementForLater)
     Run([&](QWidget& Form) {
         Form.showNormal();
         QTest::qWait(100);
-        EXPECT_TRUE(Screen.contains(Form.frameGeometry())) << Form.frameGeometry().x() << "," << Form.frameGeometry().y();
+        EXPECT_TRUE(Screen.contains(Form.frameGeometry()))
+            << Form.frameGeometry().x() << "," << Form.frameGeometry().y();
     });
 }
 
@@ -269,8 +283,11 @@ TEST_F(FramedRestarts, MaximisedExitStoresTheNormalPlacementWithTheNormalFrame)
     const QMargins MaximisedFrame(0, 19, 0, 0);
     const QRect Normal(60, 70, 500, 300);
     const QRect Outer = Normal.marginsAdded(Frame);
-    const QString Expected =
-        QStringLiteral("%1, %2, %3, %4, wsMaximized").arg(Outer.height()).arg(Outer.x()).arg(Outer.y()).arg(Outer.width());
+    const QString Expected = QStringLiteral("%1, %2, %3, %4, wsMaximized")
+                                 .arg(Outer.height())
+                                 .arg(Outer.x())
+                                 .arg(Outer.y())
+                                 .arg(Outer.width());
     auto Maximise = [](QWidget& Form) {
         QTest::qWait(250); // the normal window stays a moment before the user maximises it
         Form.showMaximized();
@@ -283,8 +300,7 @@ TEST_F(FramedRestarts, MaximisedExitStoresTheNormalPlacementWithTheNormalFrame)
         bool WasMaximised = false;
         QElapsedTimer SinceNormal;
         Prompts.Frames = [&](const QWidget* Form) {
-            if (!Form->windowHandle())
-                return QMargins();
+            if (!Form->windowHandle()) return QMargins();
             if (Form->windowState() & Qt::WindowMaximized) {
                 WasMaximised = true;
                 return MaximisedFrame;
@@ -319,11 +335,13 @@ TEST_F(FramedRestarts, OffScreenOrOversizedPlacementIsFittedAndThenKept)
     // that frame is the one measured here.
     Prompts.Frames = {};
     const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const char* Placement : {"400, 5000, 40, 500, wsNormal", "4000, 10, 10, 5000, wsNormal", "300, -900, -700, 400, wsNormal"}) {
+    for (const char* Placement :
+         {"400, 5000, 40, 500, wsNormal", "4000, 10, 10, 5000, wsNormal", "300, -900, -700, 400, wsNormal"}) {
         SCOPED_TRACE(Placement);
         Reg.SetValue(QStringLiteral("FormInfo\\F"), QString::fromLatin1(Placement));
         Run();
-        EXPECT_TRUE(Screen.contains(ShownOuter)) << ShownOuter.x() << "," << ShownOuter.y() << " " << ShownOuter.width();
+        EXPECT_TRUE(Screen.contains(ShownOuter))
+            << ShownOuter.x() << "," << ShownOuter.y() << " " << ShownOuter.width();
         const QString Fitted = Stored();
         Run();
         EXPECT_EQ(Stored(), Fitted);
@@ -337,8 +355,7 @@ TEST_F(RegistryControls, BadPlacementNumberRaises)
     EXPECT_THROW(Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true), EQelConvertError);
 }
 
-class TFormUnderTest : public QWidget
-{
+class TFormUnderTest : public QWidget {
     Q_OBJECT
 };
 
@@ -349,15 +366,17 @@ TEST_F(RegistryControls, FormNotDesignedIsWarnedEveryTimeAndStillMoved)
     Form.setProperty(QelPositionDesignedProperty, false);
     Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
     Controls.GetFormInfo(QStringLiteral("FormInfo\\F"), &Form, true);
-    const QString Expected = QStringLiteral("This warning indicates that position of TFormUnderTest will not be restored as "
-                                            "TFormUnderTest.Position <> poDesigned.");
+    const QString Expected =
+        QStringLiteral("This warning indicates that position of TFormUnderTest will not be restored as "
+                       "TFormUnderTest.Position <> poDesigned.");
     EXPECT_EQ(Warnings, (QStringList{Expected, Expected}));
     EXPECT_EQ(Form.frameGeometry(), QRect(5, 6, 300, 200));
 }
 
 TEST_F(RegistryControls, ImportFormInfo)
 {
-    for (const auto& [Name, Value] : {std::pair{"Height", "400"}, {"Left", "10"}, {"Top", "20"}, {"Width", "640"}, {"WindowState", "0"}})
+    for (const auto& [Name, Value] :
+         {std::pair{"Height", "400"}, {"Left", "10"}, {"Top", "20"}, {"Width", "640"}, {"WindowState", "0"}})
         Reg.SetValue(QStringLiteral("Old\\") + QLatin1String(Name), QString::fromLatin1(Value));
     Controls.ImportFormInfo(QStringLiteral("Old"), QStringLiteral("FormInfo\\New"), true);
     EXPECT_EQ(StoredString(Base + "\\FormInfo", "New"), QStringLiteral("400, 10, 20, 640, wsMaximized"));
@@ -372,7 +391,8 @@ TEST_F(RegistryControls, ImportFormInfo)
     EXPECT_FALSE(Reg.ValueExists(QStringLiteral("FormInfo\\M")));
 
     Reg.SetValue(QStringLiteral("Numbers\\Height"), 400);
-    EXPECT_THROW(Controls.ImportFormInfo(QStringLiteral("Numbers"), QStringLiteral("FormInfo\\N"), false), EQelConvertError);
+    EXPECT_THROW(Controls.ImportFormInfo(QStringLiteral("Numbers"), QStringLiteral("FormInfo\\N"), false),
+                 EQelConvertError);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -391,8 +411,7 @@ QStringList CheckedItems(const QListWidget& List)
 {
     QStringList Names;
     for (int i = 0; i < List.count(); ++i)
-        if (List.item(i)->checkState() == Qt::Checked)
-            Names << List.item(i)->text();
+        if (List.item(i)->checkState() == Qt::Checked) Names << List.item(i)->text();
     return Names;
 }
 
@@ -496,11 +515,19 @@ TEST_F(RegistryControls, ImportListViewInfo)
 
 TEST_F(RegistryControls, FontStringRoundTrip)
 {
-    struct Case { const char* Name; QString Family; int Size; bool Bold, Italic, Underline, Strike; TQelColor Color; QString Text; };
+    struct Case {
+        const char* Name;
+        QString Family;
+        int Size;
+        bool Bold, Italic, Underline, Strike;
+        TQelColor Color;
+        QString Text;
+    };
     const Case Cases[] = {
         {"Underlined red", "Arial", 10, false, false, true, false, clRed, "\"Arial\", 10, [Underline], [clRed]"},
         {"Plain", "Segoe UI", 9, false, false, false, false, clWindowText, "\"Segoe UI\", 9, [], [clWindowText]"},
-        {"AllStyles", "Mono", 12, true, true, true, true, 0x123456, "\"Mono\", 12, [Bold|Italic|Underline|Strikeout], [$00123456]"},
+        {"AllStyles", "Mono", 12, true, true, true, true, 0x123456,
+         "\"Mono\", 12, [Bold|Italic|Underline|Strikeout], [$00123456]"},
     };
     for (const Case& C : Cases) {
         QFont Font(C.Family, C.Size);
@@ -628,7 +655,8 @@ TEST_F(RegistryControls, KeyContentLoadRules)
     {
         QFile Out(File);
         ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-        Out.write("\xEF\xBB\xBF" "Some\\Path\\FirstQZ\xC3\xA9t\xC3\xA9\n"
+        Out.write("\xEF\xBB\xBF"
+                  "Some\\Path\\FirstQZ\xC3\xA9t\xC3\xA9\n"
                   "SecondqzTwo\r\n"
                   "nothing here\n"
                   "aqzbqzc\n");
@@ -652,7 +680,8 @@ TEST_F(RegistryControls, KeyContentFileErrors)
     Reg.SetRaiseExceptions(true);
     for (auto Lang : {ltEnglish, ltFrench}) {
         Reg.SetLangType(Lang);
-        const QString Expected = Lang == ltEnglish ? QStringLiteral("Can't open file.") : QStringLiteral("Impossible d'ouvrir le fichier.");
+        const QString Expected =
+            Lang == ltEnglish ? QStringLiteral("Can't open file.") : QStringLiteral("Impossible d'ouvrir le fichier.");
         try {
             Reg.SaveKeyContentToFile(QStringLiteral("Src"), Unwritable, QStringLiteral("="));
             ADD_FAILURE() << "no exception";
@@ -677,7 +706,8 @@ TEST_F(RegistryControls, KeyContentLoadsOnlyRegularFiles)
     ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
     for (const QString& Source : {Fifo, QStringLiteral("/dev/zero"), Dir.path()}) {
         Reg.SetRaiseExceptions(false);
-        EXPECT_NO_THROW(Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), Source, QStringLiteral("="))) << Source.toStdString();
+        EXPECT_NO_THROW(Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), Source, QStringLiteral("=")))
+            << Source.toStdString();
         EXPECT_FALSE(Reg.KeyExists(QStringLiteral("Dst")));
         Reg.SetRaiseExceptions(true);
         EXPECT_THROW(Reg.LoadKeyContentFromFile(QStringLiteral("Dst"), Source, QStringLiteral("=")), ERegistryEnhanced)
@@ -693,11 +723,14 @@ TEST_F(RegistryControls, ExportToRegFile)
         Sixty.append(char(i));
     Store().CreateKey(Base + "\\Export\\Sub");
     Store().WriteValue(Base + "\\Export", TRegistryValue::FromString(QString(), QStringLiteral("default")));
-    Store().WriteValue(Base + "\\Export", TRegistryValue::FromString(QStringLiteral("Path\\Name"), QStringLiteral("C:\\x \"q\"")));
+    Store().WriteValue(Base + "\\Export",
+                       TRegistryValue::FromString(QStringLiteral("Path\\Name"), QStringLiteral("C:\\x \"q\"")));
     Store().WriteValue(Base + "\\Export", TRegistryValue::FromDWord(QStringLiteral("Num"), 0xAB));
-    Store().WriteValue(Base + "\\Export", TRegistryValue::FromString(QStringLiteral("Exp"), QStringLiteral("%A%"), RegistryType::ExpandString));
+    Store().WriteValue(Base + "\\Export", TRegistryValue::FromString(QStringLiteral("Exp"), QStringLiteral("%A%"),
+                                                                     RegistryType::ExpandString));
     Store().WriteValue(Base + "\\Export", TRegistryValue::FromBinary(QStringLiteral("Bin"), Sixty));
-    TRegistryValue Multi = TRegistryValue::FromString(QStringLiteral("Multi"), QStringLiteral("a"), RegistryType::MultiString);
+    TRegistryValue Multi =
+        TRegistryValue::FromString(QStringLiteral("Multi"), QStringLiteral("a"), RegistryType::MultiString);
     Store().WriteValue(Base + "\\Export", Multi);
     Store().WriteValue(Base + "\\Export\\Sub", TRegistryValue::FromDWord(QStringLiteral("In"), 1));
     Store().CreateKey(Base + "\\Export\\Sub2");
@@ -710,18 +743,19 @@ TEST_F(RegistryControls, ExportToRegFile)
             Bytes << QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
         return Bytes.join(QLatin1Char(',')).toLatin1();
     };
-    const QByteArray Expected =
-        "REGEDIT4\r\n"
-        "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export]\r\n"
-        "@=\"default\"\r\n"
-        "\"Path\\\\Name\"=\"C:\\\\x \"q\"\"\r\n"
-        "\"Num\"=dword:000000AB\r\n"
-        "\"Exp\"=\"%A%\"\r\n"
-        "\"Bin\"=hex:" + HexRun(0, 26) + ",\\\r\n" + HexRun(26, 51) + ",\\\r\n" + HexRun(51, 60) + "\r\n"
-        "\"Multi\"=\"\"\r\n"
-        "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export\\Sub]\r\n"
-        "\"In\"=dword:00000001\r\n"
-        "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export\\Sub2]\r\n";
+    const QByteArray Expected = "REGEDIT4\r\n"
+                                "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export]\r\n"
+                                "@=\"default\"\r\n"
+                                "\"Path\\\\Name\"=\"C:\\\\x \"q\"\"\r\n"
+                                "\"Num\"=dword:000000AB\r\n"
+                                "\"Exp\"=\"%A%\"\r\n"
+                                "\"Bin\"=hex:" +
+                                HexRun(0, 26) + ",\\\r\n" + HexRun(26, 51) + ",\\\r\n" + HexRun(51, 60) +
+                                "\r\n"
+                                "\"Multi\"=\"\"\r\n"
+                                "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export\\Sub]\r\n"
+                                "\"In\"=dword:00000001\r\n"
+                                "\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\Export\\Sub2]\r\n";
     EXPECT_EQ(ReadAll(File), Expected);
 
     // The export loads as a store.
@@ -731,7 +765,8 @@ TEST_F(RegistryControls, ExportToRegFile)
     const auto Tree = Loaded.ReadTree(Base + "\\Export");
     ASSERT_TRUE(Tree.has_value());
     EXPECT_EQ(Tree->Values.size(), 6);
-    EXPECT_EQ(Loaded.ReadValue(Base + "\\Export", QStringLiteral("Path\\Name"))->AsString(), QStringLiteral("C:\\x \"q\""));
+    EXPECT_EQ(Loaded.ReadValue(Base + "\\Export", QStringLiteral("Path\\Name"))->AsString(),
+              QStringLiteral("C:\\x \"q\""));
     EXPECT_EQ(Loaded.ReadValue(Base + "\\Export", QStringLiteral("Bin"))->Data, Sixty);
     EXPECT_TRUE(Loaded.KeyExists(Base + "\\Export\\Sub2"));
 
@@ -758,7 +793,8 @@ TEST_F(RegistryControls, OptionsLayoutCanBeExportedAndSearched)
     const QString File = Dir.filePath(QStringLiteral("all.reg"));
     Reg.ExportKeyToRegFile(QString(), File);
     const QByteArray Text = ReadAll(File);
-    EXPECT_TRUE(Text.contains("[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\HashTypes]\r\n\"CRC32\"=dword:00000001\r\n"));
+    EXPECT_TRUE(
+        Text.contains("[HKEY_CURRENT_USER\\Software\\Norvane\\Tessaly\\HashTypes]\r\n\"CRC32\"=dword:00000001\r\n"));
     EXPECT_TRUE(Text.contains("\"Main Window\"=\"200, 1, 2, 300, wsNormal\"\r\n"));
 }
 

@@ -26,8 +26,7 @@ TRegistryValue Typed(const QString& Name, quint32 Type, const QByteArray& Data)
 }
 
 // Each case on its own settings folder.
-class RegistryEnhanced : public ::testing::Test
-{
+class RegistryEnhanced : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,8 +55,13 @@ protected:
 TEST(RegistryEnhancedPaths, NormalizeKey)
 {
     const std::pair<QString, QString> Cases[] = {
-        {"", ""}, {"\\", ""}, {"Software\\Norvane\\Tessaly", "\\Software\\Norvane\\Tessaly"},
-        {"Options\\", "\\Options"}, {"\\Options", "\\Options"}, {"\\\\", "\\"}, {"a\\\\", "\\a\\"},
+        {"", ""},
+        {"\\", ""},
+        {"Software\\Norvane\\Tessaly", "\\Software\\Norvane\\Tessaly"},
+        {"Options\\", "\\Options"},
+        {"\\Options", "\\Options"},
+        {"\\\\", "\\"},
+        {"a\\\\", "\\a\\"},
     };
     for (const auto& [In, Out] : Cases)
         EXPECT_EQ(TQelRegistryEnhanced::NormalizeKey(In), Out) << In.toStdString();
@@ -74,7 +78,11 @@ TEST_F(RegistryEnhanced, SpellingsOfTheKeyAddressTheSameKey)
 
 TEST_F(RegistryEnhanced, ValuePathsResolveToKeyAndName)
 {
-    struct Case { QString Path; QString Key; QString Name; };
+    struct Case {
+        QString Path;
+        QString Key;
+        QString Name;
+    };
     const Case Cases[] = {
         {"Options\\HashCase", Base + "\\Options", "HashCase"},
         {"Version", Base, "Version"},
@@ -116,30 +124,40 @@ QByteArray Record(int Kind, const QByteArray& Value = {})
 const WriteCase RegistryEnhancedWriteCases[] = {
     WriteCase{"Int16", QVariant::fromValue<short>(-2), btNone, RegistryType::DWord, QByteArray::fromHex("feffffff")},
     WriteCase{"Int32", QVariant(0x01020304), btNone, RegistryType::DWord, QByteArray::fromHex("04030201")},
-    WriteCase{"Int8", QVariant::fromValue<signed char>(-1), btNone, RegistryType::DWord, QByteArray::fromHex("ffffffff")},
+    WriteCase{"Int8", QVariant::fromValue<signed char>(-1), btNone, RegistryType::DWord,
+              QByteArray::fromHex("ffffffff")},
     WriteCase{"UInt8", QVariant::fromValue<uchar>(200), btNone, RegistryType::DWord, QByteArray::fromHex("c8000000")},
-    WriteCase{"UInt16", QVariant::fromValue<ushort>(65535), btNone, RegistryType::DWord, QByteArray::fromHex("ffff0000")},
-    WriteCase{"UInt32", QVariant::fromValue<uint>(0xFFFFFFFFu), btNone, RegistryType::DWord, QByteArray::fromHex("ffffffff")},
-    WriteCase{"Int64", QVariant::fromValue<qlonglong>(0x100000005LL), btNone, RegistryType::DWord, QByteArray::fromHex("05000000")},
+    WriteCase{"UInt16", QVariant::fromValue<ushort>(65535), btNone, RegistryType::DWord,
+              QByteArray::fromHex("ffff0000")},
+    WriteCase{"UInt32", QVariant::fromValue<uint>(0xFFFFFFFFu), btNone, RegistryType::DWord,
+              QByteArray::fromHex("ffffffff")},
+    WriteCase{"Int64", QVariant::fromValue<qlonglong>(0x100000005LL), btNone, RegistryType::DWord,
+              QByteArray::fromHex("05000000")},
     WriteCase{"BoolTrue", QVariant(true), btNone, RegistryType::DWord, QByteArray::fromHex("01000000")},
     WriteCase{"BoolFalse", QVariant(false), btNone, RegistryType::DWord, QByteArray::fromHex("00000000")},
     WriteCase{"Double", QVariant(1.5), btNone, RegistryType::Binary, QByteArray::fromHex("000000000000f83f")},
-    WriteCase{"Currency", QVariant::fromValue(TQelCurrency{15000}), btNone, RegistryType::Binary, QByteArray::fromHex("983a000000000000")},
+    WriteCase{"Currency", QVariant::fromValue(TQelCurrency{15000}), btNone, RegistryType::Binary,
+              QByteArray::fromHex("983a000000000000")},
     WriteCase{"DateTime", QVariant(QDateTime(QDate(1899, 12, 31), QTime(12, 0))), btNone, RegistryType::Binary,
               QByteArray::fromHex("000000000000f83f")},
-    WriteCase{"String", QVariant(QStringLiteral("C:\\é")), btNone, RegistryType::String, Utf16z(QStringLiteral("C:\\é"))},
+    WriteCase{"String", QVariant(QStringLiteral("C:\\é")), btNone, RegistryType::String,
+              Utf16z(QStringLiteral("C:\\é"))},
     WriteCase{"ByteString", QVariant(QByteArray("abc")), btNone, RegistryType::String, Utf16z(QStringLiteral("abc"))},
-    WriteCase{"StringUnderExpand", QVariant(QStringLiteral("%X%")), btExpandString, RegistryType::String, Utf16z(QStringLiteral("%X%"))},
+    WriteCase{"StringUnderExpand", QVariant(QStringLiteral("%X%")), btExpandString, RegistryType::String,
+              Utf16z(QStringLiteral("%X%"))},
     WriteCase{"FloatUnderNone", QVariant(1.5f), btNone, std::nullopt, {}},
     WriteCase{"EmptyUnderNone", QVariant(), btNone, std::nullopt, {}},
     WriteCase{"FloatUnderEncrypt", QVariant(1.5f), btEncryptString, std::nullopt, {}},
-    WriteCase{"FloatUnderExpand", QVariant(1.5f), btExpandString, RegistryType::ExpandString, Utf16z(QStringLiteral("1.5"))},
+    WriteCase{"FloatUnderExpand", QVariant(1.5f), btExpandString, RegistryType::ExpandString,
+              Utf16z(QStringLiteral("1.5"))},
     WriteCase{"UInt64UnderExpand", QVariant::fromValue<qulonglong>(18446744073709551615ULL), btExpandString,
               RegistryType::ExpandString, Utf16z(QStringLiteral("18446744073709551615"))},
     WriteCase{"EmptyUnderExpand", QVariant(), btExpandString, RegistryType::ExpandString, Utf16z(QString())},
     WriteCase{"ListUnderExpand", QVariant(QVariantList{1, 2}), btExpandString, std::nullopt, {}},
-    WriteCase{"FloatUnder32BitMax", QVariant(1.5f), btBinary32BitMax, RegistryType::Binary, QByteArray::fromHex("04000000")},
-    WriteCase{"FloatUnder32BitMin", QVariant(1.5f), btBinary32BitMin, RegistryType::Binary, Record(4, QByteArray::fromHex("0000c03f"))},
+    WriteCase{"FloatUnder32BitMax", QVariant(1.5f), btBinary32BitMax, RegistryType::Binary,
+              QByteArray::fromHex("04000000")},
+    WriteCase{"FloatUnder32BitMin", QVariant(1.5f), btBinary32BitMin, RegistryType::Binary,
+              Record(4, QByteArray::fromHex("0000c03f"))},
     WriteCase{"UInt64Under32BitMin", QVariant::fromValue<qulonglong>(0x0102030405060708ULL), btBinary32BitMin,
               RegistryType::Binary, Record(21, QByteArray::fromHex("0807060504030201"))},
     WriteCase{"ListUnder32BitMin", QVariant(QVariantList{1}), btBinary32BitMin, RegistryType::Binary, Record(0x200C)},
@@ -221,7 +239,8 @@ TEST_F(RegistryEnhanced, GetValueDefaultFallsBackToTheDefault)
     EXPECT_EQ(Reg.GetValueDefault(QStringLiteral("Options\\Multi"), 3), QVariant(3));
     // A stored text that cannot be unscrambled gives the default.
     Reg.SetValue(QStringLiteral("Plain"), QStringLiteral("zz"));
-    EXPECT_EQ(Reg.GetTypedValueDefault(QStringLiteral("Plain"), QStringLiteral("d"), btEncryptString), QVariant(QStringLiteral("d")));
+    EXPECT_EQ(Reg.GetTypedValueDefault(QStringLiteral("Plain"), QStringLiteral("d"), btEncryptString),
+              QVariant(QStringLiteral("d")));
     Reg.SetRaiseExceptions(true);
     try {
         Reg.GetValueDefault(QStringLiteral("Options\\Multi"), 3);
@@ -381,17 +400,19 @@ struct SearchCase {
 };
 
 const SearchCase RegistryEnhancedSearchCases[] = {
-    SearchCase{"AllKeysParentFirst", "", "", opKey, true,
-               {"\\Options", "\\Options\\Deep", "\\HashTypes"}},
+    SearchCase{"AllKeysParentFirst", "", "", opKey, true, {"\\Options", "\\Options\\Deep", "\\HashTypes"}},
     SearchCase{"KeysNotRecursive", "", "", opKey, false, {"\\Options", "\\HashTypes"}},
     // Only value names count, not the name of the key HashTypes.
     SearchCase{"ValueNameFoldsAsciiCase", "", "HASH", opValue, true, {"\\Options\\HashCase"}},
     SearchCase{"DataAsText", "", "proxy", opData, true, {"\\Options\\ProxyAddress"}},
     SearchCase{"DwordInDecimal", "", "808", opData, true, {"\\Options\\Deep\\Port"}},
-    SearchCase{"NameOrData", "", "1", opValueData, true,
-               {"\\Version", "\\Options\\HashCase", "\\HashTypes\\MD5"}},
+    SearchCase{"NameOrData", "", "1", opValueData, true, {"\\Version", "\\Options\\HashCase", "\\HashTypes\\MD5"}},
     SearchCase{"OnlyAsciiFolds", "", "été", opData, true, {}},
-    SearchCase{"EveryValueOfOneKey", "Options", "", opValue, false,
+    SearchCase{"EveryValueOfOneKey",
+               "Options",
+               "",
+               opValue,
+               false,
                {"\\Options\\HashCase", "\\Options\\ProxyAddress", "\\Options\\Accent"}},
     SearchCase{"MissingKey", "Nothing", "", opKey, true, {}},
 };

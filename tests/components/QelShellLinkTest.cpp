@@ -50,13 +50,13 @@ QByteArray Header(quint32 Flags, qint32 IconIndex = 0, quint32 ShowCommand = 1, 
     QByteArray Bytes = U32(0x4C);
     Bytes += QByteArray::fromHex("0114020000000000C000000000000046");
     Bytes += U32(Flags);
-    Bytes += U32(0x20);                // attributes: archive
-    Bytes += QByteArray(24, '\0');     // creation, access and write times
-    Bytes += U32(1234);                // target size
+    Bytes += U32(0x20);            // attributes: archive
+    Bytes += QByteArray(24, '\0'); // creation, access and write times
+    Bytes += U32(1234);            // target size
     Bytes += U32(quint32(IconIndex));
     Bytes += U32(ShowCommand);
     Bytes += U16(HotKey);
-    Bytes += QByteArray(10, '\0');     // reserved
+    Bytes += QByteArray(10, '\0'); // reserved
     return Bytes;
 }
 
@@ -82,23 +82,21 @@ QByteArray LocalLinkInfo(const QByteArray& AnsiBase, const QByteArray& AnsiSuffi
     const quint32 BaseUnicodeOffset = SuffixOffset + quint32(AnsiSuffix.size()) + 1;
     const quint32 SuffixUnicodeOffset = BaseUnicodeOffset + 2 * quint32(UnicodeBase.size()) + 2;
     QByteArray Body = U32(HeaderSize) + U32(0x01) + U32(VolumeOffset) + U32(BaseOffset) + U32(0) + U32(SuffixOffset);
-    if (Unicode)
-        Body += U32(BaseUnicodeOffset) + U32(SuffixUnicodeOffset);
+    if (Unicode) Body += U32(BaseUnicodeOffset) + U32(SuffixUnicodeOffset);
     Body += Volume + AnsiBase + '\0' + AnsiSuffix + '\0';
-    if (Unicode)
-        Body += Utf16(UnicodeBase) + U16(0) + Utf16(UnicodeSuffix) + U16(0);
+    if (Unicode) Body += Utf16(UnicodeBase) + U16(0) + Utf16(UnicodeSuffix) + U16(0);
     return U32(4 + Body.size()) + Body;
 }
 
 // A link-info block with a network share (NetName) and a path below it.
 QByteArray NetworkLinkInfo(const QByteArray& NetName, const QByteArray& Suffix)
 {
-    const QByteArray Network = U32(0x14 + NetName.size() + 1) + U32(0x02) + U32(0x14) + U32(0) + U32(0x00020000)
-        + NetName + '\0';
+    const QByteArray Network =
+        U32(0x14 + NetName.size() + 1) + U32(0x02) + U32(0x14) + U32(0) + U32(0x00020000) + NetName + '\0';
     const quint32 NetworkOffset = 0x1C;
     const quint32 SuffixOffset = NetworkOffset + quint32(Network.size());
-    const QByteArray Body = U32(0x1C) + U32(0x02) + U32(0) + U32(0) + U32(NetworkOffset) + U32(SuffixOffset)
-        + Network + Suffix + '\0';
+    const QByteArray Body =
+        U32(0x1C) + U32(0x02) + U32(0) + U32(0) + U32(NetworkOffset) + U32(SuffixOffset) + Network + Suffix + '\0';
     return U32(4 + Body.size()) + Body;
 }
 
@@ -133,8 +131,7 @@ const QByteArray Terminal = U32(0);
 constexpr quint32 fIDList = 0x01, fLinkInfo = 0x02, fName = 0x04, fRelative = 0x08, fWorkingDir = 0x10,
                   fArguments = 0x20, fIcon = 0x40, fUnicode = 0x80;
 
-class QelShellLinkTest : public ::testing::Test
-{
+class QelShellLinkTest : public ::testing::Test {
 protected:
     QTemporaryDir Temp;
     TQelShellLink Link;
@@ -208,15 +205,22 @@ TEST_F(QelShellLinkTest, WhatTheWriterStoresIsReadBackUnchanged)
     };
     const QString Long = QString(300, u'x');
     const TCase Cases[] = {
-        {"plain", "/home/u/dl/setup.exe.sha256", "/home/u/dl", "Setup", "-q", "/home/u/i.ico", 2,
-         Qt::WindowNoState, QKeySequence(Qt::CTRL | Qt::Key_F5)},
+        {"plain", "/home/u/dl/setup.exe.sha256", "/home/u/dl", "Setup", "-q", "/home/u/i.ico", 2, Qt::WindowNoState,
+         QKeySequence(Qt::CTRL | Qt::Key_F5)},
         {"beyond 8-bit code pages", QStringLiteral("/tmp/données/日本語/\U0001D11E Ωmega.iso"),
          QStringLiteral("/tmp/données"), QStringLiteral("Ärger — ½ €"), QStringLiteral("ключ"),
          QStringLiteral("/tmp/ícone.ico"), 0, Qt::WindowMinimized, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-        {"backslash in a POSIX name", QStringLiteral("/tmp/a\\b.iso"), QStringLiteral("/tmp/c\\d"), {}, {}, {}, 0,
-         Qt::WindowMaximized, {}},
-        {"longer than 259 characters", "/tmp/" + Long, "/tmp/" + Long, Long, Long, "/tmp/" + Long, 7,
-         Qt::WindowNoState, QKeySequence(Qt::ALT | Qt::Key_Z)},
+        {"backslash in a POSIX name",
+         QStringLiteral("/tmp/a\\b.iso"),
+         QStringLiteral("/tmp/c\\d"),
+         {},
+         {},
+         {},
+         0,
+         Qt::WindowMaximized,
+         {}},
+        {"longer than 259 characters", "/tmp/" + Long, "/tmp/" + Long, Long, Long, "/tmp/" + Long, 7, Qt::WindowNoState,
+         QKeySequence(Qt::ALT | Qt::Key_Z)},
         {"nothing but a target", "/x", {}, {}, {}, {}, 0, Qt::WindowNoState, {}},
         {"no target", {}, "/w", "only a comment", "args", {}, -1, Qt::WindowNoState, {}},
     };
@@ -253,9 +257,9 @@ TEST_F(QelShellLinkTest, WrittenFileFollowsTheFormat)
     EXPECT_EQ(Bytes.left(0x14), Header(0).left(0x14));
     const quint32 Flags = quint8(Bytes[0x14]) | quint8(Bytes[0x15]) << 8;
     EXPECT_EQ(Flags, fLinkInfo | fName | fWorkingDir | fArguments | fIcon | fUnicode);
-    EXPECT_EQ(Bytes.mid(0x38, 4), U32(quint32(-3)));     // icon index
-    EXPECT_EQ(Bytes.mid(0x3C, 4), U32(3));               // show maximised
-    EXPECT_EQ(Bytes.mid(0x40, 2), U16(0x0654));          // Ctrl+Alt+T
+    EXPECT_EQ(Bytes.mid(0x38, 4), U32(quint32(-3))); // icon index
+    EXPECT_EQ(Bytes.mid(0x3C, 4), U32(3));           // show maximised
+    EXPECT_EQ(Bytes.mid(0x40, 2), U16(0x0654));      // Ctrl+Alt+T
     // The link-info block keeps the path in UTF-16 as well as in 8 bits.
     EXPECT_TRUE(Bytes.contains(QStringLiteral("/opt/é.bin").toUtf8() + '\0'));
     EXPECT_TRUE(Bytes.contains(Utf16(QStringLiteral("/opt/é.bin")) + U16(0)));
@@ -302,43 +306,66 @@ TEST_F(QelShellLinkTest, ReadsHandBuiltFiles)
     const QByteArray WinAnsi = "C:\\Program Files\\Caf\xE9\\setup.exe"; // Windows-1252
     const TCase Cases[] = {
         {"8-bit strings, ID list, 8-bit link info",
-         Header(fIDList | fLinkInfo | fName | fWorkingDir | fArguments | fIcon) + IDList()
-             + LocalLinkInfo(WinAnsi, "") + AnsiString("Caf\xE9 setup") + AnsiString("C:\\Program Files")
-             + AnsiString("/S /D=C:\\x") + AnsiString("%SystemRoot%\\system32\\shell32.dll") + Terminal,
+         Header(fIDList | fLinkInfo | fName | fWorkingDir | fArguments | fIcon) + IDList() +
+             LocalLinkInfo(WinAnsi, "") + AnsiString("Caf\xE9 setup") + AnsiString("C:\\Program Files") +
+             AnsiString("/S /D=C:\\x") + AnsiString("%SystemRoot%\\system32\\shell32.dll") + Terminal,
          QStringLiteral("C:/Program Files/Café/setup.exe"), QStringLiteral("C:/Program Files"),
          QStringLiteral("Café setup"), QStringLiteral("/S /D=C:\\x"),
          QStringLiteral("%SystemRoot%/system32/shell32.dll")},
         {"8-bit strings in UTF-8",
-         Header(fLinkInfo | fName) + LocalLinkInfo("/srv/d\xC3\xA9j\xC3\xA0", "") + AnsiString("d\xC3\xA9j\xC3\xA0")
-             + Terminal,
-         QStringLiteral("/srv/déjà"), {}, QStringLiteral("déjà"), {}, {}},
+         Header(fLinkInfo | fName) + LocalLinkInfo("/srv/d\xC3\xA9j\xC3\xA0", "") + AnsiString("d\xC3\xA9j\xC3\xA0") +
+             Terminal,
+         QStringLiteral("/srv/déjà"),
+         {},
+         QStringLiteral("déjà"),
+         {},
+         {}},
         {"UTF-16 strings and UTF-16 link info",
-         Header(fIDList | fLinkInfo | fName | fWorkingDir | fArguments | fIcon | fUnicode) + IDList()
-             + LocalLinkInfo("C:\\dl\\??.iso", "", true, QStringLiteral("C:\\dl\\日本.iso"))
-             + UnicodeString(QStringLiteral("Ωmega")) + UnicodeString(QStringLiteral("C:\\dl"))
-             + UnicodeString(QStringLiteral("\U0001D11E")) + UnicodeString(QStringLiteral("C:\\i.ico")) + OtherBlock()
-             + Terminal,
+         Header(fIDList | fLinkInfo | fName | fWorkingDir | fArguments | fIcon | fUnicode) + IDList() +
+             LocalLinkInfo("C:\\dl\\??.iso", "", true, QStringLiteral("C:\\dl\\日本.iso")) +
+             UnicodeString(QStringLiteral("Ωmega")) + UnicodeString(QStringLiteral("C:\\dl")) +
+             UnicodeString(QStringLiteral("\U0001D11E")) + UnicodeString(QStringLiteral("C:\\i.ico")) + OtherBlock() +
+             Terminal,
          QStringLiteral("C:/dl/日本.iso"), QStringLiteral("C:/dl"), QStringLiteral("Ωmega"),
          QStringLiteral("\U0001D11E"), QStringLiteral("C:/i.ico")},
         {"base path and common suffix",
-         Header(fLinkInfo | fUnicode) + LocalLinkInfo("D:\\", "data\\a.iso", true, QStringLiteral("D:\\"),
-                                                     QStringLiteral("data\\ä.iso"))
-             + Terminal,
-         QStringLiteral("D:/data/ä.iso"), {}, {}, {}, {}},
+         Header(fLinkInfo | fUnicode) +
+             LocalLinkInfo("D:\\", "data\\a.iso", true, QStringLiteral("D:\\"), QStringLiteral("data\\ä.iso")) +
+             Terminal,
+         QStringLiteral("D:/data/ä.iso"),
+         {},
+         {},
+         {},
+         {}},
         {"network share first",
          Header(fLinkInfo) + NetworkLinkInfo("\\\\server\\share", "dl\\setup.exe") + Terminal,
-         QStringLiteral("//server/share/dl/setup.exe"), {}, {}, {}, {}},
+         QStringLiteral("//server/share/dl/setup.exe"),
+         {},
+         {},
+         {},
+         {}},
         {"environment block when there is no link info",
-         Header(fIDList | fUnicode | 0x200) + IDList()
-             + EnvironmentBlock(0xA0000001, "%windir%\\notepad.exe", QStringLiteral("%windir%\\nötepad.exe"))
-             + Terminal,
-         QStringLiteral("%windir%/nötepad.exe"), {}, {}, {}, {}},
+         Header(fIDList | fUnicode | 0x200) + IDList() +
+             EnvironmentBlock(0xA0000001, "%windir%\\notepad.exe", QStringLiteral("%windir%\\nötepad.exe")) + Terminal,
+         QStringLiteral("%windir%/nötepad.exe"),
+         {},
+         {},
+         {},
+         {}},
         {"icon from the icon environment block",
          Header(fUnicode | 0x4000) + EnvironmentBlock(0xA0000007, "%ProgramFiles%\\a.exe", {}) + Terminal,
-         {}, {}, {}, {}, QStringLiteral("%ProgramFiles%/a.exe")},
+         {},
+         {},
+         {},
+         {},
+         QStringLiteral("%ProgramFiles%/a.exe")},
         {"relative path only",
          Header(fRelative | fUnicode) + UnicodeString(QStringLiteral("..\\sub\\data.bin")) + Terminal,
-         QDir::cleanPath(Temp.path() + QStringLiteral("/../sub/data.bin")), {}, {}, {}, {}},
+         QDir::cleanPath(Temp.path() + QStringLiteral("/../sub/data.bin")),
+         {},
+         {},
+         {},
+         {}},
         {"nothing at all", Header(0) + Terminal, {}, {}, {}, {}, {}},
     };
     for (const TCase& Case : Cases) {
@@ -365,7 +392,8 @@ TEST_F(QelShellLinkTest, HeaderValuesBecomeWindowStateHotKeyAndIconIndex)
         {0, Qt::WindowNoState, 0, {}},
         {1, Qt::WindowNoState, 0x0241, QKeySequence(Qt::CTRL | Qt::Key_A)},
         {2, Qt::WindowNoState, 0x0770, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_F1)},
-        {3, Qt::WindowMaximized, 0x0160, QKeySequence(QKeyCombination(Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_0))},
+        {3, Qt::WindowMaximized, 0x0160,
+         QKeySequence(QKeyCombination(Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_0))},
         {7, Qt::WindowMinimized, 0x04DC, QKeySequence(Qt::ALT | Qt::Key_Backslash)},
         {6, Qt::WindowNoState, 0x02FF, {}}, // a virtual key with no counterpart
     };
@@ -391,9 +419,10 @@ TEST_F(QelShellLinkTest, EveryTruncationIsAReadErrorThatChangesNothing)
     Fill(Writer, QStringLiteral("/home/u/ü.iso"));
     Writer.Write();
     const QByteArray Ours = Get(Writer.FileName());
-    const QByteArray HandBuilt = Header(fIDList | fLinkInfo | fName | fRelative | fUnicode) + IDList()
-        + LocalLinkInfo("C:\\a", "b", true, QStringLiteral("C:\\a"), QStringLiteral("b"))
-        + UnicodeString(QStringLiteral("d")) + UnicodeString(QStringLiteral("r")) + OtherBlock() + Terminal;
+    const QByteArray HandBuilt = Header(fIDList | fLinkInfo | fName | fRelative | fUnicode) + IDList() +
+                                 LocalLinkInfo("C:\\a", "b", true, QStringLiteral("C:\\a"), QStringLiteral("b")) +
+                                 UnicodeString(QStringLiteral("d")) + UnicodeString(QStringLiteral("r")) +
+                                 OtherBlock() + Terminal;
     const QByteArray Network = Header(fLinkInfo) + NetworkLinkInfo("\\\\s\\t", "u") + Terminal;
 
     for (const QByteArray& Full : {Ours, HandBuilt, Network}) {
@@ -414,8 +443,8 @@ TEST_F(QelShellLinkTest, SizeFieldsBeyondTheFileAreReadErrors)
 {
     const QByteArray Info = LocalLinkInfo("C:\\a", "", true, QStringLiteral("C:\\a"));
     const qsizetype InfoAt = 0x4C + IDList().size();
-    const QByteArray Valid = Header(fIDList | fLinkInfo | fName | fUnicode) + IDList() + Info
-        + UnicodeString(QStringLiteral("d")) + OtherBlock() + Terminal;
+    const QByteArray Valid = Header(fIDList | fLinkInfo | fName | fUnicode) + IDList() + Info +
+                             UnicodeString(QStringLiteral("d")) + OtherBlock() + Terminal;
     const qsizetype StringAt = InfoAt + Info.size();
     const qsizetype BlockAt = StringAt + 4;
     struct TCase {
@@ -445,7 +474,8 @@ TEST_F(QelShellLinkTest, SizeFieldsBeyondTheFileAreReadErrors)
     Link.Read();
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        Link.SetFileName(Put(QStringLiteral("big.lnk"), QByteArray(Valid).replace(Case.Offset, Case.Value.size(), Case.Value)));
+        Link.SetFileName(
+            Put(QStringLiteral("big.lnk"), QByteArray(Valid).replace(Case.Offset, Case.Value.size(), Case.Value)));
         EXPECT_EQ(Raised([&] { Link.Read(); }), QStringLiteral("Read error."));
     }
 
@@ -465,9 +495,10 @@ TEST_F(QelShellLinkTest, SizeFieldsBeyondTheFileAreReadErrors)
 TEST_F(QelShellLinkTest, NoDamagedByteCrashesTheReader)
 {
     // Run under the address and undefined-behaviour sanitizers, this walks every field.
-    const QByteArray Valid = Header(fIDList | fLinkInfo | fName | fWorkingDir | fUnicode) + IDList()
-        + LocalLinkInfo("C:\\a", "b", true, QStringLiteral("C:\\a"), QStringLiteral("b"))
-        + UnicodeString(QStringLiteral("d")) + UnicodeString(QStringLiteral("w")) + OtherBlock() + Terminal;
+    const QByteArray Valid = Header(fIDList | fLinkInfo | fName | fWorkingDir | fUnicode) + IDList() +
+                             LocalLinkInfo("C:\\a", "b", true, QStringLiteral("C:\\a"), QStringLiteral("b")) +
+                             UnicodeString(QStringLiteral("d")) + UnicodeString(QStringLiteral("w")) + OtherBlock() +
+                             Terminal;
     Link.SetFileName(PathOf(QStringLiteral("flip.lnk")));
     for (qsizetype At = 0; At < Valid.size(); ++At)
         for (const char Value : {'\x00', '\x01', '\x80', '\xFF'}) {

@@ -18,8 +18,7 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
 namespace {
 
 // Bytes of a literal that may hold NUL characters.
-template <size_t N>
-QByteArray Bytes(const char (&Literal)[N])
+template <size_t N> QByteArray Bytes(const char (&Literal)[N])
 {
     return QByteArray(Literal, N - 1);
 }
@@ -39,8 +38,7 @@ QStringList ReadBytes(const QByteArray& Bytes)
 
 TEST(QelTextFile, LineEndsAndEncodings)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         QByteArray Bytes;
         QStringList Expected;
@@ -54,9 +52,18 @@ TEST(QelTextFile, LineEndsAndEncodings)
         {"utf-8 without bom", QByteArray("\xC3\xA9\xE2\x82\xAC"), {u"é€"_qs}},
         {"invalid utf-8 is windows-1252", QByteArray("\xE9t\x80\x8A"), {u"ét€Š"_qs}},
         {"truncated utf-8 is windows-1252", QByteArray("a\xC3"), {u"aÃ"_qs}},
-        {"utf-16le", Bytes("\xFF\xFE" "a\0\r\0\n\0b\0"), {u"a"_qs, u"b"_qs}},
-        {"utf-16be", Bytes("\xFE\xFF" "\0a\0\r\0b"), {u"a"_qs, u"b"_qs}},
-        {"utf-16 odd byte", Bytes("\xFF\xFE" "a\0b"), {u"a"_qs}},
+        {"utf-16le",
+         Bytes("\xFF\xFE"
+               "a\0\r\0\n\0b\0"),
+         {u"a"_qs, u"b"_qs}},
+        {"utf-16be",
+         Bytes("\xFE\xFF"
+               "\0a\0\r\0b"),
+         {u"a"_qs, u"b"_qs}},
+        {"utf-16 odd byte",
+         Bytes("\xFF\xFE"
+               "a\0b"),
+         {u"a"_qs}},
     };
     for (const TCase& Case : Cases) {
         const QStringList Lines = ReadBytes(Case.Bytes);

@@ -39,7 +39,8 @@ TEST(Checksum, KnownValues)
 TEST(Checksum, BlockLoopAgreesWithTheByteStep)
 {
     std::vector<std::uint8_t> data(3000);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 131 + 7);
     for (std::size_t length : {1u, 1023u, 1024u, 1025u, 2049u, 3000u}) {
         TChecksumCRC16 c16;
         TChecksumCRC32 c32;
@@ -73,14 +74,19 @@ TEST(Checksum, StartsAtTheCurrentPositionAndHonoursRanges)
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x26, 0x39, 0xF4, 0xCB})); // least significant first
     EXPECT_EQ(TChecksumCRC16().HashStream(stream, 3, 100), (std::vector<std::uint8_t>{0x3D, 0xBB}));
     stream.Seek(3);
-    EXPECT_EQ(TChecksumCRC16().HashStream(stream, -1, 3), (std::vector<std::uint8_t>{0x04, 0xBA})); // "123" gives 0xBA04
+    EXPECT_EQ(TChecksumCRC16().HashStream(stream, -1, 3),
+              (std::vector<std::uint8_t>{0x04, 0xBA})); // "123" gives 0xBA04
     EXPECT_EQ(stream.Position(), 6);
 }
 
 // A stream that hands out data in short reads, then fails.
 class ShortReadStream : public TStream {
 public:
-    explicit ShortReadStream(std::string data, bool throwAtEnd) : fData(std::move(data)), fThrow(throwAtEnd) {}
+    explicit ShortReadStream(std::string data, bool throwAtEnd)
+        : fData(std::move(data))
+        , fThrow(throwAtEnd)
+    {
+    }
     std::int64_t Read(void* buffer, std::int64_t count) override
     {
         if (fPos >= static_cast<std::int64_t>(fData.size())) {

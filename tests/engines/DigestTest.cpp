@@ -14,7 +14,10 @@ struct KnownAnswer {
     const char* digest;
 };
 
-std::string A(std::size_t n) { return std::string(n, 'a'); }
+std::string A(std::size_t n)
+{
+    return std::string(n, 'a');
+}
 
 const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
 const std::string kSha448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
@@ -55,17 +58,34 @@ const std::vector<KnownAnswer> kKnownAnswers = {
     {"SHA256", A(64), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
     {"SHA256", A(1000000), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     {"SHA384", "", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
-    {"SHA384", "abc", "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
-    {"SHA384", kSha896, "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
-    {"SHA384", A(111), "3c37955051cb5c3026f94d551d5b5e2ac38d572ae4e07172085fed81f8466b8f90dc23a8ffcdea0b8d8e58e8fdacc80a"},
-    {"SHA384", A(112), "187d4e07cb306103c69967bf544d0dfbe9042577599c73c330abc0cb64c61236d5ed565ee19119d8c31779a38f791fcd"},
-    {"SHA384", A(128), "edb12730a366098b3b2beac75a3bef1b0969b15c48e2163c23d96994f8d1bef760c7e27f3c464d3829f56c0d53808b0b"},
-    {"SHA512", "", "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
-    {"SHA512", "abc", "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
-    {"SHA512", kSha896, "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
-    {"SHA512", A(111), "fa9121c7b32b9e01733d034cfc78cbf67f926c7ed83e82200ef86818196921760b4beff48404df811b953828274461673c68d04e297b0eb7b2b4d60fc6b566a2"},
-    {"SHA512", A(112), "c01d080efd492776a1c43bd23dd99d0a2e626d481e16782e75d54c2503b5dc32bd05f0f1ba33e568b88fd2d970929b719ecbb152f58f130a407c8830604b70ca"},
-    {"SHA512", A(128), "b73d1929aa615934e61a871596b3f3b33359f42b8175602e89f7e06e5f658a243667807ed300314b95cacdd579f3e33abdfbe351909519a846d465c59582f321"},
+    {"SHA384", "abc",
+     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+    {"SHA384", kSha896,
+     "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+    {"SHA384", A(111),
+     "3c37955051cb5c3026f94d551d5b5e2ac38d572ae4e07172085fed81f8466b8f90dc23a8ffcdea0b8d8e58e8fdacc80a"},
+    {"SHA384", A(112),
+     "187d4e07cb306103c69967bf544d0dfbe9042577599c73c330abc0cb64c61236d5ed565ee19119d8c31779a38f791fcd"},
+    {"SHA384", A(128),
+     "edb12730a366098b3b2beac75a3bef1b0969b15c48e2163c23d96994f8d1bef760c7e27f3c464d3829f56c0d53808b0b"},
+    {"SHA512", "",
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a"
+     "538327af927da3e"},
+    {"SHA512", "abc",
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2"
+     "a9ac94fa54ca49f"},
+    {"SHA512", kSha896,
+     "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545"
+     "e96e55b874be909"},
+    {"SHA512", A(111),
+     "fa9121c7b32b9e01733d034cfc78cbf67f926c7ed83e82200ef86818196921760b4beff48404df811b953828274461673c68d04e297b0eb7b"
+     "2b4d60fc6b566a2"},
+    {"SHA512", A(112),
+     "c01d080efd492776a1c43bd23dd99d0a2e626d481e16782e75d54c2503b5dc32bd05f0f1ba33e568b88fd2d970929b719ecbb152f58f130a4"
+     "07c8830604b70ca"},
+    {"SHA512", A(128),
+     "b73d1929aa615934e61a871596b3f3b33359f42b8175602e89f7e06e5f658a243667807ed300314b95cacdd579f3e33abdfbe351909519a84"
+     "6d465c59582f321"},
     {"RipeMD128", "", "cdf26213a150dc3ecb610f18f6b38b46"},
     {"RipeMD128", "a", "86be7afa339d0fc7cfc785e72f578d33"},
     {"RipeMD128", "abc", "c14a12199c66e4ba84636b0f69144c77"},
@@ -95,14 +115,18 @@ const std::vector<KnownAnswer> kKnownAnswers = {
     {"Tiger", "abc", "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93"},
     {"Tiger", "Tiger", "dd00230799f5009fec6debc838bb6a27df2b9d6f110c7937"},
     {"Tiger", kAlnum + "+-", "f71c8583902afb879edfe610f82c0d4786a3a534504486b5"},
-    {"Tiger", "Tiger - A Fast New Hash Function, by Ross Anderson and Eli Biham", "8a866829040a410c729ad23f5ada711603b3cdd357e4c15e"},
+    {"Tiger", "Tiger - A Fast New Hash Function, by Ross Anderson and Eli Biham",
+     "8a866829040a410c729ad23f5ada711603b3cdd357e4c15e"},
     {"Tiger", A(55), "ec03564f7ff39bfba848b5ab3ecdf21a1ea371549a7a62e3"},
     {"Tiger", A(56), "45fdd791e96900f7ec26c2923a86f8109a67fb45e50c16c9"},
     {"Tiger", A(64), "7503f313bbea92eddca90c5d3fcc4368237457df366fb76e"},
     {"Tiger", A(1000000), "6db0e2729cbead93d715c6a7d36302e9b3cee0d2bc314b41"},
 };
 
-void PrintTo(const KnownAnswer& k, std::ostream* os) { *os << k.engine << " of " << k.input.size() << " bytes"; }
+void PrintTo(const KnownAnswer& k, std::ostream* os)
+{
+    *os << k.engine << " of " << k.input.size() << " bytes";
+}
 
 class KnownAnswerTest : public ::testing::TestWithParam<KnownAnswer> {};
 
@@ -126,7 +150,8 @@ TEST_P(KnownAnswerTest, OneCallAndOddChunksGiveThePublishedDigest)
 
 std::string KnownAnswerName(const ::testing::TestParamInfo<KnownAnswer>& info)
 {
-    std::string input = info.param.input.size() <= 8 ? info.param.input : "len" + std::to_string(info.param.input.size());
+    std::string input =
+        info.param.input.size() <= 8 ? info.param.input : "len" + std::to_string(info.param.input.size());
     std::string name = std::string(info.param.engine) + "_" + std::to_string(info.index) + "_" + input;
     for (auto& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -137,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Vectors, KnownAnswerTest, ::testing::ValuesIn(kKnownAns
 
 class EachEngine : public ::testing::TestWithParam<EngineInfo> {};
 
-std::string EngineName(const ::testing::TestParamInfo<EngineInfo>& info) { return info.param.name; }
+std::string EngineName(const ::testing::TestParamInfo<EngineInfo>& info)
+{
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Engines, EachEngine, ::testing::ValuesIn(AllEngines()), EngineName);
 
@@ -151,8 +179,8 @@ TEST_P(EachEngine, AnySplitGivesTheOneCallDigest)
     const EngineInfo& info = GetParam();
     const unsigned B = info.blockSize;
     std::mt19937 rng(B * 7919u);
-    for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(B - 1), std::size_t(B),
-                               std::size_t(B + 1), std::size_t(3 * B + 17), std::size_t(40000)}) {
+    for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(B - 1), std::size_t(B), std::size_t(B + 1),
+                               std::size_t(3 * B + 17), std::size_t(40000)}) {
         const auto data = Pattern(length, static_cast<unsigned>(length));
         const std::string expected = DigestOf(info, data.data(), data.size());
         for (int trial = 0; trial < 20; ++trial) {
@@ -178,7 +206,8 @@ TEST_P(EachEngine, EveryLengthAroundBlockEdgesMatchesByteByByteFeeding)
     for (std::size_t length = 0; length <= data.size(); ++length) {
         auto engine = info.make();
         engine->Init();
-        for (std::size_t i = 0; i < length; ++i) engine->Update(&data[i], 1);
+        for (std::size_t i = 0; i < length; ++i)
+            engine->Update(&data[i], 1);
         ASSERT_EQ(Finish(*engine), DigestOf(info, data.data(), length)) << "length " << length;
     }
 }
@@ -238,7 +267,8 @@ TEST_P(EachEngine, Utf16StringsHashTheirCodeUnitsLowByteFirst)
     // Longer than the internal conversion chunk.
     const std::u16string longText(5000, u'\u0102');
     std::vector<std::uint8_t> longBytes;
-    for (int i = 0; i < 5000; ++i) longBytes.insert(longBytes.end(), {0x02, 0x01});
+    for (int i = 0; i < 5000; ++i)
+        longBytes.insert(longBytes.end(), {0x02, 0x01});
     engine->Init();
     engine->UpdateStr(longText);
     EXPECT_EQ(Finish(*engine), DigestOf(info, longBytes.data(), longBytes.size()));
@@ -282,11 +312,16 @@ TEST(DigestEngineClass, ConstantsAreAskedOfTheClassAndOfAnInstance)
         int bits;
     };
     const Row rows[] = {
-        {"Haval", 14, "Haval (256bit, 5 passes)", 256}, {"MD4", 17, "MD4", 128},
-        {"MD5", 16, "MD5", 128},                        {"RipeMD128", 27, "RipeMD-128", 128},
-        {"RipeMD160", 10, "RipeMD-160", 160},           {"SHA1", 2, "SHA1", 160},
-        {"SHA256", 28, "SHA256", 256},                  {"SHA384", 29, "SHA384", 384},
-        {"SHA512", 30, "SHA512", 512},                  {"Tiger", 18, "Tiger", 192},
+        {"Haval", 14, "Haval (256bit, 5 passes)", 256},
+        {"MD4", 17, "MD4", 128},
+        {"MD5", 16, "MD5", 128},
+        {"RipeMD128", 27, "RipeMD-128", 128},
+        {"RipeMD160", 10, "RipeMD-160", 160},
+        {"SHA1", 2, "SHA1", 160},
+        {"SHA256", 28, "SHA256", 256},
+        {"SHA384", 29, "SHA384", 384},
+        {"SHA512", 30, "SHA512", 512},
+        {"Tiger", 18, "Tiger", 192},
     };
     for (const Row& row : rows) {
         const std::unique_ptr<TDigestEngine> engine = EngineNamed(row.name).make();

@@ -54,12 +54,15 @@ std::vector<std::vector<std::uint8_t>> Messages()
 {
     std::mt19937_64 rng(42);
     std::vector<std::size_t> lengths;
-    for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-    for (int i = 0; i < 60; ++i) lengths.push_back(rng() % 20000);
+    for (std::size_t n = 0; n <= 300; ++n)
+        lengths.push_back(n);
+    for (int i = 0; i < 60; ++i)
+        lengths.push_back(rng() % 20000);
     std::vector<std::vector<std::uint8_t>> messages;
     for (std::size_t n : lengths) {
         std::vector<std::uint8_t> m(n);
-        for (auto& b : m) b = static_cast<std::uint8_t>(rng());
+        for (auto& b : m)
+            b = static_cast<std::uint8_t>(rng());
         messages.push_back(std::move(m));
     }
     return messages;
@@ -105,14 +108,16 @@ TEST(Dispatch, EveryPathMatchesThePortableOne)
 
     // The slicing and bytewise CRC steps agree with each other too.
     for (const auto& m : messages) {
-        ASSERT_EQ(crc::Update32Slicing8(0xFFFFFFFF, m.data(), m.size()), crc::Update32Bytewise(0xFFFFFFFF, m.data(), m.size()));
+        ASSERT_EQ(crc::Update32Slicing8(0xFFFFFFFF, m.data(), m.size()),
+                  crc::Update32Bytewise(0xFFFFFFFF, m.data(), m.size()));
         ASSERT_EQ(crc::Update16Slicing8(0x5A5A, m.data(), m.size()), crc::Update16Bytewise(0x5A5A, m.data(), m.size()));
     }
 
     for (const Path& path : AvailablePaths()) {
         const std::vector<std::string> results = AllResults(messages, BlockFunctionsFor(path.features));
         ASSERT_EQ(results.size(), portable.size());
-        for (std::size_t i = 0; i < results.size(); ++i) ASSERT_EQ(results[i], portable[i]) << path.name << " #" << i;
+        for (std::size_t i = 0; i < results.size(); ++i)
+            ASSERT_EQ(results[i], portable[i]) << path.name << " #" << i;
     }
 }
 

@@ -35,8 +35,7 @@ struct EngineClassFacts {
     bool (*selfTest)();
 };
 
-template <class T>
-EngineClassFacts FactsOf()
+template <class T> EngineClassFacts FactsOf()
 {
     return {T::BlockBytes, &T::SelfTest};
 }
@@ -44,11 +43,16 @@ EngineClassFacts FactsOf()
 inline const std::map<std::string, EngineClassFacts>& EngineClassFactsByName()
 {
     static const std::map<std::string, EngineClassFacts> facts = {
-        {"Haval", FactsOf<TDigestHaval>()},         {"MD4", FactsOf<TDigestMD4>()},
-        {"MD5", FactsOf<TDigestMD5>()},             {"RipeMD128", FactsOf<TDigestRipeMD128>()},
-        {"RipeMD160", FactsOf<TDigestRipeMD160>()}, {"SHA1", FactsOf<TDigestSHA1>()},
-        {"SHA256", FactsOf<TDigestSHA256>()},       {"SHA384", FactsOf<TDigestSHA384>()},
-        {"SHA512", FactsOf<TDigestSHA512>()},       {"Tiger", FactsOf<TDigestTiger>()},
+        {"Haval", FactsOf<TDigestHaval>()},
+        {"MD4", FactsOf<TDigestMD4>()},
+        {"MD5", FactsOf<TDigestMD5>()},
+        {"RipeMD128", FactsOf<TDigestRipeMD128>()},
+        {"RipeMD160", FactsOf<TDigestRipeMD160>()},
+        {"SHA1", FactsOf<TDigestSHA1>()},
+        {"SHA256", FactsOf<TDigestSHA256>()},
+        {"SHA384", FactsOf<TDigestSHA384>()},
+        {"SHA512", FactsOf<TDigestSHA512>()},
+        {"Tiger", FactsOf<TDigestTiger>()},
     };
     return facts;
 }
@@ -80,7 +84,8 @@ inline const EngineInfo& EngineNamed(const std::string& name)
 
 inline std::string Lower(std::string s)
 {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -109,7 +114,8 @@ inline std::vector<std::uint8_t> Pattern(std::size_t length, unsigned seed = 0)
 {
     std::vector<std::uint8_t> data(length);
     const std::size_t head = std::min<std::size_t>(length, 251);
-    for (std::size_t i = 0; i < head; ++i) data[i] = static_cast<std::uint8_t>((i + seed) % 251);
+    for (std::size_t i = 0; i < head; ++i)
+        data[i] = static_cast<std::uint8_t>((i + seed) % 251);
     // The period repeats: copy what is done, doubling, instead of computing every byte.
     for (std::size_t done = head; done < length;) {
         const std::size_t n = std::min(done - done % 251, length - done);
@@ -120,4 +126,7 @@ inline std::vector<std::uint8_t> Pattern(std::size_t length, unsigned seed = 0)
 }
 
 // Names in test listings instead of a dump of the object's bytes.
-inline void PrintTo(const EngineInfo& info, std::ostream* os) { *os << info.name; }
+inline void PrintTo(const EngineInfo& info, std::ostream* os)
+{
+    *os << info.name;
+}

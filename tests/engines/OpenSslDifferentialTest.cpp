@@ -28,7 +28,10 @@ const Oracle kOracles[] = {
     {"SHA384", SHA384, 48}, {"SHA512", SHA512, 64}, {"RipeMD160", RIPEMD160, 20},
 };
 
-void PrintTo(const Oracle& o, std::ostream* os) { *os << o.engine; }
+void PrintTo(const Oracle& o, std::ostream* os)
+{
+    *os << o.engine;
+}
 
 std::string OracleDigest(const Oracle& o, const std::uint8_t* data, std::size_t length)
 {
@@ -45,11 +48,14 @@ TEST_P(AgainstOpenSsl, RandomLengthsAndSplits)
     const EngineInfo& info = EngineNamed(o.engine);
     std::mt19937_64 rng(0x7E55A1);
     std::vector<std::uint8_t> data(70000);
-    for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(rng());
 
     std::vector<std::size_t> lengths;
-    for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-    for (int i = 0; i < 200; ++i) lengths.push_back(rng() % data.size());
+    for (std::size_t n = 0; n <= 300; ++n)
+        lengths.push_back(n);
+    for (int i = 0; i < 200; ++i)
+        lengths.push_back(rng() % data.size());
     for (std::size_t length : lengths) {
         const std::size_t offset = rng() % 8; // unaligned input too
         if (offset + length > data.size()) continue;

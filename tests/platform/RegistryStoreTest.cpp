@@ -38,7 +38,8 @@ void WriteAll(const QString& FileName, const QByteArray& Bytes)
 
 QStringList AsideFiles(const QString& Dir)
 {
-    return QDir(Dir).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    return QDir(Dir).entryList({QStringLiteral("HKEY_CURRENT_USER.reg.corrupt-*")},
+                               QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 // What a piece of code writes to stderr (the file descriptor, as the store writes to it).
@@ -58,8 +59,7 @@ QByteArray CaptureStderr(const std::function<void()>& Code)
     return ReadAll(QString::fromLocal8Bit(Name));
 }
 
-class RegistryStoreTest : public ::testing::Test
-{
+class RegistryStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
     QString File() const { return Dir.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")); }
@@ -67,9 +67,9 @@ protected:
 
 TEST_F(RegistryStoreTest, EveryValueTypeSurvivesAReopenInOrder)
 {
-    const QString Awkward = QStringLiteral("q\"uo\"te \\back\\slash\\ \"=\" tab\tcr\rlf\n end ")
-                            + QChar(0xD800) + QStringLiteral(" lone, pair ") + QString::fromUcs4(U"\U0001F600")
-                            + QStringLiteral(" é ü \\u0041");
+    const QString Awkward = QStringLiteral("q\"uo\"te \\back\\slash\\ \"=\" tab\tcr\rlf\n end ") + QChar(0xD800) +
+                            QStringLiteral(" lone, pair ") + QString::fromUcs4(U"\U0001F600") +
+                            QStringLiteral(" é ü \\u0041");
     TRegistryValue OddString;
     OddString.Name = QStringLiteral("odd string");
     OddString.Type = RegistryType::String;
@@ -87,7 +87,8 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesAReopenInOrder)
     QByteArray Sixty;
     for (int i = 0; i < 60; ++i)
         Sixty.append(char(i * 7));
-    TRegistryValue Multi = TRegistryValue::FromString(QStringLiteral("multi"), QStringLiteral("a"), RegistryType::MultiString);
+    TRegistryValue Multi =
+        TRegistryValue::FromString(QStringLiteral("multi"), QStringLiteral("a"), RegistryType::MultiString);
     Multi.Data += QByteArray("b\0\0\0\0\0", 6);
     TRegistryValue QWord;
     QWord.Name = QStringLiteral("qword");
@@ -102,7 +103,12 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesAReopenInOrder)
         TRegistryValue::FromDWord(QStringLiteral("dword"), 0xFEDCBA98u),
         TRegistryValue::FromBinary(QStringLiteral("binary 60"), Sixty),
         TRegistryValue::FromBinary(QStringLiteral("binary empty"), QByteArray()),
-        Multi, QWord, OddString, ShortDWord, Other, NoneType,
+        Multi,
+        QWord,
+        OddString,
+        ShortDWord,
+        Other,
+        NoneType,
     };
     const QStringList KeyNames = {QStringLiteral("zeta"), QStringLiteral("Alpha ] [x]"), QStringLiteral(" spaced "),
                                   QStringLiteral("ünï")};
@@ -112,7 +118,8 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesAReopenInOrder)
         for (const TRegistryValue& V : Values)
             ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\Norvane\\Tessaly"), V)) << V.Name.toStdString();
         for (const QString& Name : KeyNames)
-            ASSERT_TRUE(Store.CreateKey(QStringLiteral("Software\\Norvane\\Tessaly\\") + Name + QStringLiteral("\\Deeper")));
+            ASSERT_TRUE(
+                Store.CreateKey(QStringLiteral("Software\\Norvane\\Tessaly\\") + Name + QStringLiteral("\\Deeper")));
     }
     TRegistryStore Reopened(Dir.path(), Hive);
     const auto Tree = Reopened.ReadTree(QStringLiteral("Software\\Norvane\\Tessaly"));
@@ -135,10 +142,12 @@ TEST_F(RegistryStoreTest, FileFormatIsRegedit4Text)
 {
     TRegistryStore Store(Dir.path(), Hive);
     ASSERT_TRUE(Store.CreateKey(QStringLiteral("Software\\A")));
-    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\A"), TRegistryValue::FromString(QStringLiteral("s\\n"), QStringLiteral("C:\\x \"q\""))));
-    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\A"), TRegistryValue::FromDWord(QString(), 0x1A)));
     ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\A"),
-                                 TRegistryValue::FromString(QStringLiteral("e"), QStringLiteral("A"), RegistryType::ExpandString)));
+                                 TRegistryValue::FromString(QStringLiteral("s\\n"), QStringLiteral("C:\\x \"q\""))));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\A"), TRegistryValue::FromDWord(QString(), 0x1A)));
+    ASSERT_TRUE(Store.WriteValue(
+        QStringLiteral("Software\\A"),
+        TRegistryValue::FromString(QStringLiteral("e"), QStringLiteral("A"), RegistryType::ExpandString)));
     EXPECT_EQ(ReadAll(File()), QByteArray("REGEDIT4\r\n"
                                           "\r\n[HKEY_CURRENT_USER\\Software]\r\n"
                                           "\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n"
@@ -173,7 +182,8 @@ const ParseCase RegistryStoreParseCases[] = {
               "K\\L",
               {TRegistryValue::FromDWord("n", 255), TRegistryValue::FromString("", "d")}},
     ParseCase{"HexContinuationAndTypes",
-              "REGEDIT4\r\n[HKEY_CURRENT_USER\\K]\r\n\"b\"=hex:01,02,\\\r\n  03,\\\r\n04\r\n\"q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+              "REGEDIT4\r\n[HKEY_CURRENT_USER\\K]\r\n\"b\"=hex:01,02,\\\r\n  "
+              "03,\\\r\n04\r\n\"q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
               "\"m\"=hex(7):61,00,00,00,00,00\r\n\"e\"=hex:\r\n\"t\"=hex(3):0a,\r\n",
               "K",
               {Typed("b", RegistryType::Binary, "01020304"), Typed("q", RegistryType::QWord, "0100000000000000"),
@@ -191,7 +201,9 @@ const ParseCase RegistryStoreParseCases[] = {
               "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"\xE9\"=\"\x80\"\n",
               "K",
               {TRegistryValue::FromString(QStringLiteral("é"), QStringLiteral("€"))}},
-    ParseCase{"RootValuesAndEmptyFile", "REGEDIT4\n[HKEY_CURRENT_USER]\n\"r\"=dword:1\n", "",
+    ParseCase{"RootValuesAndEmptyFile",
+              "REGEDIT4\n[HKEY_CURRENT_USER]\n\"r\"=dword:1\n",
+              "",
               {TRegistryValue::FromDWord("r", 1)}},
     ParseCase{"EmptyFileIsEmptyStore", "", "", {}},
 };
@@ -275,11 +287,15 @@ TEST_F(RegistryStoreTest, DamagedFilesLoadOrAreKeptAside)
         QByteArray Bytes;
         for (int i = 0; i < 40; ++i)
             Bytes.append(char(i));
-        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K"), TRegistryValue::FromString(QStringLiteral("s \\\""), QStringLiteral("a\"b\\c\n"))));
+        ASSERT_TRUE(
+            Store.WriteValue(QStringLiteral("Software\\K"),
+                             TRegistryValue::FromString(QStringLiteral("s \\\""), QStringLiteral("a\"b\\c\n"))));
         ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K"), TRegistryValue::FromDWord(QString(), 42)));
-        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K"), TRegistryValue::FromBinary(QStringLiteral("b"), Bytes)));
-        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Software\\K\\Sub"),
-                                     TRegistryValue::FromString(QStringLiteral("e"), QStringLiteral("x"), RegistryType::ExpandString)));
+        ASSERT_TRUE(
+            Store.WriteValue(QStringLiteral("Software\\K"), TRegistryValue::FromBinary(QStringLiteral("b"), Bytes)));
+        ASSERT_TRUE(Store.WriteValue(
+            QStringLiteral("Software\\K\\Sub"),
+            TRegistryValue::FromString(QStringLiteral("e"), QStringLiteral("x"), RegistryType::ExpandString)));
         Valid = ReadAll(File());
     }
     QList<QByteArray> Variants;
@@ -360,7 +376,8 @@ TEST_F(RegistryStoreTest, DeleteRenameAndCopy)
     ASSERT_TRUE(Store.CreateKey(QStringLiteral("A\\B\\C")));
     ASSERT_TRUE(Store.WriteValue(QStringLiteral("A\\B"), TRegistryValue::FromDWord(QStringLiteral("x"), 1)));
     ASSERT_TRUE(Store.WriteValue(QStringLiteral("A\\B"), TRegistryValue::FromDWord(QStringLiteral("y"), 2)));
-    ASSERT_TRUE(Store.WriteValue(QStringLiteral("A\\B\\C"), TRegistryValue::FromString(QStringLiteral("s"), QStringLiteral("t"))));
+    ASSERT_TRUE(Store.WriteValue(QStringLiteral("A\\B\\C"),
+                                 TRegistryValue::FromString(QStringLiteral("s"), QStringLiteral("t"))));
 
     EXPECT_FALSE(Store.RenameValue(QStringLiteral("A\\B"), QStringLiteral("x"), QStringLiteral("Y")));
     EXPECT_FALSE(Store.RenameValue(QStringLiteral("A\\B"), QStringLiteral("missing"), QStringLiteral("z")));
@@ -422,7 +439,8 @@ TEST_F(RegistryStoreTest, KeyHandleHonoursAccessAndTypes)
     EXPECT_EQ(ReadOnly.ReadInteger(QStringLiteral("i")), -5);
     EXPECT_FALSE(ReadOnly.DeleteValue(QStringLiteral("i")));
     TRegistryKey WriteOnly;
-    ASSERT_TRUE(WriteOnly.Open(Stores.ForHive(Hive), QStringLiteral("Software\\Handle"), false, TRegistryAccess::Write));
+    ASSERT_TRUE(
+        WriteOnly.Open(Stores.ForHive(Hive), QStringLiteral("Software\\Handle"), false, TRegistryAccess::Write));
     EXPECT_FALSE(WriteOnly.ValueExists(QStringLiteral("i")));
     EXPECT_EQ(Stores.ForHive(Hive).FileName(), File());
 }
@@ -484,15 +502,15 @@ QProcess* StartWriter(const QString& Dir, const QString& Tag, const QString& Loo
 TEST(RegistryStoreWriter, Run)
 {
     const QString Dir = qEnvironmentVariable("REGISTRY_STORE_TEST_DIR");
-    if (Dir.isEmpty())
-        GTEST_SKIP() << "only run as a child writer";
+    if (Dir.isEmpty()) GTEST_SKIP() << "only run as a child writer";
     const QString Tag = qEnvironmentVariable("REGISTRY_STORE_TEST_TAG");
     const int Loops = qEnvironmentVariableIntValue("REGISTRY_STORE_TEST_LOOPS");
     TRegistryStore Store(Dir, Hive);
     ASSERT_TRUE(Store.CreateKey(QStringLiteral("Shared")));
     for (int i = 0; Loops == 0 || i < Loops; ++i) {
         ASSERT_TRUE(Store.WriteValue(QStringLiteral("Shared"), TRegistryValue::FromDWord(Tag + QString::number(i), i)));
-        ASSERT_TRUE(Store.WriteValue(QStringLiteral("Shared"), TRegistryValue::FromDWord(Tag + QStringLiteral("Last"), i)));
+        ASSERT_TRUE(
+            Store.WriteValue(QStringLiteral("Shared"), TRegistryValue::FromDWord(Tag + QStringLiteral("Last"), i)));
     }
 }
 
@@ -522,8 +540,7 @@ TEST_F(RegistryStoreTest, KillDuringWritesLeavesALoadableStore)
     // Wait until the writer is well into its loop, then kill it wherever it is.
     for (int Tries = 0; Tries < 6000; ++Tries) {
         const auto Last = Store.ReadValue(QStringLiteral("Shared"), QStringLiteral("kLast"));
-        if (Last && Last->AsDWord() >= 15)
-            break;
+        if (Last && Last->AsDWord() >= 15) break;
         QThread::msleep(10);
     }
     ::kill(pid_t(Child->processId()), SIGKILL);
@@ -550,19 +567,18 @@ TEST_F(RegistryStoreTest, KillDuringWritesLeavesALoadableStore)
 namespace {
 
 // The options the kill test writes, in the order the writer writes them.
-const QStringList KillOptionNames = {QStringLiteral("CRC32"), QStringLiteral("MD5"), QStringLiteral("SHA1"),
-                                     QStringLiteral("Case"), QStringLiteral("ProxyServer"), QStringLiteral("FileSizeWarningThresold"),
-                                     QStringLiteral("Placement"), QStringLiteral("LastFile")};
+const QStringList KillOptionNames = {QStringLiteral("CRC32"),       QStringLiteral("MD5"),
+                                     QStringLiteral("SHA1"),        QStringLiteral("Case"),
+                                     QStringLiteral("ProxyServer"), QStringLiteral("FileSizeWarningThresold"),
+                                     QStringLiteral("Placement"),   QStringLiteral("LastFile")};
 const QString KillKey = QStringLiteral("Software\\Norvane\\Tessaly\\Options");
 
 // The generation a stored option holds: a number, or a text "gen <n> ..." for every other name.
 int GenerationOf(TRegistryStore& Store, const QString& Name)
 {
     const auto Value = Store.ReadValue(KillKey, Name);
-    if (!Value)
-        return 0;
-    if (KillOptionNames.indexOf(Name) % 2 == 1)
-        return int(Value->AsDWord());
+    if (!Value) return 0;
+    if (KillOptionNames.indexOf(Name) % 2 == 1) return int(Value->AsDWord());
     return Value->AsString().section(u' ', 1, 1).toInt();
 }
 
@@ -571,8 +587,7 @@ int GenerationOf(TRegistryStore& Store, const QString& Name)
 TEST(RegistryStoreWriter, Options)
 {
     const QString Dir = qEnvironmentVariable("REGISTRY_STORE_OPTIONS_DIR");
-    if (Dir.isEmpty())
-        GTEST_SKIP() << "only run as a child writer";
+    if (Dir.isEmpty()) GTEST_SKIP() << "only run as a child writer";
     TRegistryStore Store(Dir, Hive);
     ASSERT_TRUE(Store.CreateKey(KillKey));
     // The generation after the last complete one, so a round cut short by a kill is finished.
@@ -580,9 +595,10 @@ TEST(RegistryStoreWriter, Options)
         for (qsizetype I = 0; I < KillOptionNames.size(); ++I) {
             // Long strings too, so the file is more than one block.
             const QString& Name = KillOptionNames[I];
-            ASSERT_TRUE(Store.WriteValue(KillKey, I % 2 == 1 ? TRegistryValue::FromDWord(Name, quint32(Generation))
-                                                             : TRegistryValue::FromString(Name, QStringLiteral("gen %1 ").arg(Generation)
-                                                                                                    + QString(600, u'x'))));
+            ASSERT_TRUE(Store.WriteValue(
+                KillKey, I % 2 == 1 ? TRegistryValue::FromDWord(Name, quint32(Generation))
+                                    : TRegistryValue::FromString(Name, QStringLiteral("gen %1 ").arg(Generation) +
+                                                                           QString(600, u'x'))));
             std::fputs("w\n", stdout);
             std::fflush(stdout);
         }
@@ -607,7 +623,8 @@ TEST_F(RegistryStoreTest, HundredsOfKillsWhileWritingOptionsLeaveEveryValueOldOr
         Env.insert(QStringLiteral("REGISTRY_STORE_OPTIONS_DIR"), Dir.path());
         Child.setProcessEnvironment(Env);
         Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RegistryStoreWriter.Options")});
+        Child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RegistryStoreWriter.Options")});
         ASSERT_TRUE(Child.waitForStarted(60000));
         // Once it is writing (its first "w", not the test runner's own banner), let it run a
         // random moment (often mid-write), then kill it.
@@ -633,8 +650,7 @@ TEST_F(RegistryStoreTest, HundredsOfKillsWhileWritingOptionsLeaveEveryValueOldOr
         EXPECT_GE(Generations.first(), LastFirst) << "nothing written before a kill is lost";
         LastFirst = Generations.first();
         ASSERT_TRUE(AsideFiles(Dir.path()).isEmpty()) << "kill " << Kill;
-        if (HasFailure())
-            break;
+        if (HasFailure()) break;
     }
     EXPECT_GT(LastFirst, 0);
 }

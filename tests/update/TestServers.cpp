@@ -18,23 +18,20 @@
 namespace {
 
 // Collects a request head on a socket and hands it over once complete.
-template <typename F>
-void OnHead(QTcpSocket* Socket, F Handler)
+template <typename F> void OnHead(QTcpSocket* Socket, F Handler)
 {
     auto Buffer = std::make_shared<QByteArray>();
     auto Connection = std::make_shared<QMetaObject::Connection>();
     auto Read = [Socket, Buffer, Connection, Handler] {
         Buffer->append(Socket->readAll());
         const qsizetype End = Buffer->indexOf("\r\n\r\n");
-        if (End < 0)
-            return;
+        if (End < 0) return;
         QObject::disconnect(*Connection);
         Handler(Buffer->left(End + 4), Buffer->mid(End + 4));
     };
     *Connection = QObject::connect(Socket, &QTcpSocket::readyRead, Socket, Read);
     QObject::connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
-    if (Socket->bytesAvailable() > 0)
-        Read();
+    if (Socket->bytesAvailable() > 0) Read();
 }
 
 void Pipe(QTcpSocket* From, QTcpSocket* To)
@@ -114,8 +111,7 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
     const QList<QByteArray> Words = Head.left(Head.indexOf("\r\n")).split(' ');
     const QByteArray Method = Words.value(0);
     QString Path = QString::fromLatin1(Words.value(1));
-    if (Path.startsWith(QLatin1String("http")))
-        Path = QUrl(Path).path();
+    if (Path.startsWith(QLatin1String("http"))) Path = QUrl(Path).path();
     FHits[Path] += 1;
 
     TTestAnswer Answer;
@@ -126,8 +122,7 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
         Answer.Reason = "Not Found";
         Answer.Body = "no such file";
     }
-    if (Answer.NeverAnswer)
-        return;
+    if (Answer.NeverAnswer) return;
     if (!Answer.Raw.isEmpty()) {
         Socket->write(Answer.Raw);
         Socket->disconnectFromHost();
@@ -136,15 +131,13 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
 
     // A client that leaves while part of the answer is still unsent has cut it off.
     QObject::connect(Socket, &QAbstractSocket::errorOccurred, this, [this, Socket, Path] {
-        if (Socket->bytesToWrite() > 0)
-            FCutOff[Path] += 1;
+        if (Socket->bytesToWrite() > 0) FCutOff[Path] += 1;
     });
 
     QByteArray Out = "HTTP/1.0 " + QByteArray::number(Answer.Status) + ' ' + Answer.Reason + "\r\n";
     for (const auto& [Name, Value] : Answer.Headers)
         Out += Name + ": " + Value + "\r\n";
-    if (Answer.SendLength)
-        Out += "Content-Length: " + QByteArray::number(Answer.Body.size()) + "\r\n";
+    if (Answer.SendLength) Out += "Content-Length: " + QByteArray::number(Answer.Body.size()) + "\r\n";
     Out += "Connection: close\r\n\r\n";
     const QByteArray Body = Method == "HEAD" ? QByteArray() : Answer.Body;
     if (Answer.TrickleMs >= 0 && !Body.isEmpty()) {
@@ -206,8 +199,7 @@ void TTestProxy::Serve(QTcpSocket* Client)
                 Client->write("HTTP/1.0 200 Connection established\r\n\r\n");
                 Pipe(Client, Upstream);
                 Pipe(Upstream, Client);
-                if (!Rest.isEmpty())
-                    Upstream->write(Rest);
+                if (!Rest.isEmpty()) Upstream->write(Rest);
             });
             Upstream->connectToHost(QString::fromLatin1(HostPort.value(0)), HostPort.value(1).toUShort());
             return;
@@ -217,8 +209,7 @@ void TTestProxy::Serve(QTcpSocket* Client)
         QByteArray Forward = Words.value(0) + ' ' + Target.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.0\r\n";
         for (const QByteArray& Header : Head.split('\n').mid(1)) {
             const QByteArray Trimmed = Header.trimmed();
-            if (!Trimmed.isEmpty() && !Trimmed.toLower().startsWith("proxy-connection"))
-                Forward += Trimmed + "\r\n";
+            if (!Trimmed.isEmpty() && !Trimmed.toLower().startsWith("proxy-connection")) Forward += Trimmed + "\r\n";
         }
         Forward += "\r\n";
         QObject::connect(Upstream, &QTcpSocket::connected, Client, [Client, Upstream, Forward] {
@@ -237,7 +228,8 @@ bool RunOpenSsl(const QString& Folder, const QStringList& Arguments, QString& Er
     Process.setWorkingDirectory(Folder);
     Process.start(QStringLiteral("openssl"), Arguments);
     if (!Process.waitForFinished(60000) || Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0) {
-        Error = QStringLiteral("openssl %1: %2").arg(Arguments.join(' '), QString::fromLocal8Bit(Process.readAllStandardError()));
+        Error = QStringLiteral("openssl %1: %2")
+                    .arg(Arguments.join(' '), QString::fromLocal8Bit(Process.readAllStandardError()));
         return false;
     }
     return true;
@@ -253,10 +245,10 @@ QString TTestCertificates::Make(const QString& InFolder)
     auto File = [this](const QString& Name) { return Folder + '/' + Name; };
     CaFile = File("ca.pem");
     if (!RunOpenSsl(Folder,
-                    QStringList{"req", "-x509"} + NewKey
-                        + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "3", "-subj", "/CN=Test Authority",
-                                      "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                                      "keyUsage=critical,keyCertSign,cRLSign"},
+                    QStringList{"req", "-x509"} + NewKey +
+                        QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "3", "-subj", "/CN=Test Authority",
+                                    "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                                    "keyUsage=critical,keyCertSign,cRLSign"},
                     Error))
         return Error;
 
@@ -269,25 +261,24 @@ QString TTestCertificates::Make(const QString& InFolder)
                       .toLatin1());
         Ext.close();
         return RunOpenSsl(Folder,
-                          QStringList{"req"} + NewKey
-                              + QStringList{"-keyout", Name + ".key", "-out", Name + ".csr", "-subj", "/CN=" + Name},
-                          Error)
-               && RunOpenSsl(Folder,
-                             {"x509", "-req", "-in", Name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                              "-CAcreateserial", "-out", Name + ".pem", "-days", "2", "-extfile", Name + ".ext"},
-                             Error);
+                          QStringList{"req"} + NewKey +
+                              QStringList{"-keyout", Name + ".key", "-out", Name + ".csr", "-subj", "/CN=" + Name},
+                          Error) &&
+               RunOpenSsl(Folder,
+                          {"x509", "-req", "-in", Name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                           "-out", Name + ".pem", "-days", "2", "-extfile", Name + ".ext"},
+                          Error);
     };
-    if (!Signed("server", "IP:127.0.0.1") || !Signed("wronghost", "DNS:wrong.example"))
-        return Error;
+    if (!Signed("server", "IP:127.0.0.1") || !Signed("wronghost", "DNS:wrong.example")) return Error;
     ServerCert = File("server.pem");
     ServerKey = File("server.key");
     WrongHostCert = File("wronghost.pem");
     WrongHostKey = File("wronghost.key");
 
     if (!RunOpenSsl(Folder,
-                    QStringList{"req", "-x509"} + NewKey
-                        + QStringList{"-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
-                                      "-addext", "subjectAltName=IP:127.0.0.1"},
+                    QStringList{"req", "-x509"} + NewKey +
+                        QStringList{"-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                                    "-addext", "subjectAltName=IP:127.0.0.1"},
                     Error))
         return Error;
     SelfSignedCert = File("self.pem");

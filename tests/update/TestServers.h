@@ -31,18 +31,17 @@ class QTcpServer;
 class QTcpSocket;
 
 // One scripted answer.
-struct TTestAnswer
-{
+struct TTestAnswer {
     int Status = 200;
     QByteArray Reason = "OK";
     QByteArray Body;
     QList<QPair<QByteArray, QByteArray>> Headers;
     bool SendLength = true;
-    bool NeverAnswer = false;  // accept the request and say nothing
-    qint64 PauseAfter = -1;    // body bytes sent before a pause
-    int PauseMs = -1;          // length of that pause; -1 holds the rest back for good
-    QByteArray Raw;            // when set, sent as the whole answer instead of the above
-    int TrickleMs = -1;        // when set, the body goes out one byte every TrickleMs
+    bool NeverAnswer = false; // accept the request and say nothing
+    qint64 PauseAfter = -1;   // body bytes sent before a pause
+    int PauseMs = -1;         // length of that pause; -1 holds the rest back for good
+    QByteArray Raw;           // when set, sent as the whole answer instead of the above
+    int TrickleMs = -1;       // when set, the body goes out one byte every TrickleMs
 };
 
 // A 200 answer with this body.
@@ -63,8 +62,7 @@ inline TTestAnswer Status(int Code, const QByteArray& Reason)
     return A;
 }
 
-class TTestHttpServer : public QObject
-{
+class TTestHttpServer : public QObject {
     Q_OBJECT
 
 public:
@@ -96,8 +94,7 @@ private:
     QHash<QString, int> FCutOff;
 };
 
-class TTestProxy : public QObject
-{
+class TTestProxy : public QObject {
     Q_OBJECT
 
 public:
@@ -112,12 +109,11 @@ private:
 };
 
 // A certificate authority made for the test run, and server certificates signed by it.
-struct TTestCertificates
-{
+struct TTestCertificates {
     QString Folder;
-    QString CaFile;             // the authority the tests trust
-    QString ServerCert, ServerKey;     // for 127.0.0.1, signed by the authority
-    QString WrongHostCert, WrongHostKey; // signed by the authority, for another host
+    QString CaFile;                        // the authority the tests trust
+    QString ServerCert, ServerKey;         // for 127.0.0.1, signed by the authority
+    QString WrongHostCert, WrongHostKey;   // signed by the authority, for another host
     QString SelfSignedCert, SelfSignedKey; // for 127.0.0.1, signed by nobody we trust
 
     // Empty Error on success.

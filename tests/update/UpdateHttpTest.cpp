@@ -5,12 +5,12 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 // Runs a GET and gives the body, or "Failed: <status> <reason>".
 QString Fetch(TQelHttpCli& Client, const QString& Url)
@@ -31,14 +31,12 @@ QByteArray HeaderValue(const QByteArray& Head, const QByteArray& Name)
 {
     for (const QByteArray& Line : Head.split('\n')) {
         const qsizetype Colon = Line.indexOf(':');
-        if (Colon > 0 && Line.left(Colon).trimmed().toLower() == Name.toLower())
-            return Line.mid(Colon + 1).trimmed();
+        if (Colon > 0 && Line.left(Colon).trimmed().toLower() == Name.toLower()) return Line.mid(Colon + 1).trimmed();
     }
     return QByteArray();
 }
 
-class UpdateHttpClient : public ::testing::Test
-{
+class UpdateHttpClient : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -95,9 +93,16 @@ TEST_F(UpdateHttpClient, RequestsAsTheUpdateBoxesSendThem)
 
 TEST_F(UpdateHttpClient, StatusesThatFailAndThatDoNot)
 {
-    struct Row { int Code; const char* Reason; bool Fails; };
-    const Row Rows[] = {{404, "Not Found", true},   {500, "Internal Server Error", true}, {400, "Bad Request", true},
-                        {401, "Unauthorized", false}, {407, "Proxy Authentication Required", false},
+    struct Row {
+        int Code;
+        const char* Reason;
+        bool Fails;
+    };
+    const Row Rows[] = {{404, "Not Found", true},
+                        {500, "Internal Server Error", true},
+                        {400, "Bad Request", true},
+                        {401, "Unauthorized", false},
+                        {407, "Proxy Authentication Required", false},
                         {203, "Non-Authoritative Information", false}};
     TQelHttpCli Client(false);
     for (const Row& R : Rows) {
@@ -172,25 +177,26 @@ TEST_F(UpdateHttpClient, TricklingAnswersEndByTheWholeRequestLimitOrTheSpeedFloo
     EXPECT_EQ(Defaults.MaxDuration(), 0);
     EXPECT_EQ(Defaults.MinSpeed(), 1);
 
-    struct Row
-    {
+    struct Row {
         const char* Path;
         int MaxDuration;
         int MinSpeed;
-        QString Result;     // "*" matches the start
-        qint64 AtLeastMs, AtMostMs;
+        QString Result; // "*" matches the start
+        qint64 AtLeastMs;
+        bool CutOff; // the limit ended the transfer before the answer was all sent
     };
     const Row Rows[] = {
-        {"/trickle", 2, 1, "Failed: 0 Timeout", 1800, 4500},
-        {"/trickle", 0, 1024, "Failed: 0 Transfer too slow (less than 1024 bytes/s for 1 s)", 900, 4500},
+        {"/trickle", 2, 1, "Failed: 0 Timeout", 1800, true},
+        {"/trickle", 0, 1024, "Failed: 0 Transfer too slow (less than 1024 bytes/s for 1 s)", 900, true},
         // The floor leaves a fast transfer alone, and a limit is no limit to a quick one.
-        {"/fast", 2, 1024, "*ffff", 0, 2000},
+        {"/fast", 2, 1024, "*ffff", 0, false},
     };
     for (const Row& R : Rows) {
         TQelHttpCli Client(false);
         Client.SetTimeout(1);
         Client.SetMaxDuration(R.MaxDuration);
         Client.SetMinSpeed(R.MinSpeed);
+        const int CutBefore = Server.CutOff(R.Path);
         QElapsedTimer Clock;
         Clock.start();
         const QString Result = Fetch(Client, Server.Url(R.Path));
@@ -200,7 +206,11 @@ TEST_F(UpdateHttpClient, TricklingAnswersEndByTheWholeRequestLimitOrTheSpeedFloo
         else
             EXPECT_EQ(Result, R.Result);
         EXPECT_GE(Ms, R.AtLeastMs) << R.Path << " " << R.MaxDuration << " " << R.MinSpeed;
-        EXPECT_LE(Ms, R.AtMostMs) << R.Path << " " << R.MaxDuration << " " << R.MinSpeed;
+        if (R.CutOff)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CutOff(R.Path) == CutBefore + 1; }))
+                << R.Path << " " << R.MaxDuration << " " << R.MinSpeed;
+        else
+            EXPECT_EQ(Server.CutOff(R.Path), CutBefore) << R.Path;
     }
 }
 

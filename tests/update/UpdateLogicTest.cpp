@@ -56,7 +56,11 @@ QByteArray ReadFile(const QString& Name)
 
 TEST(UpdateFormatFileSize, EveryUnitAndThreshold)
 {
-    struct Row { U Unit; qint64 Bytes; const char* Text; };
+    struct Row {
+        U Unit;
+        qint64 Bytes;
+        const char* Text;
+    };
     const Row Rows[] = {
         {U::Auto, 0, "0 B"},
         {U::Auto, 1, "1 B"},
@@ -93,8 +97,9 @@ TEST(UpdateFormatFileSize, EveryUnitAndThreshold)
 
 TEST(UpdatePercentOf, RoundsHalvesToEven)
 {
-    const qint64 Rows[][3] = {{1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {1, 200, 0}, {3, 200, 2},
-                              {0, 5, 0},  {5, 5, 100}, {10 * MiB, 4 * MiB, 250}, {1, 3, 33}};
+    const qint64 Rows[][3] = {{1, 8, 12},  {3, 8, 38}, {5, 8, 62},  {1, 200, 0},
+                              {3, 200, 2}, {0, 5, 0},  {5, 5, 100}, {10 * MiB, 4 * MiB, 250},
+                              {1, 3, 33}};
     for (const auto& R : Rows)
         EXPECT_EQ(PercentOf(R[0], R[1]), R[2]) << R[0] << "/" << R[1];
 }
@@ -147,9 +152,12 @@ TEST(UpdateDownloadBoxProgress, BarShowsTheTransferLinesPercentage)
     EXPECT_EQ(Box.ProgressBar1->text(), "0%");
     // Rounding halves to even and past an assumed size, where a bar left to itself would cut
     // or stop at 100.
-    struct Row { qint64 Received, Maximum; const char* Percent; };
-    const Row Rows[] = {{1, 8, "12%"},      {3, 8, "38%"},       {2, 3, "67%"},  {0, 100, "0%"},
-                        {100, 100, "100%"}, {10 * MiB, 4 * MiB, "250%"}};
+    struct Row {
+        qint64 Received, Maximum;
+        const char* Percent;
+    };
+    const Row Rows[] = {{1, 8, "12%"},  {3, 8, "38%"},      {2, 3, "67%"},
+                        {0, 100, "0%"}, {100, 100, "100%"}, {10 * MiB, 4 * MiB, "250%"}};
     for (const Row& R : Rows) {
         Box.SetMaximum(R.Maximum);
         Box.ShowTransfer(R.Received);
@@ -164,14 +172,21 @@ TEST(UpdateDownloadBoxProgress, BarShowsTheTransferLinesPercentage)
 TEST(UpdateSignature, Ed25519VectorsAndTamperedInputs)
 {
     auto Base64 = [](const char* Hex) { return QByteArray::fromHex(Hex).toBase64(); };
-    struct Vector { const char* PublicKey; const char* Message; const char* Signature; };
+    struct Vector {
+        const char* PublicKey;
+        const char* Message;
+        const char* Signature;
+    };
     const Vector Vectors[] = {
         {"d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-         "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+         "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bb"
+         "e24655141438e7a100b"},
         {"3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-         "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+         "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302"
+         "aeeb00d291612bb0c00"},
         {"fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-         "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a"},
+         "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed"
+         "28dc027beceea1ec40a"},
     };
     for (const Vector& V : Vectors) {
         const QByteArray Message = QByteArray::fromHex(V.Message);
@@ -196,12 +211,23 @@ TEST(UpdateSignature, Ed25519VectorsAndTamperedInputs)
 
 TEST(UpdateVersions, CompareByCodeUnits)
 {
-    struct Row { const char* Installed; const char* Advertised; bool Newer; };
+    struct Row {
+        const char* Installed;
+        const char* Advertised;
+        bool Newer;
+    };
     const Row Rows[] = {
-        {"1.00.22", "1.00.22", false}, {"1.00.22", "1.00.23", true},  {"1.00.22", "1.00.3", true},
-        {"1.00.22", "1.00.100", false}, {"", "0", true},               {"1.00.22", "", false},
-        {"", "", false},                {"1.00", "1.00.01", true},     {"1.00.01", "1.00", false},
-        {"1.10.00", "1.9.00", true},    {"2.00.00", "10.00.00", false},
+        {"1.00.22", "1.00.22", false},
+        {"1.00.22", "1.00.23", true},
+        {"1.00.22", "1.00.3", true},
+        {"1.00.22", "1.00.100", false},
+        {"", "0", true},
+        {"1.00.22", "", false},
+        {"", "", false},
+        {"1.00", "1.00.01", true},
+        {"1.00.01", "1.00", false},
+        {"1.10.00", "1.9.00", true},
+        {"2.00.00", "10.00.00", false},
     };
     for (const Row& R : Rows)
         EXPECT_EQ(IsNewerVersion(QString::fromLatin1(R.Installed), QString::fromLatin1(R.Advertised)), R.Newer)
@@ -210,7 +236,13 @@ TEST(UpdateVersions, CompareByCodeUnits)
 
 TEST(UpdateSourceRules, KindsAndFileNames)
 {
-    struct Row { const char* Source; bool Unc; bool Url; bool Https; const char* Name; };
+    struct Row {
+        const char* Source;
+        bool Unc;
+        bool Url;
+        bool Https;
+        const char* Name;
+    };
     const Row Rows[] = {
         {"https://updates.example.com/files/Setup.exe", false, true, true, "Setup.exe"},
         {"HTTPS://updates.example.com/Setup.exe", false, true, true, "Setup.exe"},
@@ -264,8 +296,7 @@ TEST(UpdateApplicationName, FromExecutableOrHostedLibrary)
     EXPECT_EQ(ApplicationNameFrom("C:\\Windows\\RUNDLL32.EXE", {"x", "C:\\x\\Other.dll,Entry"}), "RUNDLL32");
 }
 
-class UpdateDescriptor : public ::testing::Test
-{
+class UpdateDescriptor : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
     QString Name() const { return Dir.filePath("NorvaneUpdates.txt"); }
@@ -296,9 +327,9 @@ TEST_F(UpdateDescriptor, ProfileRules)
                                 "[Next]\r\n"
                                 "SHA1Hash64=ignored\r\n");
     EXPECT_EQ(E.Version, "1.00.23");
-    EXPECT_EQ(E.DownloadFileURL, "https://x.example/Setup64.exe");   // the 64 key wins
-    EXPECT_EQ(E.ReadmeFileURL, "https://x.example/readme.txt");      // empty 64 key falls back
-    EXPECT_EQ(E.UpdatePageURL, "\"https://x.example/page'");         // quotes that do not pair stay
+    EXPECT_EQ(E.DownloadFileURL, "https://x.example/Setup64.exe"); // the 64 key wins
+    EXPECT_EQ(E.ReadmeFileURL, "https://x.example/readme.txt");    // empty 64 key falls back
+    EXPECT_EQ(E.UpdatePageURL, "\"https://x.example/page'");       // quotes that do not pair stay
     EXPECT_EQ(E.SHA256Hash, "ABCDEF");
     EXPECT_EQ(E.MD5Hash, "");
     EXPECT_EQ(E.SHA1Hash, "a\"b");
@@ -308,14 +339,16 @@ TEST_F(UpdateDescriptor, MissingSectionUnreadableFileAndLongValues)
 {
     EXPECT_EQ(Read("[Other]\nVersion=1.00.23\n").Version, "");
     EXPECT_EQ(ReadUpdateEntry(Dir.filePath("missing.txt"), "Tessaly").Version, "");
-    const TUpdateEntry Long = Read("[Tessaly]\nVersion=" + QByteArray(5000, '7') + "\nMD5Hash=\"" + QByteArray(3000, 'a') + "\"\n");
+    const TUpdateEntry Long =
+        Read("[Tessaly]\nVersion=" + QByteArray(5000, '7') + "\nMD5Hash=\"" + QByteArray(3000, 'a') + "\"\n");
     EXPECT_EQ(Long.Version, QString(2047, '7'));
     EXPECT_EQ(Long.MD5Hash, QString(2047, 'a'));
 }
 
 TEST_F(UpdateDescriptor, EncodingsByByteOrderMark)
 {
-    const QString Text = QStringLiteral("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=https://x.example/l\u00e9ame.txt\r\n");
+    const QString Text =
+        QStringLiteral("[Tessaly]\r\nVersion=1.00.23\r\nReadmeFileURL=https://x.example/l\u00e9ame.txt\r\n");
     QByteArray Utf16("\xFF\xFE", 2);
     Utf16 += QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
     TUpdateEntry E = Read(Utf16);
@@ -333,7 +366,7 @@ TEST_F(UpdateDescriptor, GarbageReadsAsNothingWithoutHarm)
     Noise += "\n[Tessaly\n=\n==\n[]\n[Tessaly]]\nVersion\n=Version\n\"\n'";
     const TUpdateEntry E = Read(Noise);
     EXPECT_LE(E.Version.size(), MaxProfileValueLength);
-    EXPECT_EQ(Read("[Tessaly]\nVersion=\"\n").Version, "\""); // a lone quote is no pair
+    EXPECT_EQ(Read("[Tessaly]\nVersion=\"\n").Version, "\"");                // a lone quote is no pair
     EXPECT_EQ(Read(QByteArray("[Tes\0saly]\nVersion=1\n", 20)).Version, ""); // a NUL is part of the name
 }
 

@@ -34,7 +34,8 @@ TEST_F(WorkbenchTest, DefaultSelectionInNameOrderWithButtonsRestored)
 {
     bench.SetFileName(Write(QStringLiteral("abc"), "abc"));
     bench.ComputeButtonClick();
-    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("CRC32  N/A"), QStringLiteral("MD5  N/A"), QStringLiteral("SHA1  N/A")}));
+    EXPECT_EQ(Rows(),
+              (QStringList{QStringLiteral("CRC32  N/A"), QStringLiteral("MD5  N/A"), QStringLiteral("SHA1  N/A")}));
     EXPECT_EQ(results.Row(1).Computed, kAbcMd5);
     EXPECT_EQ(results.Row(0).Computed, QStringLiteral("352441C2"));
     EXPECT_TRUE(ui.ComputeEnabled && ui.GenerateEnabled && ui.ClearEnabled);
@@ -44,8 +45,10 @@ TEST_F(WorkbenchTest, DefaultSelectionInNameOrderWithButtonsRestored)
     settings.Checked.fill(true);
     bench.ComputeButtonClick();
     QStringList captions;
-    for (const TResultRow& r : results.Rows()) captions << r.Caption;
-    EXPECT_EQ(captions.join(' '), QStringLiteral("CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger"));
+    for (const TResultRow& r : results.Rows())
+        captions << r.Caption;
+    EXPECT_EQ(captions.join(' '),
+              QStringLiteral("CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger"));
 }
 
 TEST_F(WorkbenchTest, NoTypeSelectedLeavesAnEmptyListWithClearDisabled)
@@ -67,7 +70,7 @@ TEST_F(WorkbenchTest, SizeQuestionUsesDecimalMegabytesIn64Bits)
         bool asked;
     };
     const Case cases[] = {
-        {0, 0, false}, {0, 1, true}, {3000, 3500000000LL, true}, {3000, 2900000000LL, false},
+        {0, 0, false},       {0, 1, true},       {3000, 3500000000LL, true},     {3000, 2900000000LL, false},
         {1, 1000000, false}, {1, 1000001, true}, {1000000, 5000000000LL, false},
     };
     const QString path = Write(QStringLiteral("sparse"), "");
@@ -112,8 +115,8 @@ TEST_F(WorkbenchTest, CompanionHashFilesFillTheFiledColumn)
         {"data.bin.md5", upper + "  data.bin\n", 1, "MD5 900150983CD24FB0D6963F7D28E17F72 No"},
         {"data.bin.md5", upper + "\n", 0, "MD5 900150983cd24fb0d6963f7d28e17f72 No"}, // other case still matches
         {"data.bin.md5", "MD5 (data.bin) = " + lower + "\r\n", 1, "MD5 900150983CD24FB0D6963F7D28E17F72 No"},
-        {"data.bin.md5", "", 1, "MD5  N/A"},                                                   // empty hash file
-        {"data.md5", upper, 1, "MD5 900150983CD24FB0D6963F7D28E17F72 No"},                      // extension replaced
+        {"data.bin.md5", "", 1, "MD5  N/A"},                               // empty hash file
+        {"data.md5", upper, 1, "MD5 900150983CD24FB0D6963F7D28E17F72 No"}, // extension replaced
         {"data.bin.md5", "00000000000000000000000000000000", 1, "MD5 00000000000000000000000000000000 Yes"},
         {"data.bin.md5", upper + "\tdata.bin", 1, nullptr}, // a tab stays: the whole text, a mismatch
     };
@@ -171,7 +174,8 @@ TEST(WorkbenchUnknownType, MissingListItemIsReportedAtEachTestAndCountsAsUnselec
     TWorkbench bench(settings, ui, results);
     EXPECT_FALSE(bench.IsHashTypeSelected(htTiger));
     EXPECT_FALSE(bench.IsHashTypeSelected(htTiger));
-    EXPECT_EQ(ui.Messages, (QStringList{QStringLiteral("error: Unknown hash type."), QStringLiteral("error: Unknown hash type.")}));
+    EXPECT_EQ(ui.Messages,
+              (QStringList{QStringLiteral("error: Unknown hash type."), QStringLiteral("error: Unknown hash type.")}));
     EXPECT_TRUE(bench.IsHashTypeSelected(htMD5));
 }
 
@@ -245,8 +249,10 @@ TEST_F(WorkbenchTest, AFifoIsHashedWhenItsWriterComesLate)
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo + ".md5").constData(), 0600), 0);
     for (const std::size_t types : {1u, 2u}) {
-        if (types == 1) Select({htMD5});
-        else Select({htCRC32, htMD5});
+        if (types == 1)
+            Select({htMD5});
+        else
+            Select({htCRC32, htMD5});
         std::thread writer([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);

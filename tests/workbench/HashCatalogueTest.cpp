@@ -6,8 +6,8 @@
 
 TEST(HashCatalogue, TableMatchesItsEngines)
 {
-    const char* names[] = {"CRC16", "CRC32", "Haval", "MD4", "MD5", "RipeMD128",
-                           "RipeMD160", "SHA1", "SHA256", "SHA384", "SHA512", "Tiger"};
+    const char* names[] = {"CRC16",     "CRC32", "Haval",  "MD4",    "MD5",    "RipeMD128",
+                           "RipeMD160", "SHA1",  "SHA256", "SHA384", "SHA512", "Tiger"};
     const int lengths[] = {4, 8, 64, 32, 32, 32, 40, 40, 64, 96, 128, 48};
     for (int t = 0; t < HashTypeCount; ++t) {
         const THashTypeInfo& info = HashCatalogue()[t];
@@ -33,10 +33,18 @@ TEST(HashCatalogue, LookupsByNameAndFileName)
         THashType type;
     };
     const Case cases[] = {
-        {"a.SHA256", htSHA256},       {"a.sha-256", htUndefined},        {"setup.exe.md5", htMD5},
-        {"/x/y.ripemd160", htRipeMD160}, {"dir.md5/file", htUndefined}, {"noext", htUndefined},
-        {".crc32", htCRC32},          {"a.Tiger", htTiger},              {"a.md5.txt", htUndefined},
-        {"a.", htUndefined},          {"a.md", htUndefined},             {"a.md55", htUndefined},
+        {"a.SHA256", htSHA256},
+        {"a.sha-256", htUndefined},
+        {"setup.exe.md5", htMD5},
+        {"/x/y.ripemd160", htRipeMD160},
+        {"dir.md5/file", htUndefined},
+        {"noext", htUndefined},
+        {".crc32", htCRC32},
+        {"a.Tiger", htTiger},
+        {"a.md5.txt", htUndefined},
+        {"a.", htUndefined},
+        {"a.md", htUndefined},
+        {"a.md55", htUndefined},
         {"a.\xC5\xBFha1", htUndefined}, // a long s is not an s
     };
     for (const Case& c : cases) {
@@ -59,7 +67,7 @@ TEST(ResultRow, VerdictAndCase)
         int image;
     };
     const Case cases[] = {
-        {"ABC", "ABC", "No", viMatch},     {"ABC", "ABD", "Yes", viMismatch}, {"ABC", "abc", "Yes", viMismatch},
+        {"ABC", "ABC", "No", viMatch},      {"ABC", "ABD", "Yes", viMismatch},  {"ABC", "abc", "Yes", viMismatch},
         {"ABC", "", "N/A", viNotAvailable}, {"", "ABC", "N/A", viNotAvailable},
     };
     for (const Case& c : cases) {

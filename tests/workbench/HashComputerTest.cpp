@@ -23,7 +23,8 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray Pattern(int size)
 {
     QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i) data[i] = static_cast<char>(i % 251);
+    for (int i = 0; i < size; ++i)
+        data[i] = static_cast<char>(i % 251);
     return data;
 }
 
@@ -60,7 +61,8 @@ RunResult Compute(THashComputer& computer, const QString& path, const THashCompu
 {
     RunResult run;
     computer.InitSelected(selected);
-    run.outcome = computer.ReadAndFinish(path, selected, [&](THashType t, const QString& hex) { run.results.emplace_back(t, hex); });
+    run.outcome = computer.ReadAndFinish(path, selected,
+                                         [&](THashType t, const QString& hex) { run.results.emplace_back(t, hex); });
     run.ok = run.outcome == THashComputer::TOutcome::Finished;
     return run;
 }
@@ -79,11 +81,13 @@ TEST(HashComputer, AllTypesOfFilesAroundTheBufferSizesWithAnyNumberOfWorkers)
             const RunResult run = Compute(computer, WriteFile(dir, QStringLiteral("f%1").arg(size), data), kAll);
             ASSERT_TRUE(run.ok);
             ASSERT_EQ(run.results.size(), 12u);
-            for (int t = 0; t < HashTypeCount; ++t) EXPECT_EQ(run.results[t].first, t) << "order";
+            for (int t = 0; t < HashTypeCount; ++t)
+                EXPECT_EQ(run.results[t].first, t) << "order";
             EXPECT_EQ(run.results[htCRC16].second, ChecksumToHex(DirectCrc16(data), 4)) << size;
             EXPECT_EQ(run.results[htCRC32].second, ChecksumToHex(DirectCrc32(data), 8)) << size;
             for (int t = htHaval; t <= htTiger; ++t)
-                EXPECT_EQ(run.results[t].second, DirectDigest(THashType(t), data)) << size << " " << t << " " << threads;
+                EXPECT_EQ(run.results[t].second, DirectDigest(THashType(t), data))
+                    << size << " " << t << " " << threads;
         }
     }
 }
@@ -93,7 +97,7 @@ TEST(HashComputer, ChecksumsAreFixedWidthUpperCaseHex)
     QTemporaryDir dir;
     THashComputer computer;
     const RunResult run = Compute(computer, WriteFile(dir, QStringLiteral("nine"), "123456789"),
-                            [](THashType t) { return t == htCRC16 || t == htCRC32 || t == htMD5; });
+                                  [](THashType t) { return t == htCRC16 || t == htCRC32 || t == htMD5; });
     ASSERT_TRUE(run.ok);
     ASSERT_EQ(run.results.size(), 3u);
     EXPECT_EQ(run.results[0], std::make_pair(htCRC16, QStringLiteral("BB3D")));
@@ -150,10 +154,11 @@ TEST(HashComputer, UnreadableInputFails)
     // A failure while handing results over ends the run with what was already handed over.
     RunResult partial;
     computer.InitSelected(kAll);
-    partial.outcome = computer.ReadAndFinish(WriteFile(dir, QStringLiteral("x"), "x"), kAll, [&](THashType t, const QString& hex) {
-        partial.results.emplace_back(t, hex);
-        if (t == htCRC32) throw std::runtime_error("display failed");
-    });
+    partial.outcome =
+        computer.ReadAndFinish(WriteFile(dir, QStringLiteral("x"), "x"), kAll, [&](THashType t, const QString& hex) {
+            partial.results.emplace_back(t, hex);
+            if (t == htCRC32) throw std::runtime_error("display failed");
+        });
     EXPECT_EQ(partial.outcome, THashComputer::TOutcome::ReadFailed);
     EXPECT_EQ(partial.results.size(), 2u);
 }
@@ -175,7 +180,8 @@ QString OpenSslDigest(const EVP_MD* md, qint64 Zeros, const QByteArray& Tail)
     EVP_DigestInit_ex(ctx, md, nullptr);
     const std::vector<unsigned char> zeros(1 << 20, 0);
     for (qint64 left = Zeros; left > 0; left -= static_cast<qint64>(zeros.size()))
-        EVP_DigestUpdate(ctx, zeros.data(), static_cast<std::size_t>(std::min<qint64>(left, static_cast<qint64>(zeros.size()))));
+        EVP_DigestUpdate(ctx, zeros.data(),
+                         static_cast<std::size_t>(std::min<qint64>(left, static_cast<qint64>(zeros.size()))));
     EVP_DigestUpdate(ctx, Tail.constData(), static_cast<std::size_t>(Tail.size()));
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -202,8 +208,9 @@ TEST(HashComputer, FilesLargerThanFourGibibytesHaveTheRightDigests)
     std::vector<std::pair<THashType, QString>> results;
     const auto selected = [](THashType t) { return t == htMD5 || t == htSHA1; };
     computer.InitSelected(selected);
-    ASSERT_EQ(computer.ReadAndFinish(path, selected, [&](THashType t, const QString& hex) { results.emplace_back(t, hex); }),
-              THashComputer::TOutcome::Finished);
+    ASSERT_EQ(
+        computer.ReadAndFinish(path, selected, [&](THashType t, const QString& hex) { results.emplace_back(t, hex); }),
+        THashComputer::TOutcome::Finished);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].second, OpenSslDigest(EVP_md5(), zeros, tail));
     EXPECT_EQ(results[1].second, OpenSslDigest(EVP_sha1(), zeros, tail));

@@ -39,9 +39,11 @@ TEST_F(WorkbenchTest, ReadingAcceptsEveryFormAndEncoding)
         {"binary form", (h + " *setup.exe\n").toLatin1(), H, QStringLiteral("*setup.exe")},
         {"parenthesised", ("MD5 (setup.exe) = " + h + "\r\n").toLatin1(), H, QStringLiteral("(setup.exe) = ") + h},
         {"bare", h.toLatin1(), H, QStringLiteral("=")},
-        {"CR only, two lines", (h + "  a.bin\r" + h + "  b.bin\r").toLatin1(), H, QStringLiteral("a.bin") + h + QStringLiteral("  b.bin")},
+        {"CR only, two lines", (h + "  a.bin\r" + h + "  b.bin\r").toLatin1(), H,
+         QStringLiteral("a.bin") + h + QStringLiteral("  b.bin")},
         {"joined lines", (h.left(10) + "\n" + h.mid(10)).toLatin1(), H, QStringLiteral("=")},
-        {"utf-8 bom", QByteArray("\xEF\xBB\xBF") + h.toLatin1() + "  caf\xC3\xA9.iso", H, QStringLiteral("caf\u00e9.iso")},
+        {"utf-8 bom", QByteArray("\xEF\xBB\xBF") + h.toLatin1() + "  caf\xC3\xA9.iso", H,
+         QStringLiteral("caf\u00e9.iso")},
         {"utf-16le bom", Utf16(h + "  setup.exe\r\n", false), H, QStringLiteral("setup.exe")},
         {"utf-16be bom", Utf16(h + "  setup.exe\n", true), H, QStringLiteral("setup.exe")},
         {"windows-1252 name", (h + "  caf").toLatin1() + "\xE9", H, QStringLiteral("caf\u00e9")},
@@ -51,9 +53,9 @@ TEST_F(WorkbenchTest, ReadingAcceptsEveryFormAndEncoding)
     for (const Case& c : cases) {
         const QString file = Write(QStringLiteral("x.md5"), c.content);
         EXPECT_EQ(bench.ReadHashFromHashFile(file), c.hash) << c.what;
-        QString expected = c.file == QStringLiteral("=")
-                               ? hashfile::LoadJoinedText(file)
-                               : c.file.startsWith(QLatin1Char('@')) ? c.file.mid(1) : Path(c.file);
+        QString expected = c.file == QStringLiteral("=")         ? hashfile::LoadJoinedText(file)
+                           : c.file.startsWith(QLatin1Char('@')) ? c.file.mid(1)
+                                                                 : Path(c.file);
         EXPECT_EQ(bench.ReadFileFromHashFile(file), expected) << c.what;
     }
     EXPECT_EQ(bench.ReadHashFromHashFile(Path(QStringLiteral("none.md5"))), QString());
@@ -127,7 +129,8 @@ TEST_F(WorkbenchTest, ClipboardGenerationChecksTheLength)
 
     ui.Clipboard.reset(); // no text on the clipboard
     EXPECT_FALSE(bench.GenerateHashFile(htSHA256, hsClipboard));
-    EXPECT_EQ(ui.Messages, QStringList{QStringLiteral("error: Incorrect hash length. SHA256 hash should be 64 chars long.")});
+    EXPECT_EQ(ui.Messages,
+              QStringList{QStringLiteral("error: Incorrect hash length. SHA256 hash should be 64 chars long.")});
     EXPECT_FALSE(QFile::exists(data + ".sha256"));
 
     // Spaces between groups and a trailing CR LF go; the case follows the settings.
@@ -149,9 +152,11 @@ TEST_F(WorkbenchTest, GenerateButtonWritesEverySelectedRow)
     bench.SetFileName(data);
     bench.ComputeButtonClick();
     bench.GenerateButtonClick();
-    for (const char* ext : {".crc16", ".sha1", ".tiger"}) EXPECT_TRUE(QFile::exists(data + ext)) << ext;
+    for (const char* ext : {".crc16", ".sha1", ".tiger"})
+        EXPECT_TRUE(QFile::exists(data + ext)) << ext;
     EXPECT_FALSE(QFile::exists(data + ".md5"));
-    for (const TResultRow& row : results.Rows()) EXPECT_EQ(VerdictText(row.Verdict), QStringLiteral("No"));
+    for (const TResultRow& row : results.Rows())
+        EXPECT_EQ(VerdictText(row.Verdict), QStringLiteral("No"));
 }
 
 // The entries of Folder, every name kept, sorted, joined by "|".
@@ -272,7 +277,10 @@ TEST(HashFileHelpers, BinaryTest)
         {"long, NUL before the break", "ab\0cd\n" + QByteArray(300, 'a'), true},
         {"short, NUL then control bytes", QByteArray("abc\0\x01\x02", 6), false},
         {"control byte", "abc\x01", true},
-        {"first byte 255", "\xFF" "abc", true},
+        {"first byte 255",
+         "\xFF"
+         "abc",
+         true},
         {"trailing Ctrl-Z", "abc\x1A", false},
         {"tabs and line ends", "a\tb\r\nc", false},
         {"undefined Windows-1252 byte", "abc\x81", true},
@@ -308,7 +316,8 @@ TEST(HashFileHelpers, FolderNamesLeaveOutFoldersAndLinksToThem)
 {
     QTemporaryDir dir;
     const QString d = dir.path() + QLatin1Char('/');
-    for (const char* name : {"b.iso", ".hidden.md5", "a.iso.sha1", "caf\xC3\xA9.iso"}) WriteTestFile(d + QString::fromUtf8(name), "x");
+    for (const char* name : {"b.iso", ".hidden.md5", "a.iso.sha1", "caf\xC3\xA9.iso"})
+        WriteTestFile(d + QString::fromUtf8(name), "x");
     ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("sub.iso")));
     ASSERT_TRUE(QFile::link(d + QStringLiteral("sub.iso"), d + QStringLiteral("to-folder.iso")));
     ASSERT_TRUE(QFile::link(d + QStringLiteral("b.iso"), d + QStringLiteral("to-file.iso")));
@@ -319,8 +328,8 @@ TEST(HashFileHelpers, FolderNamesLeaveOutFoldersAndLinksToThem)
     const hashfile::TFolderNames names(dir.path());
     EXPECT_EQ(names.Select(all),
               QStringList({QStringLiteral(".hidden.md5"), QStringLiteral("a.iso.sha1"), QStringLiteral("b.iso"),
-                           QStringLiteral("broken.iso"), QString::fromUtf8("caf\xC3\xA9.iso"), QStringLiteral("pipe.iso"),
-                           QStringLiteral("to-file.iso")}));
+                           QStringLiteral("broken.iso"), QString::fromUtf8("caf\xC3\xA9.iso"),
+                           QStringLiteral("pipe.iso"), QStringLiteral("to-file.iso")}));
     const auto isoOnly = [](const QString& name) { return name.endsWith(QLatin1String(".iso")); };
     EXPECT_EQ(hashfile::TFolderNames(d).Select(isoOnly).size(), 5);
     EXPECT_TRUE(hashfile::TFolderNames(d + QStringLiteral("missing")).Select(all).isEmpty());

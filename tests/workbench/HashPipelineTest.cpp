@@ -18,14 +18,19 @@ struct TPatternSource {
     std::int64_t Position = 0;
     std::int64_t FailAt = -1; // a read at or past this offset fails
 
-    static std::uint8_t ByteAt(std::int64_t Offset) { return static_cast<std::uint8_t>((Offset * 7 + Offset / 251) & 0xFF); }
+    static std::uint8_t ByteAt(std::int64_t Offset)
+    {
+        return static_cast<std::uint8_t>((Offset * 7 + Offset / 251) & 0xFF);
+    }
 
     std::int64_t operator()(std::uint8_t* Buffer, std::size_t Capacity, const std::atomic<bool>&)
     {
         if (FailAt >= 0 && Position >= FailAt) return -1;
-        const std::int64_t n = std::min<std::int64_t>({static_cast<std::int64_t>(Capacity), static_cast<std::int64_t>(Step),
-                                                       Length < 0 ? INT64_MAX : Length - Position});
-        for (std::int64_t i = 0; i < n; ++i) Buffer[i] = ByteAt(Position + i);
+        const std::int64_t n =
+            std::min<std::int64_t>({static_cast<std::int64_t>(Capacity), static_cast<std::int64_t>(Step),
+                                    Length < 0 ? INT64_MAX : Length - Position});
+        for (std::int64_t i = 0; i < n; ++i)
+            Buffer[i] = ByteAt(Position + i);
         Position += n;
         return n;
     }
@@ -64,8 +69,14 @@ TEST(HashPipeline, EveryConsumerSeesEveryByteInOrder)
         int consumers;
     };
     const Case cases[] = {
-        {0, 4096, 2, 3},           {1, 4096, 2, 3},          {kSlot, kSlot, 1, 1},        {kSlot + 1, 1000, 3, 12},
-        {kRing - 1, 65536, 2, 12}, {3 * kRing + 17, 7777, 4, 5}, {2 * kRing, kSlot * 2, 12, 2}, {kSlot * 3, 1, 2, 2},
+        {0, 4096, 2, 3},
+        {1, 4096, 2, 3},
+        {kSlot, kSlot, 1, 1},
+        {kSlot + 1, 1000, 3, 12},
+        {kRing - 1, 65536, 2, 12},
+        {3 * kRing + 17, 7777, 4, 5},
+        {2 * kRing, kSlot * 2, 12, 2},
+        {kSlot * 3, 1, 2, 2},
     };
     // Each source with its size unknown, and known: a source of one slot or less is then fed on
     // the caller's thread.
@@ -99,7 +110,8 @@ TEST(HashPipeline, ASmallSourceThatGrowsIsReadToItsEndAndCanBeCancelled)
     EXPECT_GT(reported.size(), 1u);
 
     TPatternSource endless{-1, 65536};
-    EXPECT_EQ(pipeline.Run(std::ref(endless), Consumers(checks), [](std::int64_t done) { return done < 2 * kRing; }, 10),
+    EXPECT_EQ(pipeline.Run(
+                  std::ref(endless), Consumers(checks), [](std::int64_t done) { return done < 2 * kRing; }, 10),
               THashPipeline::TOutcome::Cancelled);
     // Read failures and a consumer that throws fail the run there too.
     TPatternSource failing{-1, 100, 0, 300};
@@ -117,7 +129,8 @@ TEST(HashPipeline, FailuresEndTheRun)
         std::vector<TOrderCheck> checks(4);
         TPatternSource source{-1, 65536, 0, failAt}; // endless but for the failure
         EXPECT_EQ(pipeline.Run(std::ref(source), Consumers(checks)), THashPipeline::TOutcome::ReadFailed);
-        for (const TOrderCheck& check : checks) EXPECT_LE(check.Seen, failAt);
+        for (const TOrderCheck& check : checks)
+            EXPECT_LE(check.Seen, failAt);
     }
 
     // A consumer that throws fails the run instead of ending the process.
@@ -150,7 +163,8 @@ TEST(HashPipeline, CancelStopsAnEndlessSourceAndTheNextRunStartsClean)
 
     // A source that waits (a silent pipe) gives up when told to stop.
     const auto waiting = [](std::uint8_t*, std::size_t, const std::atomic<bool>& stop) -> std::int64_t {
-        while (!stop) std::this_thread::yield();
+        while (!stop)
+            std::this_thread::yield();
         return -1;
     };
     int polls = 0;
@@ -168,14 +182,17 @@ TEST(HashPipeline, ShareOutBalancesCostsOverTheWorkers)
 {
     const auto consumers = [](std::initializer_list<double> costs) {
         std::vector<THashPipeline::TConsumer> list;
-        for (double cost : costs) list.push_back({{}, cost});
+        for (double cost : costs)
+            list.push_back({{}, cost});
         return list;
     };
-    const auto loads = [](const std::vector<THashPipeline::TConsumer>& list, const std::vector<std::vector<int>>& groups) {
+    const auto loads = [](const std::vector<THashPipeline::TConsumer>& list,
+                          const std::vector<std::vector<int>>& groups) {
         std::vector<double> result;
         for (const auto& group : groups) {
             double sum = 0;
-            for (int i : group) sum += list[static_cast<std::size_t>(i)].Cost;
+            for (int i : group)
+                sum += list[static_cast<std::size_t>(i)].Cost;
             result.push_back(sum);
         }
         return result;
@@ -187,7 +204,8 @@ TEST(HashPipeline, ShareOutBalancesCostsOverTheWorkers)
     const std::vector<double> two = loads(list, groups);
     EXPECT_NEAR(two[0], two[1], 0.21);
     std::vector<int> all;
-    for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
+    for (const auto& group : groups)
+        all.insert(all.end(), group.begin(), group.end());
     std::sort(all.begin(), all.end());
     std::vector<int> expected(12);
     std::iota(expected.begin(), expected.end(), 0);

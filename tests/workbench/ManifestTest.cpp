@@ -34,8 +34,8 @@ TEST_F(WorkbenchTest, ChosenFileIsVerifiedAgainstItsLine)
 {
     Write(QStringLiteral("pkg/a.vmdk"), "abc");
     const QByteArray sha1 = kAbcSha1.toLower().toLatin1();
-    const QString mf = Write(QStringLiteral("pkg/package.mf"),
-                             "SHA1(b.ovf)= 1111\nSHA1(a.vmdk)= " + sha1.left(20) + " " + sha1.mid(20) + "\nSHA1(A.VMDK)= 22\n");
+    const QString mf = Write(QStringLiteral("pkg/package.mf"), "SHA1(b.ovf)= 1111\nSHA1(a.vmdk)= " + sha1.left(20) +
+                                                                   " " + sha1.mid(20) + "\nSHA1(A.VMDK)= 22\n");
     Select({htMD5, htCRC32});
     ui.Choice = QStringLiteral("a.vmdk");
     bench.ProcessVMwareManifestFile(mf);
@@ -49,7 +49,7 @@ TEST_F(WorkbenchTest, LastMatchingLineChoosesTheTypeAndFirstLineOfThatTypeIsFile
 {
     Write(QStringLiteral("a.vmdk"), "abc");
     const QString mf = Write(QStringLiteral("p.mf"), "SHA1(a.vmdk)= " + kAbcSha1.toLatin1() + "\nSHA256 (a.vmdk) = " +
-                                                        kAbcSha256.toLatin1() + "\nSHA256(a.vmdk)= 00\n");
+                                                         kAbcSha256.toLatin1() + "\nSHA256(a.vmdk)= 00\n");
     ui.Choice = QStringLiteral("a.vmdk");
     bench.ProcessVMwareManifestFile(mf);
     EXPECT_EQ(Rows(), QStringList{QStringLiteral("SHA256 %1 No").arg(kAbcSha256)});
@@ -79,8 +79,8 @@ TEST_F(WorkbenchTest, CancelledChooserOrMissingManifestChangesNothing)
     EXPECT_EQ(Rows(), before);
 
     bench.ProcessVMwareManifestFile(Path(QStringLiteral("none.mf")));
-    EXPECT_EQ(ui.Messages.last(),
-              QStringLiteral("error: Cannot open \"%1\".\rThe file has been deleted or moved.").arg(Path(QStringLiteral("none.mf"))));
+    EXPECT_EQ(ui.Messages.last(), QStringLiteral("error: Cannot open \"%1\".\rThe file has been deleted or moved.")
+                                      .arg(Path(QStringLiteral("none.mf"))));
     EXPECT_EQ(Rows(), before);
 }
 

@@ -18,7 +18,10 @@
 #include <vector>
 
 // Readable values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 class TRecordingUi : public IWorkbenchUi {
 public:
@@ -42,7 +45,10 @@ public:
     void SetWaitCursor(bool Waiting) override { WaitCursor = Waiting; }
     bool ShowProgress(qint64 Done, qint64 Total) override { return OnProgress ? OnProgress(Done, Total) : true; }
     void EndProgress() override { ++ProgressEnded; }
-    void NothingDone(TNothingDone Why, const QString& Subject) override { NothingDoneReports.push_back({Why, Subject}); }
+    void NothingDone(TNothingDone Why, const QString& Subject) override
+    {
+        NothingDoneReports.push_back({Why, Subject});
+    }
     void SetCommandStates(bool Compute, bool Generate, bool Clear) override
     {
         ComputeEnabled = Compute;
@@ -64,7 +70,10 @@ public:
 
 class WorkbenchTest : public ::testing::Test {
 protected:
-    WorkbenchTest() : bench(settings, ui, results) {}
+    WorkbenchTest()
+        : bench(settings, ui, results)
+    {
+    }
 
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 
@@ -74,7 +83,8 @@ protected:
     void Select(std::initializer_list<THashType> types)
     {
         settings.Checked.fill(false);
-        for (THashType t : types) settings.Checked[t] = true;
+        for (THashType t : types)
+            settings.Checked[t] = true;
     }
 
     // Captions, filed hashes and verdicts of the rows, one "caption filed verdict" each.
