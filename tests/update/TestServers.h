@@ -12,7 +12,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // Size bytes that look random and differ by Seed: a file or answer body to download.
@@ -26,6 +28,24 @@ inline QByteArray Pattern(qsizetype Size, int Seed)
     }
     return Data;
 }
+
+// Runs Act once, as soon as Condition holds, from the event loop that runs meanwhile.
+class TWhen : public QObject {
+public:
+    TWhen(std::function<bool()> Condition, std::function<void()> Act)
+    {
+        FTimer.setInterval(2);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this, Condition, Act] {
+            if (!Condition()) return;
+            FTimer.stop();
+            Act();
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
 
 class QTcpServer;
 class QTcpSocket;

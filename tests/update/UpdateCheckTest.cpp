@@ -891,24 +891,6 @@ TEST_F(UpdateCheck, DISABLED_TricklingDescriptorEndsWithin35SecondsByDefault)
 
 namespace {
 
-// Runs Act once, as soon as Condition holds.
-class TWhen {
-public:
-    TWhen(std::function<bool()> Condition, std::function<void()> Act)
-    {
-        FTimer.setInterval(2);
-        QObject::connect(&FTimer, &QTimer::timeout, [this, Condition, Act] {
-            if (!Condition()) return;
-            FTimer.stop();
-            Act();
-        });
-        FTimer.start();
-    }
-
-private:
-    QTimer FTimer;
-};
-
 int Requests(const TTestHttpServer& Server, const QByteArray& Method)
 {
     int Count = 0;

@@ -72,24 +72,6 @@ struct TRecorder : IUpdateDownloadView, IQelPrompts, TQelUpdateLauncher {
     }
 };
 
-// Runs Act once, as soon as Condition holds, from the event loop a blocked step runs.
-class TWhen : public QObject {
-public:
-    TWhen(std::function<bool()> Condition, std::function<void()> Act)
-    {
-        FTimer.setInterval(2);
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this, Condition, Act] {
-            if (!Condition()) return;
-            FTimer.stop();
-            Act();
-        });
-        FTimer.start();
-    }
-
-private:
-    QTimer FTimer;
-};
-
 class UpdateDownloadRun : public ::testing::Test {
 protected:
     void SetUp() override
