@@ -89,6 +89,26 @@ void TDigestSHA256::Final(void* Digest)
     FinalMD<true>(Digest, 8);
 }
 
+void TDigestSHA224::Init()
+{
+    static constexpr std::uint32_t initial[8] = {0xC1059ED8, 0x367CD507, 0x3070DD17, 0xF70E5939,
+                                                 0xFFC00B31, 0x68581511, 0x64F98FA7, 0xBEFA4FA4};
+    Start(initial);
+}
+
+void TDigestSHA224::Final(void* Digest)
+{
+    FinalMD<true>(Digest, 7);
+}
+
+bool TDigestSHA224::SelfTest()
+{
+    // FIPS 180 examples.
+    return RunSelfTest<TDigestSHA224>("abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7",
+                                      "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                                      "75388b16512776cc5dba5da1fd890150b0c6455cb4f58b1952522525");
+}
+
 bool TDigestSHA256::SelfTest()
 {
     // FIPS 180 examples.
