@@ -129,9 +129,14 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
         return;
     }
 
-    // A client that leaves while part of the answer is still unsent has cut it off.
-    QObject::connect(Socket, &QAbstractSocket::errorOccurred, this, [this, Socket, Path] {
-        if (Socket->bytesToWrite() > 0) FCutOff[Path] += 1;
+    // A client that leaves while part of the answer is still unsent (in the socket's buffer or not
+    // yet handed to it: a trickled or paused body) has cut it off; counted once per connection.
+    auto Held = std::make_shared<qsizetype>(0);
+    auto Counted = std::make_shared<bool>(false);
+    QObject::connect(Socket, &QAbstractSocket::errorOccurred, this, [this, Socket, Path, Held, Counted] {
+        if (*Counted || (Socket->bytesToWrite() == 0 && *Held == 0)) return;
+        *Counted = true;
+        FCutOff[Path] += 1;
     });
 
     QByteArray Out = "HTTP/1.0 " + QByteArray::number(Answer.Status) + ' ' + Answer.Reason + "\r\n";
@@ -144,9 +149,11 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
         Socket->write(Out);
         auto* Ticker = new QTimer(Socket); // ends with the connection
         auto Sent = std::make_shared<qsizetype>(0);
-        QObject::connect(Ticker, &QTimer::timeout, Socket, [Socket, Ticker, Sent, Body] {
+        *Held = Body.size();
+        QObject::connect(Ticker, &QTimer::timeout, Socket, [Socket, Ticker, Sent, Held, Body] {
             Socket->write(Body.mid(*Sent, 1));
-            if (++*Sent == Body.size()) {
+            *Held = Body.size() - ++*Sent;
+            if (*Sent == Body.size()) {
                 Ticker->stop();
                 Socket->disconnectFromHost();
             }
@@ -158,7 +165,9 @@ void TTestHttpServer::Respond(QTcpSocket* Socket, const QByteArray& Head)
         Socket->write(Out + Body.left(Answer.PauseAfter));
         if (Answer.PauseMs >= 0) {
             const QByteArray Rest = Body.mid(Answer.PauseAfter);
-            QTimer::singleShot(Answer.PauseMs, Socket, [Socket, Rest] {
+            *Held = Rest.size();
+            QTimer::singleShot(Answer.PauseMs, Socket, [Socket, Rest, Held] {
+                *Held = 0;
                 Socket->write(Rest);
                 Socket->disconnectFromHost();
             });

@@ -692,12 +692,13 @@ TEST_F(UpdateCheck, TricklingServerEndsTheCheckAtItsLimit)
         Looker.start();
         QString Memo;
         if (R.Newer) WhenBoxShown([&](TQelAppUpdateNotifyBox* Box) { Memo = Box->ReadmeMemo->toPlainText(); });
+        const int CutBefore = Server.CutOff("/trickled.txt");
         QElapsedTimer Clock;
         Clock.start();
         EXPECT_EQ(Update.Execute(false), R.Newer) << R.Descriptor;
-        const qint64 Ms = Clock.elapsed();
-        EXPECT_GE(Ms, 1800) << R.Descriptor;
-        EXPECT_LE(Ms, 5000) << R.Descriptor;
+        EXPECT_GE(Clock.elapsed(), 1800) << R.Descriptor;
+        // The limit ended it: the client left the trickled answer before its end.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CutOff("/trickled.txt") == CutBefore + 1; })) << R.Descriptor;
         EXPECT_TRUE(CheckBoxSeen) << "nothing showed that a check was running";
         EXPECT_EQ(Recorder.Texts, R.Texts) << R.Descriptor;
         if (R.Newer) {
@@ -725,10 +726,8 @@ TEST_F(UpdateCheck, CancelEndsARunningCheckWithoutAWord)
         }
     });
     Canceller.start();
-    QElapsedTimer Clock;
-    Clock.start();
     EXPECT_FALSE(Update.Execute(false));
-    EXPECT_LE(Clock.elapsed(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CutOff("/NorvaneUpdates.txt") == 1; })) << "read to its end";
     EXPECT_EQ(Title, "Checking for Updates");
     EXPECT_EQ(Recorder.Texts, QStringList());
     EXPECT_EQ(Live<TQelAppUpdateCheckBox>(), nullptr);
@@ -742,10 +741,8 @@ TEST_F(UpdateCheck, DownloadSlowerThanTheFloorFails)
     Server.Answer("/Setup.exe", Trickle, Body(Setup));
     auto Box = DownloadBox(Server.Url("/Setup.exe"), Setup);
     Box->Limits.StallSeconds = 1;
-    QElapsedTimer Clock;
-    Clock.start();
     Box->DownloadButtonClick();
-    EXPECT_LE(Clock.elapsed(), 6000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CutOff("/Setup.exe") == 1; })) << "read to its end";
     EXPECT_EQ(Recorder.Texts,
               QStringList{"The update could not be downloaded.\rTransfer too slow (less than 1024 bytes/s for 1 s)"});
     EXPECT_TRUE(Recorder.StartedFile.isEmpty());

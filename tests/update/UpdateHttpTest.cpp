@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -181,19 +182,21 @@ TEST_F(UpdateHttpClient, TricklingAnswersEndByTheWholeRequestLimitOrTheSpeedFloo
         int MaxDuration;
         int MinSpeed;
         QString Result; // "*" matches the start
-        qint64 AtLeastMs, AtMostMs;
+        qint64 AtLeastMs;
+        bool CutOff; // the client left before the answer's end
     };
     const Row Rows[] = {
-        {"/trickle", 2, 1, "Failed: 0 Timeout", 1800, 4500},
-        {"/trickle", 0, 1024, "Failed: 0 Transfer too slow (less than 1024 bytes/s for 1 s)", 900, 4500},
+        {"/trickle", 2, 1, "Failed: 0 Timeout", 1800, true},
+        {"/trickle", 0, 1024, "Failed: 0 Transfer too slow (less than 1024 bytes/s for 1 s)", 900, true},
         // The floor leaves a fast transfer alone, and a limit is no limit to a quick one.
-        {"/fast", 2, 1024, "*ffff", 0, 2000},
+        {"/fast", 2, 1024, "*ffff", 0, false},
     };
     for (const Row& R : Rows) {
         TQelHttpCli Client(false);
         Client.SetTimeout(1);
         Client.SetMaxDuration(R.MaxDuration);
         Client.SetMinSpeed(R.MinSpeed);
+        const int CutBefore = Server.CutOff(R.Path);
         QElapsedTimer Clock;
         Clock.start();
         const QString Result = Fetch(Client, Server.Url(R.Path));
@@ -203,7 +206,10 @@ TEST_F(UpdateHttpClient, TricklingAnswersEndByTheWholeRequestLimitOrTheSpeedFloo
         else
             EXPECT_EQ(Result, R.Result);
         EXPECT_GE(Ms, R.AtLeastMs) << R.Path << " " << R.MaxDuration << " " << R.MinSpeed;
-        EXPECT_LE(Ms, R.AtMostMs) << R.Path << " " << R.MaxDuration << " " << R.MinSpeed;
+        if (R.CutOff)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CutOff(R.Path) == CutBefore + 1; })) << R.Path;
+        else
+            EXPECT_EQ(Server.CutOff(R.Path), CutBefore) << R.Path;
     }
 }
 
