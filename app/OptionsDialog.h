@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -47,6 +49,9 @@ public:
     QMenu* HashTypesPopupMenu = nullptr;
     QAction* HashTypesCheckAll = nullptr;
     QAction* HashTypesUncheckAll = nullptr;
+    // The types added after the first twelve, one check box each, in catalogue order.
+    QGroupBox* MoreHashTypesGroupBox = nullptr;
+    std::vector<QCheckBox*> MoreHashTypeCheckBoxes;
     QGroupBox* HashCaseRadioGroup = nullptr;
     QButtonGroup* HashCaseButtons = nullptr;
     QCheckBox* IncludeFileNameInHashFileCheckBox = nullptr;
