@@ -4,6 +4,9 @@
 #include "DigestSHA1.h"
 #include "DigestSHA256.h"
 #include "DigestSHA512.h"
+#include "DigestSHA3.h"
+#include "DigestBlake2.h"
+#include "DigestBlake3.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -48,6 +51,11 @@ TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features)
                                  : &TDigestSHA512Base::PortableBlocks,
         Features.ClmulFold() ? &crc::Update16Clmul : &crc::Update16Slicing8,
         Features.ClmulFold() ? &crc::Update32Clmul : &crc::Update32Slicing8,
+        &TDigestSHA3Base::PortableAbsorb,
+        &TDigestBlake2b::PortableBlocks,
+        &TDigestBlake2s::PortableBlocks,
+        &TDigestBlake3::PortableChunks,
+        &TDigestBlake3::PortableParents,
     };
 }
 

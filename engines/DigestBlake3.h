@@ -8,13 +8,19 @@ public:
     DIGEST_CLASS_CONSTANTS(46, "BLAKE3", 256)
     static constexpr unsigned BlockBytes = 64;
 
-    TDigestBlake3();
+    // Chunks, Parents: a path of this processor other than the chosen one (tests).
+    explicit TDigestBlake3(TBlake3Chunks Chunks = ActiveBlockFunctions().Blake3Chunks,
+                           TBlake3Parents Parents = ActiveBlockFunctions().Blake3Parents);
     ~TDigestBlake3() override;
 
     void Init() override;
     void Update(const void* Buffer, std::uint32_t Size) override;
     void Final(void* Digest) override;
     void Burn() override;
+
+    static void PortableChunks(const std::uint8_t* Chunks, std::size_t Count, std::uint64_t FirstChunk,
+                               std::uint32_t* Values);
+    static void PortableParents(const std::uint32_t* Children, std::size_t Count, std::uint32_t* Values);
 
 private:
     struct TState;

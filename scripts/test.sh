@@ -4,7 +4,7 @@
 # every test with CTest (each fuzz target runs briefly as one of the tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# The reference tools of the newer hash types are the oracles of their list tests.
+# b3sum, xxhash (xxh128sum), rhash and openssl: the reference tools the engine tests compare against.
 "$root/scripts/install-deps.sh" clang libclang-rt-14-dev clang-format desktop-file-utils shared-mime-info \
   b3sum xxhash rhash openssl
 
