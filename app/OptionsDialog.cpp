@@ -335,6 +335,8 @@ QString TForm2::HashTypeCheckStates() const
             break;
         }
     }
+    for (const QCheckBox* box : MoreHashTypeCheckBoxes)
+        states += QLatin1Char(box->isChecked() ? 'C' : 'U');
     return states;
 }
 

@@ -33,8 +33,8 @@ public:
     void SaveOptionsToRegistry();
     void ActivateOptions();
 
-    // One letter per item of the hash type list, in list order: "U" unchecked, "C" checked,
-    // "G" greyed.
+    // One letter per item of the hash type list, in list order, then one per check box of the
+    // newer types: "U" unchecked, "C" checked, "G" greyed.
     QString HashTypeCheckStates() const;
 
     // Controls.

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSpinBox>
@@ -258,15 +259,17 @@ TEST_F(FormsTest, MoreHashTypesHaveTheirOwnGroupStoredBesideTheTwelve)
     EXPECT_TRUE(options.MoreHashTypeCheckBoxes[7]->toolTip().startsWith("BLAKE3: 256-bit"))
         << options.MoreHashTypeCheckBoxes[7]->toolTip().toStdString();
 
-    // Checked, saved beside the twelve and computed after them.
+    // Checked, saved beside the twelve and computed with them.
     form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
     Then([&](QDialog&) {
         options.MoreHashTypeCheckBoxes[7]->setChecked(true); // BLAKE3
         options.MoreHashTypeCheckBoxes[8]->setChecked(true); // XXH128
         return int(QDialog::Accepted);
     });
     form1->AdvancedOptionsSpeedButtonClick();
-    EXPECT_EQ(Captions(), (QStringList{"CRC32", "MD5", "SHA1", "BLAKE3", "XXH128"}));
+    EXPECT_EQ(Captions(), (QStringList{"BLAKE3", "CRC32", "MD5", "SHA1", "XXH128"}));
+    EXPECT_EQ(form1->Results().Row(RowOf("XXH128")).Computed, "06B05AB6733A618578AF5F94892F3950");
     EXPECT_EQ(Store().GetValueDefault(QStringLiteral("MoreHashTypes"), QString()).toString(), "BLAKE3,XXH128");
     QStringList stored;
     Store().GetValueNames(QStringLiteral("HashTypes"), stored);
