@@ -4,6 +4,7 @@
 #include "CliRunner.h"
 #include "TestFiles.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -157,6 +158,26 @@ TEST_F(ReferenceTools, AListReadByLengthSaysWhatTheHashesWereTakenFor)
     const TResult forced = RunCliTool({QStringLiteral("check"), QStringLiteral("--types=BLAKE2b"), list}, dir.path());
     EXPECT_EQ(forced.exitCode, 0) << forced.out.toStdString() << forced.err.toStdString();
     EXPECT_FALSE(forced.err.contains(QLatin1String("taken as")));
+}
+
+// Hash files of the newer types follow the twelve's rules: named by the type in lower case,
+// written by generate, found beside their file whatever the extension's letter case.
+TEST_F(ReferenceTools, HashFilesOfTheNewerTypesAreWrittenAndFound)
+{
+    const TResult generated =
+        RunCliTool({QStringLiteral("generate"), QStringLiteral("--types=SHA3-256,BLAKE2s"), kFiles[1]}, dir.path());
+    ASSERT_EQ(generated.exitCode, 0) << generated.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b c.bin.sha3-256"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b c.bin.blake2s"))));
+
+    const TRun xxh = RunIn(dir.path(), QStringLiteral("xxh128sum"), {kFiles[1]});
+    if (xxh.exitCode < 0) GTEST_SKIP() << "xxh128sum is not installed";
+    WriteTestFile(dir.filePath(QStringLiteral("b c.XXH128")), xxh.out);
+    const TResult found = RunCliTool({QStringLiteral("compute"), QStringLiteral("--types=SHA3-256,BLAKE2s,XXH128"),
+                                      QStringLiteral("--format=tsv"), kFiles[1]},
+                                     dir.path());
+    EXPECT_EQ(found.exitCode, 0) << found.out.toStdString() << found.err.toStdString();
+    EXPECT_EQ(found.out.count(QLatin1String("\tNo\n")), 3) << found.out.toStdString();
 }
 
 } // namespace
