@@ -54,8 +54,12 @@ TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features)
         &TDigestSHA3Base::PortableAbsorb,
         &TDigestBlake2b::PortableBlocks,
         &TDigestBlake2s::PortableBlocks,
-        &TDigestBlake3::PortableChunks,
-        &TDigestBlake3::PortableParents,
+        Features.Avx512Vl ? &Blake3ChunksAvx512
+        : Features.Avx2   ? &Blake3ChunksAvx2
+                          : &TDigestBlake3::PortableChunks,
+        Features.Avx512Vl ? &Blake3ParentsAvx512
+        : Features.Avx2   ? &Blake3ParentsAvx2
+                          : &TDigestBlake3::PortableParents,
     };
 }
 
