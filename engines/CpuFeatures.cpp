@@ -52,7 +52,7 @@ TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features)
         Features.ClmulFold() ? &crc::Update16Clmul : &crc::Update16Slicing8,
         Features.ClmulFold() ? &crc::Update32Clmul : &crc::Update32Slicing8,
         &TDigestSHA3Base::PortableAbsorb,
-        &TDigestBlake2b::PortableBlocks,
+        Features.Bmi2 ? &Blake2bBlocksBmi2 : &TDigestBlake2b::PortableBlocks,
         &TDigestBlake2s::PortableBlocks,
         Features.Avx512Vl ? &Blake3ChunksAvx512
         : Features.Avx2   ? &Blake3ChunksAvx2
