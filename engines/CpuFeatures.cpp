@@ -51,7 +51,7 @@ TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features)
                                  : &TDigestSHA512Base::PortableBlocks,
         Features.ClmulFold() ? &crc::Update16Clmul : &crc::Update16Slicing8,
         Features.ClmulFold() ? &crc::Update32Clmul : &crc::Update32Slicing8,
-        &TDigestSHA3Base::PortableAbsorb,
+        bmi ? &KeccakAbsorbBmi : &TDigestSHA3Base::PortableAbsorb,
         Features.Bmi2 ? &Blake2bBlocksBmi2 : &TDigestBlake2b::PortableBlocks,
         &TDigestBlake2s::PortableBlocks,
         Features.Avx512Vl ? &Blake3ChunksAvx512
