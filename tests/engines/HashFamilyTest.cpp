@@ -233,11 +233,8 @@ TEST_P(FamilyKnownAnswer, OneCallAndOddChunksGiveThePublishedDigest)
 
 std::string KnownAnswerName(const ::testing::TestParamInfo<KnownAnswer>& info)
 {
-    std::string name = std::string(info.param.family) + "_" + std::to_string(info.index) + "_len" +
-                       std::to_string(info.param.input.size());
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return TestNameOf(std::string(info.param.family) + "_" + std::to_string(info.index) + "_len" +
+                      std::to_string(info.param.input.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, FamilyKnownAnswer, ::testing::ValuesIn(kKnownAnswers), KnownAnswerName);
@@ -246,10 +243,7 @@ class EachFamily : public ::testing::TestWithParam<Family> {};
 
 std::string FamilyName(const ::testing::TestParamInfo<Family>& info)
 {
-    std::string name = info.param.name;
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return TestNameOf(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, EachFamily, ::testing::ValuesIn(Families()), FamilyName);
