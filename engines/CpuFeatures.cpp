@@ -51,11 +51,15 @@ TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features)
                                  : &TDigestSHA512Base::PortableBlocks,
         Features.ClmulFold() ? &crc::Update16Clmul : &crc::Update16Slicing8,
         Features.ClmulFold() ? &crc::Update32Clmul : &crc::Update32Slicing8,
-        &TDigestSHA3Base::PortableAbsorb,
-        &TDigestBlake2b::PortableBlocks,
+        bmi ? &KeccakAbsorbBmi : &TDigestSHA3Base::PortableAbsorb,
+        Features.Bmi2 ? &Blake2bBlocksBmi2 : &TDigestBlake2b::PortableBlocks,
         &TDigestBlake2s::PortableBlocks,
-        &TDigestBlake3::PortableChunks,
-        &TDigestBlake3::PortableParents,
+        Features.Avx512Vl ? &Blake3ChunksAvx512
+        : Features.Avx2   ? &Blake3ChunksAvx2
+                          : &TDigestBlake3::PortableChunks,
+        Features.Avx512Vl ? &Blake3ParentsAvx512
+        : Features.Avx2   ? &Blake3ParentsAvx2
+                          : &TDigestBlake3::PortableParents,
     };
 }
 

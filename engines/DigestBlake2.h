@@ -68,3 +68,8 @@ public:
     static void PortableBlocks(std::uint32_t* State, std::uint64_t* Counter, const std::uint8_t* Blocks,
                                std::size_t Count, std::uint32_t Increment, std::uint32_t FinalFlag);
 };
+
+// The BLAKE2b block function built with BMI2's rotations, which leave their source intact and
+// so save a register copy in each; chosen at run time where the processor has them.
+void Blake2bBlocksBmi2(std::uint64_t* State, std::uint64_t* Counter, const std::uint8_t* Blocks, std::size_t Count,
+                       std::uint64_t Increment, std::uint64_t FinalFlag);

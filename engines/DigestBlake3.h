@@ -26,3 +26,10 @@ private:
     struct TState;
     TState* fState = nullptr;
 };
+
+// The chunk and parent functions built for AVX2 (eight lanes) and AVX-512F (sixteen); chosen at
+// run time where the processor has them.
+void Blake3ChunksAvx2(const std::uint8_t* Chunks, std::size_t Count, std::uint64_t FirstChunk, std::uint32_t* Values);
+void Blake3ParentsAvx2(const std::uint32_t* Children, std::size_t Count, std::uint32_t* Values);
+void Blake3ChunksAvx512(const std::uint8_t* Chunks, std::size_t Count, std::uint64_t FirstChunk, std::uint32_t* Values);
+void Blake3ParentsAvx512(const std::uint32_t* Children, std::size_t Count, std::uint32_t* Values);

@@ -1,63 +1,13 @@
-// FIPS 202 SHA-3: the Keccak-f[1600] permutation, the sponge and the four fixed-length widths.
+// FIPS 202 SHA-3: the sponge over Keccak-f[1600] and the four fixed-length widths.
 #include "DigestSHA3.h"
+#include "KeccakRounds.h"
 
 using namespace bytes;
-
-namespace {
-
-constexpr std::uint64_t RoundConstants[24] = {
-    0x0000000000000001, 0x0000000000008082, 0x800000000000808A, 0x8000000080008000, 0x000000000000808B,
-    0x0000000080000001, 0x8000000080008081, 0x8000000000008009, 0x000000000000008A, 0x0000000000000088,
-    0x0000000080008009, 0x000000008000000A, 0x000000008000808B, 0x800000000000008B, 0x8000000000008089,
-    0x8000000000008003, 0x8000000000008002, 0x8000000000000080, 0x000000000000800A, 0x800000008000000A,
-    0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008};
-
-// Rotation of lane x + 5y (rho).
-constexpr int Rho[25] = {0, 1, 62, 28, 27, 36, 44, 6, 55, 20, 3, 10, 43, 25, 39, 41, 45, 15, 21, 8, 18, 2, 61, 56, 14};
-
-// Where lane x + 5y goes (pi): to y + 5 * ((2x + 3y) mod 5).
-constexpr int PiTarget(int i)
-{
-    const int x = i % 5, y = i / 5;
-    return y + 5 * ((2 * x + 3 * y) % 5);
-}
-
-// The loops run over constant bounds and are unrolled whole, so every index is a constant and
-// the compiler keeps the lanes in registers instead of in the arrays.
-inline void Permute(std::uint64_t* A)
-{
-    for (int round = 0; round < 24; ++round) {
-        std::uint64_t C[5], B[25];
-#pragma GCC unroll 5
-        for (int x = 0; x < 5; ++x)
-            C[x] = A[x] ^ A[x + 5] ^ A[x + 10] ^ A[x + 15] ^ A[x + 20];
-#pragma GCC unroll 25
-        for (int i = 0; i < 25; ++i) {
-            const std::uint64_t d = C[(i + 4) % 5] ^ std::rotl(C[(i + 1) % 5], 1);
-            B[PiTarget(i)] = std::rotl(A[i] ^ d, Rho[i]);
-        }
-#pragma GCC unroll 25
-        for (int i = 0; i < 25; ++i) {
-            const int row = i - i % 5;
-            A[i] = B[i] ^ (~B[row + (i + 1) % 5] & B[row + (i + 2) % 5]);
-        }
-        A[0] ^= RoundConstants[round];
-    }
-}
-
-} // namespace
 
 void TDigestSHA3Base::PortableAbsorb(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count,
                                      unsigned RateWords)
 {
-    std::uint64_t a[25];
-    std::memcpy(a, State, sizeof a);
-    for (; Count > 0; --Count, Blocks += 8 * RateWords) {
-        for (unsigned i = 0; i < RateWords; ++i)
-            a[i] ^= LoadLE64(Blocks + 8 * i);
-        Permute(a);
-    }
-    std::memcpy(State, a, sizeof a);
+    keccak_detail::Absorb(State, Blocks, Count, RateWords);
 }
 
 TDigestSHA3Base::TDigestSHA3Base(unsigned Rate, TKeccakAbsorb Absorb)

@@ -45,3 +45,6 @@ SHA3_WIDTH(TDigestSHA3_384, 42, "SHA3-384", 384)
 SHA3_WIDTH(TDigestSHA3_512, 43, "SHA3-512", 512)
 
 #undef SHA3_WIDTH
+
+// The absorb function built for BMI1 and BMI2; chosen at run time where the processor has them.
+void KeccakAbsorbBmi(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count, unsigned RateWords);

@@ -3,6 +3,11 @@
 
 #include <new>
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library's own choice of AVX-512, AVX2 or SSE2 for the bulk of a message, made at run time.
+#define XXH_DISPATCH_DISABLE_REPLACE
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace {
 
@@ -33,7 +38,11 @@ void TDigestXXH128::Init()
 void TDigestXXH128::Update(const void* Buffer, std::uint32_t Size)
 {
     RequireInitialized();
+#if defined(__x86_64__)
+    XXH3_128bits_update_dispatch(StateOf(fState), Buffer, Size);
+#else
     XXH3_128bits_update(StateOf(fState), Buffer, Size);
+#endif
 }
 
 void TDigestXXH128::Final(void* Digest)

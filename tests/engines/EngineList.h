@@ -138,6 +138,14 @@ inline std::vector<std::uint8_t> Pattern(std::size_t length, unsigned seed = 0)
     return data;
 }
 
+// A test name made of the given text: what is not a letter or digit becomes '_'.
+inline std::string TestNameOf(std::string text)
+{
+    for (auto& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return text;
+}
+
 // Names in test listings instead of a dump of the object's bytes.
 inline void PrintTo(const EngineInfo& info, std::ostream* os)
 {

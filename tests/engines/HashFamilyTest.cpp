@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -232,11 +233,8 @@ TEST_P(FamilyKnownAnswer, OneCallAndOddChunksGiveThePublishedDigest)
 
 std::string KnownAnswerName(const ::testing::TestParamInfo<KnownAnswer>& info)
 {
-    std::string name = std::string(info.param.family) + "_" + std::to_string(info.index) + "_len" +
-                       std::to_string(info.param.input.size());
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return TestNameOf(std::string(info.param.family) + "_" + std::to_string(info.index) + "_len" +
+                      std::to_string(info.param.input.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, FamilyKnownAnswer, ::testing::ValuesIn(kKnownAnswers), KnownAnswerName);
@@ -245,10 +243,7 @@ class EachFamily : public ::testing::TestWithParam<Family> {};
 
 std::string FamilyName(const ::testing::TestParamInfo<Family>& info)
 {
-    std::string name = info.param.name;
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return TestNameOf(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, EachFamily, ::testing::ValuesIn(Families()), FamilyName);
@@ -336,6 +331,42 @@ TEST_P(EachFamily, AnEngineIsReusedAfterFinalAndInit)
     }
     EXPECT_FALSE(engine->Initialized());
     EXPECT_THROW(engine->Update(data.data(), 1), EDigestEngine);
+}
+
+// BLAKE3 splits long Updates over shared workers: engines on several threads at once, some
+// finding the workers busy, still give each its own digest.
+TEST(Blake3Workers, EnginesOnManyThreadsAtOnceAgree)
+{
+    const Family& f = FamilyNamed("BLAKE3");
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::vector<std::string> expected;
+    for (unsigned seed = 0; seed < 6; ++seed) {
+        messages.push_back(Pattern(3 * 1024 * 1024 + 1000 * seed, seed));
+        auto engine = std::make_unique<TDigestBlake3>(&TDigestBlake3::PortableChunks, &TDigestBlake3::PortableParents);
+        engine->Init();
+        // Small Updates stay on the calling thread.
+        for (std::size_t pos = 0; pos < messages.back().size(); pos += 4096)
+            engine->Update(messages.back().data() + pos,
+                           static_cast<std::uint32_t>(std::min<std::size_t>(4096, messages.back().size() - pos)));
+        expected.push_back(Finish(*engine));
+    }
+    std::vector<std::string> results(messages.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 3; ++round) {
+                auto engine = f.make();
+                engine->Init();
+                for (std::size_t pos = 0; pos < messages[i].size(); pos += 256 * 1024)
+                    engine->Update(messages[i].data() + pos, static_cast<std::uint32_t>(std::min<std::size_t>(
+                                                                 256 * 1024, messages[i].size() - pos)));
+                results[i] += Finish(*engine);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(results[i], expected[i] + expected[i] + expected[i]) << "message " << i;
 }
 
 } // namespace

@@ -92,12 +92,8 @@ std::map<std::string, std::string> ToolDigests(const Tool& tool, const std::stri
 
 class AgainstTool : public ::testing::TestWithParam<Tool> {};
 
-INSTANTIATE_TEST_SUITE_P(Tools, AgainstTool, ::testing::ValuesIn(Tools()), [](const auto& info) {
-    std::string name = info.param.type;
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Tools, AgainstTool, ::testing::ValuesIn(Tools()),
+                         [](const auto& info) { return TestNameOf(info.param.type); });
 
 void PrintTo(const Tool& t, std::ostream* os)
 {
