@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -131,7 +132,20 @@ void TForm2::CreateControls()
     HashDefaultButton->setObjectName(QStringLiteral("HashDefaultButton"));
     HashDefaultButton->setAutoDefault(false);
     connect(HashDefaultButton, &QPushButton::clicked, this, [this] { HashDefaultButtonClick(); });
-    auto* hash = new QHBoxLayout(HashTabSheet);
+    MoreHashTypesGroupBox = new QGroupBox(QStringLiteral("More hash types"));
+    MoreHashTypesGroupBox->setObjectName(QStringLiteral("MoreHashTypesGroupBox"));
+    auto* moreGrid = new QGridLayout(MoreHashTypesGroupBox);
+    for (const THashTypeInfo& info : HashCatalogue()) {
+        if (IsOriginalHashType(info.Type)) continue;
+        auto* box = new QCheckBox(QLatin1String(info.Name));
+        box->setObjectName(QLatin1String(info.Name) + QStringLiteral("CheckBox"));
+        box->setToolTip(fMainForm.HashTypesQelFlatFile->GetValueData(box->text()).section(QLatin1Char('|'), 0, 0));
+        const int index = int(MoreHashTypeCheckBoxes.size());
+        moreGrid->addWidget(box, index / 3, index % 3);
+        MoreHashTypeCheckBoxes.push_back(box);
+    }
+    auto* hash = new QVBoxLayout(HashTabSheet);
+    auto* hashColumns = new QHBoxLayout;
     auto* typesColumn = new QVBoxLayout;
     typesColumn->addWidget(typesLabel);
     typesColumn->addWidget(HashTypesCheckListBox, 1);
@@ -141,8 +155,10 @@ void TForm2::CreateControls()
     optionsColumn->addWidget(IgnoreBinaryModeInHashFileCheckBox);
     optionsColumn->addStretch(1);
     optionsColumn->addWidget(HashDefaultButton, 0, Qt::AlignRight);
-    hash->addLayout(typesColumn, 1);
-    hash->addLayout(optionsColumn);
+    hashColumns->addLayout(typesColumn, 1);
+    hashColumns->addLayout(optionsColumn);
+    hash->addLayout(hashColumns, 1);
+    hash->addWidget(MoreHashTypesGroupBox);
     PageControl1->addTab(HashTabSheet, QStringLiteral("Hash"));
 
     // "Update"
@@ -236,10 +252,11 @@ void TForm2::LoadOptionsFromRegistry()
 
     const QSignalBlocker blocker(HashTypesCheckListBox);
     HashTypesCheckListBox->clear();
-    // Always the twelve types: a stored list that lacks one (a damaged or hand-edited store)
+    // Always the first twelve types: a stored list that lacks one (a damaged or hand-edited store)
     // would otherwise make every compute run report it as unknown; a type missing from the
     // store is unchecked, and stored names that are no type are dropped.
     for (const THashTypeInfo& info : HashCatalogue()) {
+        if (!IsOriginalHashType(info.Type)) continue;
         const QString name = QLatin1String(info.Name);
         auto* item = new QListWidgetItem(name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -248,6 +265,8 @@ void TForm2::LoadOptionsFromRegistry()
         HashTypesCheckListBox->addItem(item);
     }
     HashTypesCheckListBox->sortItems();
+    for (QCheckBox* box : MoreHashTypeCheckBoxes)
+        box->setChecked(stored.HashTypeChecked(box->text()).value_or(false));
 
     SetHashCaseItemIndex(stored.CaseIndex);
     IncludeFileNameInHashFileCheckBox->setChecked(stored.IncludeFileName);
@@ -277,6 +296,8 @@ void TForm2::SaveOptionsToRegistry()
         stored.TypeNames << item->text();
         stored.TypeChecked[item->text()] = item->checkState() == Qt::Checked;
     }
+    for (const QCheckBox* box : MoreHashTypeCheckBoxes)
+        stored.MoreTypeChecked[box->text()] = box->isChecked();
     stored.CaseIndex = HashCaseItemIndex();
     stored.IncludeFileName = IncludeFileNameInHashFileCheckBox->isChecked();
     stored.IgnoreBinaryMode = IgnoreBinaryModeInHashFileCheckBox->isChecked();
@@ -314,6 +335,8 @@ QString TForm2::HashTypeCheckStates() const
             break;
         }
     }
+    for (const QCheckBox* box : MoreHashTypeCheckBoxes)
+        states += QLatin1Char(box->isChecked() ? 'C' : 'U');
     return states;
 }
 
@@ -340,6 +363,8 @@ std::optional<bool> TForm2::HashTypeChecked(const QString& Name) const
     for (int i = 0; i < HashTypesCheckListBox->count(); ++i)
         if (HashTypesCheckListBox->item(i)->text() == Name)
             return HashTypesCheckListBox->item(i)->checkState() == Qt::Checked;
+    for (const QCheckBox* box : MoreHashTypeCheckBoxes)
+        if (box->text() == Name) return box->isChecked();
     return std::nullopt;
 }
 
@@ -407,6 +432,9 @@ void TForm2::HashTypesUncheckAllClick()
 void TForm2::HashDefaultButtonClick()
 {
     HashTypesCheckAllClick();
+    // The types added since are off unless chosen, as on a first run.
+    for (QCheckBox* box : MoreHashTypeCheckBoxes)
+        box->setChecked(false);
     SetHashCaseItemIndex(optiondefaults::DefaultButtonCaseIndex);
     IncludeFileNameInHashFileCheckBox->setChecked(optiondefaults::IncludeFileNameInHashFile);
     IgnoreBinaryModeInHashFileCheckBox->setChecked(optiondefaults::IgnoreBinaryModeInHashFile);

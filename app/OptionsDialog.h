@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -31,8 +33,8 @@ public:
     void SaveOptionsToRegistry();
     void ActivateOptions();
 
-    // One letter per item of the hash type list, in list order: "U" unchecked, "C" checked,
-    // "G" greyed.
+    // One letter per item of the hash type list, in list order, then one per check box of the
+    // newer types: "U" unchecked, "C" checked, "G" greyed.
     QString HashTypeCheckStates() const;
 
     // Controls.
@@ -47,6 +49,9 @@ public:
     QMenu* HashTypesPopupMenu = nullptr;
     QAction* HashTypesCheckAll = nullptr;
     QAction* HashTypesUncheckAll = nullptr;
+    // The types added after the first twelve, one check box each, in catalogue order.
+    QGroupBox* MoreHashTypesGroupBox = nullptr;
+    std::vector<QCheckBox*> MoreHashTypeCheckBoxes;
     QGroupBox* HashCaseRadioGroup = nullptr;
     QButtonGroup* HashCaseButtons = nullptr;
     QCheckBox* IncludeFileNameInHashFileCheckBox = nullptr;

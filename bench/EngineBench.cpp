@@ -1,11 +1,12 @@
 // Throughput of every engine of the hash type catalogue at 16 KiB updates, with OpenSSL measured
-// in the same run for the seven algorithms it also has, and the ratio ours / OpenSSL.
+// in the same run for the algorithms it also has, and the ratio ours / OpenSSL.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "ChecksumCRC.h"
 #include "HashCatalogue.h"
 #include "Stream.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <openssl/md4.h>
 #include <openssl/md5.h>
 #include <openssl/ripemd.h>
@@ -70,6 +71,22 @@ void OpenSsl(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
 }
 
+// The algorithms OpenSSL has only behind its EVP interface.
+template <const EVP_MD* (*Md)()> void OpenSslEvp(benchmark::State& state)
+{
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, Md(), nullptr);
+    const auto& data = Input();
+    for (auto _ : state)
+        EVP_DigestUpdate(ctx, data.data(), kBlock);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(ctx, digest, &size);
+    EVP_MD_CTX_free(ctx);
+    benchmark::DoNotOptimize(digest);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
+}
+
 // The reference for each catalogue name OpenSSL also has.
 const std::map<std::string, void (*)(benchmark::State&)>& OpenSslPairs()
 {
@@ -81,6 +98,13 @@ const std::map<std::string, void (*)(benchmark::State&)>& OpenSslPairs()
         {"SHA384", &OpenSsl<SHA512_CTX, SHA384_Init, SHA384_Update, SHA384_Final>},
         {"SHA512", &OpenSsl<SHA512_CTX, SHA512_Init, SHA512_Update, SHA512_Final>},
         {"RipeMD160", &OpenSsl<RIPEMD160_CTX, RIPEMD160_Init, RIPEMD160_Update, RIPEMD160_Final>},
+        {"SHA224", &OpenSsl<SHA256_CTX, SHA224_Init, SHA224_Update, SHA224_Final>},
+        {"SHA3-224", &OpenSslEvp<EVP_sha3_224>},
+        {"SHA3-256", &OpenSslEvp<EVP_sha3_256>},
+        {"SHA3-384", &OpenSslEvp<EVP_sha3_384>},
+        {"SHA3-512", &OpenSslEvp<EVP_sha3_512>},
+        {"BLAKE2b", &OpenSslEvp<EVP_blake2b512>},
+        {"BLAKE2s", &OpenSslEvp<EVP_blake2s256>},
     };
     return pairs;
 }

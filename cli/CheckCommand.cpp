@@ -3,6 +3,7 @@
 
 #include "HashFiles.h"
 #include "ListCheck.h"
+#include "ListTypeHint.h"
 #include "PrintableText.h"
 #include "QelTextFile.h"
 #include "ResultTable.h"
@@ -71,10 +72,12 @@ int RunCheck(const TCheckOptions& Command)
         }
 
         TListSummary summary;
+        checksumlist::TLengthGuessWatch guesses;
         const bool finished = checker.Run(
             listFile, [&](TListEntry& entry) { return list->Next(entry); },
             [&](std::size_t, const TListEntry& entry, const TEntryResult& result) {
                 summary.Add(result.Verdict);
+                guesses.Add(entry, result.Verdict);
                 if (result.Verdict == TEntryVerdict::Missing && Command.IgnoreMissing) return;
                 if (result.Verdict == TEntryVerdict::Ok && Command.Quiet) return;
                 ui.EndProgress();
@@ -119,7 +122,8 @@ int RunCheck(const TCheckOptions& Command)
 
         const bool error = summary.Unreadable || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0;
         if (error || summary.Failed || summary.Malformed || !Command.Quiet)
-            SayOnStderr(QStringLiteral("%1: %2").arg(listFile, summary.Text(!Command.IgnoreMissing)));
+            SayOnStderr(
+                QStringLiteral("%1: %2%3").arg(listFile, summary.Text(!Command.IgnoreMissing), guesses.Hint(listFile)));
         if (summary.Failed) worsen(1);
         if (error || (Command.Strict && summary.Malformed)) worsen(2);
     }

@@ -29,10 +29,12 @@ else()
   set(_tessaly_contents "The package holds the command-line program tessaly-cli.")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tessaly computes CRC16, CRC32, HAVAL, MD4, MD5, RIPEMD-128, RIPEMD-160,
-SHA-1, SHA-256, SHA-384, SHA-512 and Tiger digests of a file and compares
-them with the companion hash files that travel with downloads
-(setup.exe.sha256, ...). It writes such hash files and checks the files
-listed in VMware OVF manifests (.mf).
+SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SHA3-224, SHA3-256, SHA3-384,
+SHA3-512, BLAKE2b, BLAKE2s, BLAKE3, Tiger and XXH128 digests of a file and
+compares them with the companion hash files that travel with downloads
+(setup.exe.sha256, ...) and with the checksum lists of sha256sum, b2sum,
+b3sum, xxh128sum and the like. It writes such hash files and lists and checks
+the files listed in VMware OVF manifests (.mf).
 
 ${_tessaly_contents}")
 

@@ -4,6 +4,9 @@
 #include "DigestSHA1.h"
 #include "DigestSHA256.h"
 #include "DigestSHA512.h"
+#include "DigestSHA3.h"
+#include "DigestBlake2.h"
+#include "DigestBlake3.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -48,6 +51,15 @@ TBlockFunctions BlockFunctionsFor(const TCpuFeatures& Features)
                                  : &TDigestSHA512Base::PortableBlocks,
         Features.ClmulFold() ? &crc::Update16Clmul : &crc::Update16Slicing8,
         Features.ClmulFold() ? &crc::Update32Clmul : &crc::Update32Slicing8,
+        bmi ? &KeccakAbsorbBmi : &TDigestSHA3Base::PortableAbsorb,
+        Features.Bmi2 ? &Blake2bBlocksBmi2 : &TDigestBlake2b::PortableBlocks,
+        &TDigestBlake2s::PortableBlocks,
+        Features.Avx512Vl ? &Blake3ChunksAvx512
+        : Features.Avx2   ? &Blake3ChunksAvx2
+                          : &TDigestBlake3::PortableChunks,
+        Features.Avx512Vl ? &Blake3ParentsAvx512
+        : Features.Avx2   ? &Blake3ParentsAvx2
+                          : &TDigestBlake3::PortableParents,
     };
 }
 

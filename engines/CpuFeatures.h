@@ -27,6 +27,19 @@ using TBlocks32 = void (*)(std::uint32_t* State, const std::uint8_t* Blocks, std
 using TBlocks64 = void (*)(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count);
 using TCrcUpdate16 = std::uint16_t (*)(std::uint16_t Running, const std::uint8_t* Data, std::size_t Length);
 using TCrcUpdate32 = std::uint32_t (*)(std::uint32_t Running, const std::uint8_t* Data, std::size_t Length);
+// Keccak-f[1600]: XOR each of Count blocks of RateWords words into State and permute.
+using TKeccakAbsorb = void (*)(std::uint64_t* State, const std::uint8_t* Blocks, std::size_t Count, unsigned RateWords);
+// BLAKE2: compress Count blocks, adding Increment to the byte counter before each; FinalFlag is
+// all ones for the last block of a message (then Count is 1), else zero.
+using TBlake2bBlocks = void (*)(std::uint64_t* State, std::uint64_t* Counter, const std::uint8_t* Blocks,
+                                std::size_t Count, std::uint64_t Increment, std::uint64_t FinalFlag);
+using TBlake2sBlocks = void (*)(std::uint32_t* State, std::uint64_t* Counter, const std::uint8_t* Blocks,
+                                std::size_t Count, std::uint32_t Increment, std::uint32_t FinalFlag);
+// BLAKE3, unkeyed: the chaining values (8 words each) of Count whole 1024-byte chunks numbered
+// from FirstChunk; and of Count parent nodes, each of two adjacent child values in Children.
+using TBlake3Chunks = void (*)(const std::uint8_t* Chunks, std::size_t Count, std::uint64_t FirstChunk,
+                               std::uint32_t* Values);
+using TBlake3Parents = void (*)(const std::uint32_t* Children, std::size_t Count, std::uint32_t* Values);
 
 // The fastest block function of each engine that has more than one, for a set of features.
 struct TBlockFunctions {
@@ -35,6 +48,11 @@ struct TBlockFunctions {
     TBlocks64 Sha512; // SHA-384 and SHA-512
     TCrcUpdate16 Crc16;
     TCrcUpdate32 Crc32;
+    TKeccakAbsorb Keccak; // the four SHA-3 widths
+    TBlake2bBlocks Blake2b;
+    TBlake2sBlocks Blake2s;
+    TBlake3Chunks Blake3Chunks;
+    TBlake3Parents Blake3Parents;
 };
 
 // The choice for the given features (all off: the portable functions); tests build engines on

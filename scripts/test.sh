@@ -4,7 +4,9 @@
 # every test with CTest (each fuzz target runs briefly as one of the tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/install-deps.sh" clang libclang-rt-14-dev clang-format desktop-file-utils shared-mime-info
+# b3sum, xxhash (xxh128sum), rhash and openssl: the reference tools the engine tests compare against.
+"$root/scripts/install-deps.sh" clang libclang-rt-14-dev clang-format desktop-file-utils shared-mime-info \
+  b3sum xxhash rhash openssl
 
 fuzz="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_FUZZ=ON \

@@ -130,25 +130,33 @@ QStringList TypeWordsOfListName(const QString& FileName, bool WithExtension)
     return words;
 }
 
+// A tag as it is compared: upper case, without "-" and "_" ("SHA3_256", "sha3-256": "SHA3256").
+QString TagKey(QStringView Tag)
+{
+    QString key = Tag.toString().toUpper();
+    key.remove(u'-');
+    key.remove(u'_');
+    return key;
+}
+
 } // namespace
 
 THashType TypeFromTag(const QString& Tag)
 {
-    QString key = Tag.toUpper();
-    key.remove(u'-');
-    key.remove(u'_');
-    // Our own type names are the tags we write; the other tools' spellings besides.
-    for (const THashTypeInfo& info : HashCatalogue())
-        if (key.compare(QLatin1String(info.Name), Qt::CaseInsensitive) == 0) return info.Type;
-    static const struct {
-        const char* Tag;
-        THashType Type;
-    } aliases[] = {
-        {"SHA2256", htSHA256},   {"SHA2384", htSHA384},   {"SHA2512", htSHA512},
-        {"RMD160", htRipeMD160}, {"RMD128", htRipeMD128}, {"TIGER192", htTiger},
-    };
-    for (const auto& a : aliases)
-        if (key == QLatin1String(a.Tag)) return a.Type;
+    // Our own type names, the tags we write and the other tools' spellings, each made once.
+    static const std::vector<std::pair<QString, THashType>> keys = [] {
+        std::vector<std::pair<QString, THashType>> made;
+        for (const THashTypeInfo& info : HashCatalogue()) {
+            QStringList spellings{QLatin1String(info.Name), QLatin1String(info.Tag)};
+            spellings += QString::fromLatin1(info.Aliases).split(u' ', Qt::SkipEmptyParts);
+            for (const QString& spelling : spellings)
+                made.emplace_back(TagKey(spelling), info.Type);
+        }
+        return made;
+    }();
+    const QString key = TagKey(Tag);
+    for (const auto& [known, type] : keys)
+        if (key == known) return type;
     return htUndefined;
 }
 
@@ -163,8 +171,8 @@ QString UnknownTypeName(QStringView Tag)
         const char* Key;
         const char* Name;
     } spelled[] = {
-        {"b2", "BLAKE2b"},        {"b3", "BLAKE3"},         {"blake2b", "BLAKE2b"}, {"blake2s", "BLAKE2s"},
-        {"blake2bp", "BLAKE2bp"}, {"blake2sp", "BLAKE2sp"}, {"blake3", "BLAKE3"},
+        {"blake2bp", "BLAKE2bp"},
+        {"blake2sp", "BLAKE2sp"},
     };
     for (const auto& s : spelled)
         if (key == QLatin1String(s.Key)) return QString::fromLatin1(s.Name);
@@ -302,6 +310,7 @@ struct TListStream::TRules {
             if (Entry.Type == htUndefined) {
                 if (!NamedUnknown.isEmpty()) return {TKind::Unsupported, false, parsed.Refuses, NamedUnknown};
                 Entry.Type = TypeFromHexLength(hex);
+                Entry.Guessed = true;
             }
         }
         std::optional<QByteArray> unescaped;

@@ -23,15 +23,16 @@
 
 struct TListEntry {
     THashType Type = htUndefined;
-    QString Hash;    // as the list writes it: hex in either case
-    QString Name;    // unescaped, relative to the list's folder unless absolute
-    qint64 Line = 0; // 1-based line number in the list
+    QString Hash;         // as the list writes it: hex in either case
+    QString Name;         // unescaped, relative to the list's folder unless absolute
+    qint64 Line = 0;      // 1-based line number in the list
+    bool Guessed = false; // the type is the one the hash's length suggests (TypeFromHexLength)
 };
 
-// Lines of a type Tessaly does not know ("BLAKE2b (a) = ...", or any line of "b2sums.txt"):
+// Lines of a type Tessaly does not know ("BLAKE2bp (a) = ...", or any line of "x.whirlpool"):
 // neither checked nor malformed.
 struct TUnsupportedLines {
-    QString Type; // as the tag or the list's name spells it ("BLAKE2b")
+    QString Type; // as the tag or the list's name spells it ("BLAKE2bp")
     qint64 Lines = 0;
 };
 
@@ -45,19 +46,22 @@ struct TChecksumList {
 namespace checksumlist {
 
 // The type a list's file name implies: "SHA256SUMS", "sha256sum.txt", "x.sha256", "MD5SUMS",
-// "x.md5", "x.sfv" (CRC32), ...; htUndefined when the name says nothing.
+// "x.md5", "x.sfv" (CRC32), "B2SUMS", "b3sums.txt", "SHA3-256SUMS", "xxh128sums.txt", "x.xxh128",
+// ...; htUndefined when the name says nothing.
 THashType TypeFromListName(const QString& FileName);
 
 // The type of a BSD tag as the common tools write it (MD5, SHA1, SHA256, SHA2-256, RIPEMD160,
-// RMD160, TIGER, CRC32, ...), in any letter case; htUndefined for a tag we do not know.
+// RMD160, TIGER, CRC32, SHA3-256, SHA3_256, BLAKE2b, BLAKE2b-512, BLAKE2s256, BLAKE3, XXH128, ...):
+// our type names, the catalogue's tags and aliases, in any letter case, "-" and "_" ignored;
+// htUndefined for a tag we do not know.
 THashType TypeFromTag(const QString& Tag);
 
-// The name of a hash type Tessaly does not know, when Tag looks like one ("BLAKE2b", "b2" for
-// BLAKE2b, "SHA3-256", "SHA224", "XXH128", ...); empty otherwise.
+// The name of a hash type Tessaly does not know, when Tag looks like one ("BLAKE2bp", "SHAKE128",
+// "XXH64", "WHIRLPOOL", ...); empty otherwise.
 QString UnknownTypeName(QStringView Tag);
 
-// The unknown type a list's file name names ("b2sums.txt", "B3SUMS", "x.sha224"), as above;
-// empty when the name names a known type or none.
+// The unknown type a list's file name names ("xxh64sums.txt", "x.whirlpool"), as above; empty
+// when the name names a known type or none.
 QString UnknownTypeFromListName(const QString& FileName);
 
 // The type a bare hash's length suggests: 8 CRC32, 32 MD5, 40 SHA1, 48 Tiger, 64 SHA256,

@@ -1,8 +1,6 @@
 // Writing checksum-list lines in GNU and BSD tagged form, names escaped as sha256sum escapes them.
 #include "ChecksumListWriter.h"
 
-#include <array>
-
 namespace checksumlist {
 
 namespace {
@@ -32,18 +30,6 @@ void AppendName(QByteArray& List, QByteArrayView Name, bool Escape)
     }
 }
 
-// Our type names upper-cased are the tags the common tools write; made once, lines ask per file.
-const QByteArray& Tag(THashType Type)
-{
-    static const std::array<QByteArray, HashTypeCount> tags = [] {
-        std::array<QByteArray, HashTypeCount> made;
-        for (const THashTypeInfo& info : HashCatalogue())
-            made[info.Type] = QByteArray(info.Name).toUpper();
-        return made;
-    }();
-    return tags[Type];
-}
-
 } // namespace
 
 void AppendGnuLine(QByteArray& List, QByteArrayView Hash, QByteArrayView Name)
@@ -59,7 +45,7 @@ void AppendTaggedLine(QByteArray& List, THashType Type, QByteArrayView Hash, QBy
 {
     const bool escape = NeedsEscape(Name);
     if (escape) List.append('\\');
-    List.append(Tag(Type)).append(" (", 2);
+    List.append(HashCatalogue()[Type].Tag).append(" (", 2);
     AppendName(List, Name, escape);
     List.append(") = ", 4).append(Hash).append('\n');
 }

@@ -15,7 +15,7 @@ namespace checksumlist {
 void AppendGnuLine(QByteArray& List, QByteArrayView Hash, QByteArrayView Name);
 
 // Appends "TAG (NAME) = HASH" with the tag the common tools use for the type (SHA256, RIPEMD160,
-// ...), escaped the same way, ended by a line feed.
+// BLAKE2b, SHA3-256, ...), escaped the same way, ended by a line feed.
 void AppendTaggedLine(QByteArray& List, THashType Type, QByteArrayView Hash, QByteArrayView Name);
 
 } // namespace checksumlist

@@ -1,9 +1,11 @@
-// The hash type table and the lookups by name, extension and length.
+// The hash type table and the lookups by name, extension, tag and length.
 #include "HashCatalogue.h"
 
 #include "ChecksumCRC.h"
 #include "CpuFeatures.h"
 
+#include "DigestBlake2.h"
+#include "DigestBlake3.h"
 #include "DigestHaval.h"
 #include "DigestMD4.h"
 #include "DigestMD5.h"
@@ -11,8 +13,10 @@
 #include "DigestRipeMD160.h"
 #include "DigestSHA1.h"
 #include "DigestSHA256.h"
+#include "DigestSHA3.h"
 #include "DigestSHA512.h"
 #include "DigestTiger.h"
+#include "DigestXXH128.h"
 
 namespace {
 
@@ -70,18 +74,37 @@ bool IsValidType(THashType HashType)
 const std::array<THashTypeInfo, HashTypeCount>& HashCatalogue()
 {
     static const std::array<THashTypeInfo, HashTypeCount> catalogue = {{
-        {htCRC16, "CRC16", 4, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC16, std::uint16_t, 4>>},
-        {htCRC32, "CRC32", 8, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC32, std::uint32_t, 8>>},
-        {htHaval, "Haval", 64, &Make<TDigestHaval>, &Consumer<TDigestConsumer<TDigestHaval>>},
-        {htMD4, "MD4", 32, &Make<TDigestMD4>, &Consumer<TDigestConsumer<TDigestMD4>>},
-        {htMD5, "MD5", 32, &Make<TDigestMD5>, &Consumer<TDigestConsumer<TDigestMD5>>},
-        {htRipeMD128, "RipeMD128", 32, &Make<TDigestRipeMD128>, &Consumer<TDigestConsumer<TDigestRipeMD128>>},
-        {htRipeMD160, "RipeMD160", 40, &Make<TDigestRipeMD160>, &Consumer<TDigestConsumer<TDigestRipeMD160>>},
-        {htSHA1, "SHA1", 40, &Make<TDigestSHA1>, &Consumer<TDigestConsumer<TDigestSHA1>>},
-        {htSHA256, "SHA256", 64, &Make<TDigestSHA256>, &Consumer<TDigestConsumer<TDigestSHA256>>},
-        {htSHA384, "SHA384", 96, &Make<TDigestSHA384>, &Consumer<TDigestConsumer<TDigestSHA384>>},
-        {htSHA512, "SHA512", 128, &Make<TDigestSHA512>, &Consumer<TDigestConsumer<TDigestSHA512>>},
-        {htTiger, "Tiger", 48, &Make<TDigestTiger>, &Consumer<TDigestConsumer<TDigestTiger>>},
+        {htCRC16, "CRC16", 4, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC16, std::uint16_t, 4>>, "CRC16", ""},
+        {htCRC32, "CRC32", 8, nullptr, &Consumer<TChecksumConsumer<TChecksumCRC32, std::uint32_t, 8>>, "CRC32", ""},
+        {htHaval, "Haval", 64, &Make<TDigestHaval>, &Consumer<TDigestConsumer<TDigestHaval>>, "HAVAL", ""},
+        {htMD4, "MD4", 32, &Make<TDigestMD4>, &Consumer<TDigestConsumer<TDigestMD4>>, "MD4", ""},
+        {htMD5, "MD5", 32, &Make<TDigestMD5>, &Consumer<TDigestConsumer<TDigestMD5>>, "MD5", ""},
+        {htRipeMD128, "RipeMD128", 32, &Make<TDigestRipeMD128>, &Consumer<TDigestConsumer<TDigestRipeMD128>>,
+         "RIPEMD128", "RMD128"},
+        {htRipeMD160, "RipeMD160", 40, &Make<TDigestRipeMD160>, &Consumer<TDigestConsumer<TDigestRipeMD160>>,
+         "RIPEMD160", "RMD160"},
+        {htSHA1, "SHA1", 40, &Make<TDigestSHA1>, &Consumer<TDigestConsumer<TDigestSHA1>>, "SHA1", ""},
+        {htSHA256, "SHA256", 64, &Make<TDigestSHA256>, &Consumer<TDigestConsumer<TDigestSHA256>>, "SHA256", "SHA2-256"},
+        {htSHA384, "SHA384", 96, &Make<TDigestSHA384>, &Consumer<TDigestConsumer<TDigestSHA384>>, "SHA384", "SHA2-384"},
+        {htSHA512, "SHA512", 128, &Make<TDigestSHA512>, &Consumer<TDigestConsumer<TDigestSHA512>>, "SHA512",
+         "SHA2-512"},
+        {htTiger, "Tiger", 48, &Make<TDigestTiger>, &Consumer<TDigestConsumer<TDigestTiger>>, "TIGER", "TIGER192"},
+        {htSHA224, "SHA224", 56, &Make<TDigestSHA224>, &Consumer<TDigestConsumer<TDigestSHA224>>, "SHA224", "SHA2-224"},
+        {htSHA3_224, "SHA3-224", 56, &Make<TDigestSHA3_224>, &Consumer<TDigestConsumer<TDigestSHA3_224>>, "SHA3-224",
+         ""},
+        {htSHA3_256, "SHA3-256", 64, &Make<TDigestSHA3_256>, &Consumer<TDigestConsumer<TDigestSHA3_256>>, "SHA3-256",
+         ""},
+        {htSHA3_384, "SHA3-384", 96, &Make<TDigestSHA3_384>, &Consumer<TDigestConsumer<TDigestSHA3_384>>, "SHA3-384",
+         ""},
+        {htSHA3_512, "SHA3-512", 128, &Make<TDigestSHA3_512>, &Consumer<TDigestConsumer<TDigestSHA3_512>>, "SHA3-512",
+         ""},
+        // "b2" and "b3": the words of b2sum's and b3sum's list names ("b2sums.txt", "B3SUMS").
+        {htBLAKE2b, "BLAKE2b", 128, &Make<TDigestBlake2b>, &Consumer<TDigestConsumer<TDigestBlake2b>>, "BLAKE2b",
+         "BLAKE2b-512 b2"},
+        {htBLAKE2s, "BLAKE2s", 64, &Make<TDigestBlake2s>, &Consumer<TDigestConsumer<TDigestBlake2s>>, "BLAKE2s",
+         "BLAKE2s-256"},
+        {htBLAKE3, "BLAKE3", 64, &Make<TDigestBlake3>, &Consumer<TDigestConsumer<TDigestBlake3>>, "BLAKE3", "b3"},
+        {htXXH128, "XXH128", 32, &Make<TDigestXXH128>, &Consumer<TDigestConsumer<TDigestXXH128>>, "XXH128", ""},
     }};
     return catalogue;
 }

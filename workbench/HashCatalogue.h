@@ -1,5 +1,5 @@
-// The twelve hash types the program knows: one table that names them, gives their hash-file
-// extensions and hex lengths, makes their consumers for the compute run and gives their costs.
+// The hash types the program knows: one table that names them, gives their hash-file extensions,
+// hex lengths and list tags, and makes their consumers for the compute run.
 // Everything that goes over the types reads this table; adding a type is one row and its engine.
 #pragma once
 
@@ -25,6 +25,16 @@ enum THashType {
     htSHA384,
     htSHA512,
     htTiger,
+    // The types added after the first twelve: numbered after them, so that the twelve keep theirs.
+    htSHA224,
+    htSHA3_224,
+    htSHA3_256,
+    htSHA3_384,
+    htSHA3_512,
+    htBLAKE2b,
+    htBLAKE2s,
+    htBLAKE3,
+    htXXH128,
     htUndefined
 };
 
@@ -47,9 +57,21 @@ struct THashTypeInfo {
     // The block engine of a digest type; null for the two checksums.
     std::unique_ptr<TDigestEngine> (*CreateEngine)();
     std::unique_ptr<THashConsumer> (*CreateConsumer)();
+    // The tag BSD lines carry, as the type's reference tool writes it and reads it back.
+    const char* Tag;
+    // Other spellings of the tag in lists and list names, separated by spaces; compared as tags
+    // are (letter case, "-" and "_" ignored).
+    const char* Aliases;
 };
 
 constexpr int HashTypeCount = htUndefined;
+// The first twelve types: the stored selection of these keeps the form older versions read.
+constexpr int OriginalHashTypeCount = htSHA224;
+
+inline bool IsOriginalHashType(THashType HashType)
+{
+    return HashType >= 0 && HashType < OriginalHashTypeCount;
+}
 
 // The catalogue in enumeration order (also the order engines are initialised, fed and finished).
 const std::array<THashTypeInfo, HashTypeCount>& HashCatalogue();

@@ -5,6 +5,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The checked types of those added after the first twelve, by name, separated by commas.
+const char MoreTypesValue[] = "MoreHashTypes";
+
+} // namespace
+
 void TStoredSettings::OpenProgramKey(TQelRegistryEnhanced& Store)
 {
     Store.SetKey(QString::fromLatin1(StoreKey));
@@ -42,6 +49,7 @@ void TStoredSettings::Load()
             TypeChecked[name] = fStore.GetValueDefault(typesKey + QLatin1Char('\\') + name, 0).toInt() != 0;
     } else {
         for (const THashTypeInfo& info : HashCatalogue()) {
+            if (!IsOriginalHashType(info.Type)) continue;
             TypeNames << QString::fromLatin1(info.Name);
             TypeChecked[TypeNames.last()] = false;
         }
@@ -52,6 +60,15 @@ void TStoredSettings::Load()
             fStore.DeleteValue(old);
         }
     }
+
+    // The names of the checked ones, a name that is no type (a later version's) ignored.
+    MoreTypeChecked.clear();
+    const QStringList more = fStore.GetValueDefault(QLatin1String(MoreTypesValue), QString())
+                                 .toString()
+                                 .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (!IsOriginalHashType(info.Type))
+            MoreTypeChecked[QLatin1String(info.Name)] = more.contains(QLatin1String(info.Name));
 
     CaseIndex = integer("Options\\HashCase", optiondefaults::CaseIndex);
     IncludeFileName = boolean("Options\\IncludeFileNameInHashFile", optiondefaults::IncludeFileNameInHashFile);
@@ -66,6 +83,10 @@ void TStoredSettings::Save()
     fStore.DeleteKey(QStringLiteral("HashTypes"));
     for (const QString& name : TypeNames)
         fStore.SetValue(QStringLiteral("HashTypes\\") + name, TypeChecked[name] ? 1 : 0);
+    QStringList more;
+    for (const auto& [name, checked] : MoreTypeChecked)
+        if (checked) more << name;
+    fStore.SetValue(QLatin1String(MoreTypesValue), more.join(QLatin1Char(',')));
     fStore.SetValue(QStringLiteral("Options\\HashCase"), CaseIndex);
     fStore.SetValue(QStringLiteral("Options\\IncludeFileNameInHashFile"), IncludeFileName);
     fStore.SetValue(QStringLiteral("Options\\IgnoreBinaryModeInHashFile"), IgnoreBinaryMode);
@@ -73,7 +94,7 @@ void TStoredSettings::Save()
 
 std::optional<bool> TStoredSettings::HashTypeChecked(const QString& Name) const
 {
-    const auto it = TypeChecked.find(Name);
-    if (it == TypeChecked.end()) return std::nullopt;
-    return it->second;
+    for (const std::map<QString, bool>* names : {&TypeChecked, &MoreTypeChecked})
+        if (const auto it = names->find(Name); it != names->end()) return it->second;
+    return std::nullopt;
 }

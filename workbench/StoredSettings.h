@@ -27,7 +27,8 @@ public:
     }
 
     // Reads every setting; a first run (no "HashTypes" key) selects CRC32, MD5 and SHA1 from the
-    // older per-type values, deleting them.
+    // older per-type values, deleting them. The first twelve types are kept under "HashTypes" as
+    // older versions read them; the types added since, in the value "MoreHashTypes" beside it.
     void Load();
     // Writes every setting, changed or not.
     void Save();
@@ -40,9 +41,12 @@ public:
     bool RememberLastOpenedFile() const override { return RememberLastFile; }
     QString LastOpenedFile() const override { return LastFile; }
 
-    // The hash type list: its item names in list order, each with its check state.
+    // The hash type list of the first twelve types: its item names in list order, each with its
+    // check state.
     QStringList TypeNames;
     std::map<QString, bool> TypeChecked;
+    // The types added since, by name, each with its check state (every one of them once loaded).
+    std::map<QString, bool> MoreTypeChecked;
     int CaseIndex = optiondefaults::CaseIndex; // as stored: the options dialog's item index
     int Threshold = optiondefaults::FileSizeWarningThreshold;
     bool IncludeFileName = optiondefaults::IncludeFileNameInHashFile;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSpinBox>
@@ -239,6 +240,52 @@ TEST_F(FormsTest, DamagedHashTypeListStillOffersEveryTypeAndComputesWithoutCompl
     EXPECT_EQ(CheckedTypes(*form2), QStringList{"MD5"});
     EXPECT_EQ(Captions(), QStringList{"MD5"});
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(FormsTest, MoreHashTypesHaveTheirOwnGroupStoredBesideTheTwelve)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    TForm2& options = *form2;
+    EXPECT_EQ(options.MoreHashTypesGroupBox->title(), "More hash types");
+    QStringList names;
+    for (const QCheckBox* box : options.MoreHashTypeCheckBoxes) {
+        names << box->text();
+        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{"SHA224", "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "BLAKE2b", "BLAKE2s",
+                                  "BLAKE3", "XXH128"}));
+    EXPECT_EQ(options.HashTypesCheckListBox->count(), 12);
+    EXPECT_TRUE(options.MoreHashTypeCheckBoxes[7]->toolTip().startsWith("BLAKE3: 256-bit"))
+        << options.MoreHashTypeCheckBoxes[7]->toolTip().toStdString();
+
+    // Checked, saved beside the twelve and computed with them.
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButtonClick();
+    Then([&](QDialog&) {
+        options.MoreHashTypeCheckBoxes[7]->setChecked(true); // BLAKE3
+        options.MoreHashTypeCheckBoxes[8]->setChecked(true); // XXH128
+        return int(QDialog::Accepted);
+    });
+    form1->AdvancedOptionsSpeedButtonClick();
+    EXPECT_EQ(Captions(), (QStringList{"BLAKE3", "CRC32", "MD5", "SHA1", "XXH128"}));
+    EXPECT_EQ(form1->Results().Row(RowOf("XXH128")).Computed, "06B05AB6733A618578AF5F94892F3950");
+    EXPECT_EQ(Store().GetValueDefault(QStringLiteral("MoreHashTypes"), QString()).toString(), "BLAKE3,XXH128");
+    QStringList stored;
+    Store().GetValueNames(QStringLiteral("HashTypes"), stored);
+    EXPECT_EQ(stored.size(), 12);
+    EXPECT_FALSE(stored.contains("BLAKE3"));
+
+    Stop();
+    Start();
+    EXPECT_EQ(form2->HashTypeChecked("BLAKE3"), true);
+    EXPECT_EQ(form2->HashTypeChecked("XXH128"), true);
+    EXPECT_EQ(form2->HashTypeChecked("SHA224"), false);
+    EXPECT_EQ(CheckedTypes(*form2), (QStringList{"CRC32", "MD5", "SHA1"}));
+    // The Default button leaves the newer types off, as a first run does.
+    form2->HashDefaultButton->click();
+    for (const QCheckBox* box : form2->MoreHashTypeCheckBoxes)
+        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
 }
 
 } // namespace

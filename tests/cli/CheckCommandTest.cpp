@@ -368,27 +368,27 @@ TEST_F(CliCheck, ListsOfUnknownTypesAreNotChecked)
 {
     for (const char* name : {"a", "b", "c"})
         Write(QString::fromLatin1(name), name);
-    QByteArray b2 = QByteArray(128, 'a') + "  a\n" + QByteArray(128, 'b') + "  b\n" + QByteArray(128, 'c') + "  c\n";
-    if (const QString b2sum = QStandardPaths::findExecutable(QStringLiteral("b2sum")); !b2sum.isEmpty()) {
+    QByteArray xxh64 = QByteArray(16, 'a') + "  a\n" + QByteArray(16, 'b') + "  b\n" + QByteArray(16, 'c') + "  c\n";
+    if (const QString xxhsum = QStandardPaths::findExecutable(QStringLiteral("xxhsum")); !xxhsum.isEmpty()) {
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        process.start(b2sum, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        process.start(xxhsum, {QStringLiteral("-H64"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         ASSERT_TRUE(process.waitForFinished(30000));
-        b2 = process.readAllStandardOutput();
+        xxh64 = process.readAllStandardOutput();
     }
-    Write(QStringLiteral("b2sums.txt"), b2);
-    const TResult r = CheckIn(dir.path(), {QStringLiteral("b2sums.txt")});
+    Write(QStringLiteral("xxh64sums.txt"), xxh64);
+    const TResult r = CheckIn(dir.path(), {QStringLiteral("xxh64sums.txt")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    EXPECT_EQ(r.err, "b2sums.txt: BLAKE2b is not a hash type Tessaly knows; 3 lines not checked\n");
+    EXPECT_EQ(r.err, "xxh64sums.txt: XXH64 is not a hash type Tessaly knows; 3 lines not checked\n");
 
     // Beside lines it knows, a tagged line of an unknown type is counted apart.
     const TResult mixed =
         CheckIn(dir.path(), {Write(QStringLiteral("CHECKSUM"),
-                                   "SHA256 (a) = " + Sha256("a") + "\nBLAKE3 (b) = " + QByteArray(64, 'b') + "\n")});
+                                   "SHA256 (a) = " + Sha256("a") + "\nXXH3 (b) = " + QByteArray(16, 'b') + "\n")});
     EXPECT_EQ(mixed.exitCode, 2);
     EXPECT_EQ(mixed.out, "a: OK\n");
-    EXPECT_TRUE(mixed.err.contains("BLAKE3 is not a hash type Tessaly knows; 1 line not checked"))
+    EXPECT_TRUE(mixed.err.contains("XXH3 is not a hash type Tessaly knows; 1 line not checked"))
         << mixed.err.toStdString();
 }
 

@@ -107,7 +107,19 @@ TEST(CliOptions, CommandLinesParseToTheirOptionsOrAUsageError)
         {"compute --types=md5,SHA256 --case upper --format=tsv a b",
          "compute types=MD5,SHA256 case=upper format=tsv [a|b]"},
         {"compute --types all a", "compute types=CRC16,CRC32,Haval,MD4,MD5,RipeMD128,RipeMD160,SHA1,SHA256,SHA384,"
-                                  "SHA512,Tiger case=saved format=table [a]"},
+                                  "SHA512,Tiger,SHA224,SHA3-224,SHA3-256,SHA3-384,SHA3-512,BLAKE2b,BLAKE2s,BLAKE3,"
+                                  "XXH128 case=saved format=table [a]"},
+        {"sums --types blake2b,sha3_256,Xxh128 a",
+         "error: unknown hash type \"sha3_256\" (known: CRC16, CRC32, Haval, "
+         "MD4, MD5, RipeMD128, RipeMD160, SHA1, SHA256, SHA384, SHA512, Tiger, "
+         "SHA224, SHA3-224, SHA3-256, SHA3-384, SHA3-512, BLAKE2b, BLAKE2s, "
+         "BLAKE3, XXH128, or all)"},
+        {"sums --types blake2b,sha3-256,Xxh128 a",
+         "sums types=SHA3-256,BLAKE2b,XXH128 case=saved tag=false recursive=false output=- [a]"},
+        {"check --types b3 SUMS", "error: unknown hash type \"b3\" (known: CRC16, CRC32, Haval, MD4, MD5, RipeMD128, "
+                                  "RipeMD160, SHA1, SHA256, SHA384, SHA512, Tiger, SHA224, SHA3-224, SHA3-256, "
+                                  "SHA3-384, SHA3-512, BLAKE2b, BLAKE2s, BLAKE3, XXH128, or all)"},
+        {"check --types BLAKE3 SUMS", "check type=BLAKE3 format=gnu missing=false quiet=false strict=false [SUMS]"},
         {"compute -- --types -x", "compute types=saved case=saved format=table [--types|-x]"},
         {"compute -x", "compute types=saved case=saved format=table [-x]"},
         {"compute --format=", "error: --format takes table, tsv or json, not \"\""},
@@ -136,8 +148,10 @@ TEST(CliOptions, CommandLinesParseToTheirOptionsOrAUsageError)
         {"compute --help=x a", "error: unknown option '--help'"},
         {"compute --types", "error: option \"--types\" needs a value"},
         {"check --quiet=yes SUMS", "error: option \"--quiet\" takes no value"},
-        {"compute --types MD5,SHA3 a", "error: unknown hash type \"SHA3\" (known: CRC16, CRC32, Haval, MD4, MD5, "
-                                       "RipeMD128, RipeMD160, SHA1, SHA256, SHA384, SHA512, Tiger, or all)"},
+        {"compute --types MD5,SHA3 a",
+         "error: unknown hash type \"SHA3\" (known: CRC16, CRC32, Haval, MD4, MD5, RipeMD128, RipeMD160, SHA1, "
+         "SHA256, SHA384, SHA512, Tiger, SHA224, SHA3-224, SHA3-256, SHA3-384, SHA3-512, BLAKE2b, BLAKE2s, BLAKE3, "
+         "XXH128, or all)"},
         {"compute --case title a", "error: --case takes lower or upper, not \"title\""},
         {"compute --format gnu a", "error: --format takes table, tsv or json, not \"gnu\""},
         {"check --format table SUMS", "error: --format takes gnu, tsv or json, not \"table\""},
@@ -195,7 +209,8 @@ TEST(CliOptions, HelpAndManPageDescribeEveryOptionTheParserTakes)
     EXPECT_TRUE(unwrapped.contains(QLatin1String("on a first run upper")));
     EXPECT_TRUE(unwrapped.contains(QLatin1String("default: SHA256")));
     EXPECT_TRUE(unwrapped.contains(
-        QLatin1String("CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger")));
+        QLatin1String("CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger SHA224 SHA3-224 "
+                      "SHA3-256 SHA3-384 SHA3-512 BLAKE2b BLAKE2s BLAKE3 XXH128")));
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: tessaly-cli compute [--types LIST]")));
     for (const QString& line : help.split(QLatin1Char('\n')))
         EXPECT_LE(line.size(), 100) << line.toStdString();

@@ -58,20 +58,34 @@ TEST_F(Cli, AllTypesAsTsvInNameOrderAndLowerCase)
     const Result r = RunCli({QStringLiteral("compute"), QStringLiteral("--types"), QStringLiteral("all"),
                              QStringLiteral("--case=lower"), QStringLiteral("--format"), QStringLiteral("tsv"), path});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(), "CRC16\t9738\t\tN/A\n"
-                                   "CRC32\t352441c2\t\tN/A\n"
-                                   "Haval\t4abaef95a29102e6ca3c47f0ebacd3fb7afc6ca2d14305d7a08a470ccde62185\t\tN/A\n"
-                                   "MD4\ta448017aaf21d8525fc10ae87aa6729d\t\tN/A\n"
-                                   "MD5\t900150983cd24fb0d6963f7d28e17f72\t\tN/A\n"
-                                   "RipeMD128\tc14a12199c66e4ba84636b0f69144c77\t\tN/A\n"
-                                   "RipeMD160\t8eb208f7e05d987a9b044a8e98c6b087f15a0bfc\t\tN/A\n"
-                                   "SHA1\ta9993e364706816aba3e25717850c26c9cd0d89d\t\tN/A\n"
-                                   "SHA256\tba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t\tN/A\n"
-                                   "SHA384\tcb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e"
-                                   "7cc2358baeca134c825a7\t\tN/A\n"
-                                   "SHA512\tddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274"
-                                   "fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f\t\tN/A\n"
-                                   "Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n");
+    // The newer types' digests of "abc" as b2sum, b3sum, xxh128sum, sha224sum and rhash give them.
+    EXPECT_EQ(r.out.toStdString(),
+              "BLAKE2b\tba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab"
+              "792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923\t\tN/A\n"
+              "BLAKE2s\t508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982\t\tN/A\n"
+              "BLAKE3\t6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85\t\tN/A\n"
+              "CRC16\t9738\t\tN/A\n"
+              "CRC32\t352441c2\t\tN/A\n"
+              "Haval\t4abaef95a29102e6ca3c47f0ebacd3fb7afc6ca2d14305d7a08a470ccde62185\t\tN/A\n"
+              "MD4\ta448017aaf21d8525fc10ae87aa6729d\t\tN/A\n"
+              "MD5\t900150983cd24fb0d6963f7d28e17f72\t\tN/A\n"
+              "RipeMD128\tc14a12199c66e4ba84636b0f69144c77\t\tN/A\n"
+              "RipeMD160\t8eb208f7e05d987a9b044a8e98c6b087f15a0bfc\t\tN/A\n"
+              "SHA1\ta9993e364706816aba3e25717850c26c9cd0d89d\t\tN/A\n"
+              "SHA224\t23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7\t\tN/A\n"
+              "SHA256\tba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t\tN/A\n"
+              "SHA3-224\te642824c3f8cf24ad09234ee7d3c766fc9a3a5168d0c94ad73b46fdf\t\tN/A\n"
+              "SHA3-256\t3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532\t\tN/A\n"
+              "SHA3-384\tec01498288516fc926459f58e2c6ad8df9b473cb0fc08c2596da7cf0e49be4b298d88cea927a"
+              "c7f539f1edf228376d25\t\tN/A\n"
+              "SHA3-512\tb751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192"
+              "af3c91a7ec57647e3934057340b4cf408d5a56592f8274eec53f0\t\tN/A\n"
+              "SHA384\tcb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e"
+              "7cc2358baeca134c825a7\t\tN/A\n"
+              "SHA512\tddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274"
+              "fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f\t\tN/A\n"
+              "Tiger\t2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93\t\tN/A\n"
+              "XXH128\t06b05ab6733a618578af5f94892f3950\t\tN/A\n");
 }
 
 TEST_F(Cli, TypeListIsCaseInsensitiveAndJsonIsAvailable)

@@ -333,8 +333,10 @@ TEST(QelFlatFileHashTypes, ShippedFileDescribesEveryHashType)
     TQelFlatFile Flat;
     Flat.SetFileName(TQelFlatFile::LocateDataFile(u"HashTypes.def"_qs));
     Flat.Initialize();
-    const QStringList Names = {u"CRC16"_qs,     u"CRC32"_qs, u"Haval"_qs,  u"MD4"_qs,    u"MD5"_qs,    u"RipeMD128"_qs,
-                               u"RipeMD160"_qs, u"SHA1"_qs,  u"SHA256"_qs, u"SHA384"_qs, u"SHA512"_qs, u"Tiger"_qs};
+    const QStringList Names = {
+        u"CRC16"_qs,    u"CRC32"_qs,    u"Haval"_qs,    u"MD4"_qs,     u"MD5"_qs,     u"RipeMD128"_qs, u"RipeMD160"_qs,
+        u"SHA1"_qs,     u"SHA256"_qs,   u"SHA384"_qs,   u"SHA512"_qs,  u"Tiger"_qs,   u"SHA224"_qs,    u"SHA3-224"_qs,
+        u"SHA3-256"_qs, u"SHA3-384"_qs, u"SHA3-512"_qs, u"BLAKE2b"_qs, u"BLAKE2s"_qs, u"BLAKE3"_qs,    u"XXH128"_qs};
     EXPECT_EQ(Flat.StringList(), Names);
     for (const QString& Name : Names) {
         const QString Hint = Flat.GetValueData(Name).section(u'|', 0, 0);

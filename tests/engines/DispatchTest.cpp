@@ -58,6 +58,9 @@ std::vector<std::vector<std::uint8_t>> Messages()
         lengths.push_back(n);
     for (int i = 0; i < 60; ++i)
         lengths.push_back(rng() % 20000);
+    // Long enough for BLAKE3 to fill every lane and to split a run over the workers.
+    for (int i = 0; i < 4; ++i)
+        lengths.push_back(200000 + rng() % 400000);
     std::vector<std::vector<std::uint8_t>> messages;
     for (std::size_t n : lengths) {
         std::vector<std::uint8_t> m(n);
@@ -76,6 +79,14 @@ std::vector<std::string> AllResults(const std::vector<std::vector<std::uint8_t>>
         {"SHA256", [&] { return std::make_unique<TDigestSHA256>(path.Sha256); }},
         {"SHA384", [&] { return std::make_unique<TDigestSHA384>(path.Sha512); }},
         {"SHA512", [&] { return std::make_unique<TDigestSHA512>(path.Sha512); }},
+        {"SHA224", [&] { return std::make_unique<TDigestSHA224>(path.Sha256); }},
+        {"SHA3-224", [&] { return std::make_unique<TDigestSHA3_224>(path.Keccak); }},
+        {"SHA3-256", [&] { return std::make_unique<TDigestSHA3_256>(path.Keccak); }},
+        {"SHA3-384", [&] { return std::make_unique<TDigestSHA3_384>(path.Keccak); }},
+        {"SHA3-512", [&] { return std::make_unique<TDigestSHA3_512>(path.Keccak); }},
+        {"BLAKE2b", [&] { return std::make_unique<TDigestBlake2b>(path.Blake2b); }},
+        {"BLAKE2s", [&] { return std::make_unique<TDigestBlake2s>(path.Blake2s); }},
+        {"BLAKE3", [&] { return std::make_unique<TDigestBlake3>(path.Blake3Chunks, path.Blake3Parents); }},
     };
     std::vector<std::string> results;
     for (const auto& m : messages) {
@@ -130,6 +141,11 @@ TEST(Dispatch, EnginesMadeWithoutAPathUseTheOneChosenForThisProcessor)
     EXPECT_EQ(active.Sha512, detected.Sha512);
     EXPECT_EQ(active.Crc16, detected.Crc16);
     EXPECT_EQ(active.Crc32, detected.Crc32);
+    EXPECT_EQ(active.Keccak, detected.Keccak);
+    EXPECT_EQ(active.Blake2b, detected.Blake2b);
+    EXPECT_EQ(active.Blake2s, detected.Blake2s);
+    EXPECT_EQ(active.Blake3Chunks, detected.Blake3Chunks);
+    EXPECT_EQ(active.Blake3Parents, detected.Blake3Parents);
     EXPECT_EQ(&active, &ActiveBlockFunctions()); // one table, never rebuilt
 }
 

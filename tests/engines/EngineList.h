@@ -1,6 +1,8 @@
 // The digest engines of the catalogue, for tests that run the same checks over each of them.
 #pragma once
 
+#include "DigestBlake2.h"
+#include "DigestBlake3.h"
 #include "DigestEngine.h"
 #include "DigestHaval.h"
 #include "DigestMD4.h"
@@ -9,8 +11,10 @@
 #include "DigestRipeMD160.h"
 #include "DigestSHA1.h"
 #include "DigestSHA256.h"
+#include "DigestSHA3.h"
 #include "DigestSHA512.h"
 #include "DigestTiger.h"
+#include "DigestXXH128.h"
 #include "HashCatalogue.h"
 
 #include <algorithm>
@@ -53,6 +57,15 @@ inline const std::map<std::string, EngineClassFacts>& EngineClassFactsByName()
         {"SHA384", FactsOf<TDigestSHA384>()},
         {"SHA512", FactsOf<TDigestSHA512>()},
         {"Tiger", FactsOf<TDigestTiger>()},
+        {"SHA224", FactsOf<TDigestSHA224>()},
+        {"SHA3-224", FactsOf<TDigestSHA3_224>()},
+        {"SHA3-256", FactsOf<TDigestSHA3_256>()},
+        {"SHA3-384", FactsOf<TDigestSHA3_384>()},
+        {"SHA3-512", FactsOf<TDigestSHA3_512>()},
+        {"BLAKE2b", FactsOf<TDigestBlake2b>()},
+        {"BLAKE2s", FactsOf<TDigestBlake2s>()},
+        {"BLAKE3", FactsOf<TDigestBlake3>()},
+        {"XXH128", FactsOf<TDigestXXH128>()},
     };
     return facts;
 }
@@ -123,6 +136,14 @@ inline std::vector<std::uint8_t> Pattern(std::size_t length, unsigned seed = 0)
         done += n;
     }
     return data;
+}
+
+// A test name made of the given text: what is not a letter or digit becomes '_'.
+inline std::string TestNameOf(std::string text)
+{
+    for (auto& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return text;
 }
 
 // Names in test listings instead of a dump of the object's bytes.

@@ -1,6 +1,8 @@
 // Checksum lists: the lines of the three formats, the type rules, names, and lists that the
 // common command-line tools write.
 #include "ChecksumList.h"
+#include "ChecksumListWriter.h"
+#include "ListTypeHint.h"
 #include "QelTextFile.h"
 #include "TestFiles.h"
 
@@ -28,7 +30,7 @@ struct TLineCase {
 
 TEST(ChecksumList, LinesOfEveryFormat)
 {
-    const QString sha1(40, u'a'), tiger(48, u'b'), sha384(96, u'c'), sha512(128, u'd'),
+    const QString sha1(40, u'a'), tiger(48, u'b'), sha384(96, u'c'), sha512(128, u'd'), sha224(56, u'e'),
         crc = QStringLiteral("1234ABCD");
     const TLineCase cases[] = {
         // GNU
@@ -73,6 +75,26 @@ TEST(ChecksumList, LinesOfEveryFormat)
          "caf" + QString(QChar(0xDCE9))},
         {"leading dash", "SHA256SUMS", kSha256 + "  -x", htSHA256, "-x"},
         {"tag with a hash of the wrong length", "x", "SHA1 (a) = " + kMd5, htUndefined, ""},
+        // The tags and line forms of the newer types' tools
+        {"sha224sum --tag", "x", "SHA224 (a) = " + sha224, htSHA224, "a"},
+        {"rhash's SHA3 tag", "x", "SHA3-256 (a) = " + kSha256, htSHA3_256, "a"},
+        {"SHA3 with an underscore", "x", "SHA3_512 (a) = " + sha512, htSHA3_512, "a"},
+        {"OpenSSL's SHA3 line", "x", "SHA3-384(a)= " + sha384, htSHA3_384, "a"},
+        {"SHA3-224", "x", "sha3-224 (a) = " + sha224, htSHA3_224, "a"},
+        {"b2sum --tag", "x", "BLAKE2b (a) = " + sha512, htBLAKE2b, "a"},
+        {"BLAKE2b with its length", "x", "BLAKE2b-512 (a) = " + sha512, htBLAKE2b, "a"},
+        {"OpenSSL's BLAKE2b line", "x", "BLAKE2B-512(a)= " + sha512, htBLAKE2b, "a"},
+        {"BLAKE2s256", "x", "BLAKE2s256 (a) = " + kSha256, htBLAKE2s, "a"},
+        {"OpenSSL's BLAKE2s line", "x", "BLAKE2S-256(a)= " + kSha256, htBLAKE2s, "a"},
+        {"BLAKE3", "x", "BLAKE3 (a) = " + kSha256, htBLAKE3, "a"},
+        {"xxhsum's BSD line", "x", "XXH128 (a) = " + kMd5, htXXH128, "a"},
+        {"BLAKE2b's tag with SHA-512's length only", "x", "BLAKE2b (a) = " + kSha256, htUndefined, ""},
+        {"b2sum's list", "b2sums.txt", sha512 + "  a", htBLAKE2b, "a"},
+        {"b3sum's list", "B3SUMS", kSha256 + "  a", htBLAKE3, "a"},
+        {"xxh128sum's list", "xxh128sums.txt", kMd5 + "  a", htXXH128, "a"},
+        {"SHA3 list", "SHA3-256SUMS", kSha256 + "  a", htSHA3_256, "a"},
+        {"by extension, a name with a dash", "a.sha3-512", sha512 + "  a", htSHA3_512, "a"},
+        {"56 digits in a list that names no type", "list.txt", sha224 + "  a", htUndefined, ""},
         // SFV
         {"sfv", "disk.sfv", "my file.bin " + crc, htCRC32, "my file.bin"},
         {"sfv lower-case hex and a tab", "disk.SFV", "a.bin\t1234abcd", htCRC32, "a.bin"},
@@ -128,13 +150,32 @@ TEST(ChecksumList, TypesFromListNames)
         const char* name;
         THashType type;
     } cases[] = {
-        {"SHA256SUMS", htSHA256},   {"/dl/sha256sum.txt", htSHA256},
-        {"x.sha256", htSHA256},     {"MD5SUMS", htMD5},
-        {"x.md5", htMD5},           {"SHA1SUMS", htSHA1},
-        {"SHA512SUMS", htSHA512},   {"a.sfv", htCRC32},
-        {"x.sha1sum", htSHA1},      {"CHECKSUM", htUndefined},
-        {"B2SUMS", htUndefined},    {"sums", htUndefined},
+        {"SHA256SUMS", htSHA256},
+        {"/dl/sha256sum.txt", htSHA256},
+        {"x.sha256", htSHA256},
+        {"MD5SUMS", htMD5},
+        {"x.md5", htMD5},
+        {"SHA1SUMS", htSHA1},
+        {"SHA512SUMS", htSHA512},
+        {"a.sfv", htCRC32},
+        {"x.sha1sum", htSHA1},
+        {"CHECKSUM", htUndefined},
+        {"sums", htUndefined},
         {"notes.txt", htUndefined},
+        {"B2SUMS", htBLAKE2b},
+        {"b2sums.txt", htBLAKE2b},
+        {"B3SUMS", htBLAKE3},
+        {"b3sums.txt", htBLAKE3},
+        {"SHA224SUMS", htSHA224},
+        {"SHA3-256SUMS", htSHA3_256},
+        {"sha3_384sums", htSHA3_384},
+        {"xxh128sums.txt", htXXH128},
+        {"x.xxh128", htXXH128},
+        {"x.BLAKE2s", htBLAKE2s},
+        {"x.sha3-224", htSHA3_224},
+        {"CHECKSUM.BLAKE2b", htBLAKE2b},
+        {"SHA3SUMS", htUndefined},
+        {"xxhsums.txt", htUndefined},
     };
     for (const auto& c : cases)
         EXPECT_EQ(checksumlist::TypeFromListName(QString::fromLatin1(c.name)), c.type) << c.name;
@@ -146,31 +187,40 @@ TEST(ChecksumList, UnknownTypesAreNotCheckedAndNotMalformed)
         const char* name;
         const char* type; // empty: a known type or none
     } names[] = {
-        {"b2sums.txt", "BLAKE2b"}, {"B3SUMS", "BLAKE3"},     {"x.sha224", "SHA224"}, {"SHA3-256SUMS", "SHA3-256"},
-        {"XXH128SUMS", "XXH128"},  {"x.blake2s", "BLAKE2s"}, {"SHA256SUMS", ""},     {"CHECKSUM", ""},
-        {"notes.txt", ""},         {"checksums.txt", ""},    {"x.md5", ""},          {"sums", ""},
+        {"xxh64sums.txt", "XXH64"},
+        {"x.whirlpool", "WHIRLPOOL"},
+        {"SHA3SUMS", "SHA3"},
+        {"B2BSUMS", ""},
+        {"b2sums.txt", ""},
+        {"x.sha224", ""},
+        {"SHA256SUMS", ""},
+        {"CHECKSUM", ""},
+        {"notes.txt", ""},
+        {"checksums.txt", ""},
+        {"x.md5", ""},
+        {"sums", ""},
     };
     for (const auto& n : names)
         EXPECT_EQ(checksumlist::UnknownTypeFromListName(QString::fromLatin1(n.name)), QString::fromLatin1(n.type))
             << n.name;
 
-    // b2sum's lines have SHA-512's length; the list's name tells they are not SHA-512.
-    const TChecksumList b2 =
-        checksumlist::ParseLines({QString(128, u'a') + "  a", QString(128, u'b') + "  b"}, "b2sums.txt");
-    EXPECT_TRUE(b2.Entries.empty());
-    EXPECT_EQ(b2.Malformed, 0);
-    ASSERT_EQ(b2.Unsupported.size(), 1u);
-    EXPECT_EQ(b2.Unsupported[0].Type, "BLAKE2b");
-    EXPECT_EQ(b2.Unsupported[0].Lines, 2);
+    // xxhsum's 64-bit lines: the list's name tells a type Tessaly does not know.
+    const TChecksumList xxh64 =
+        checksumlist::ParseLines({QString(16, u'a') + "  a", QString(16, u'b') + "  b"}, "xxh64sums.txt");
+    EXPECT_TRUE(xxh64.Entries.empty());
+    EXPECT_EQ(xxh64.Malformed, 0);
+    ASSERT_EQ(xxh64.Unsupported.size(), 1u);
+    EXPECT_EQ(xxh64.Unsupported[0].Type, "XXH64");
+    EXPECT_EQ(xxh64.Unsupported[0].Lines, 2);
 
     // A tag names the type of its own line only.
     const TChecksumList tagged = checksumlist::ParseLines(
-        {"BLAKE2b (a) = " + kSha256, "SHA3-256 (b) = " + kSha256, "SHA256 (c) = " + kSha256}, "CHECKSUM");
+        {"XXH3 (a) = " + QString(16, u'a'), "BLAKE2bp (b) = " + kSha256, "SHA256 (c) = " + kSha256}, "CHECKSUM");
     ASSERT_EQ(tagged.Entries.size(), 1u);
     EXPECT_EQ(tagged.Malformed, 0);
     ASSERT_EQ(tagged.Unsupported.size(), 2u);
-    EXPECT_EQ(tagged.Unsupported[0].Type, "BLAKE2b");
-    EXPECT_EQ(tagged.Unsupported[1].Type, "SHA3-256");
+    EXPECT_EQ(tagged.Unsupported[0].Type, "XXH3");
+    EXPECT_EQ(tagged.Unsupported[1].Type, "BLAKE2bp");
 }
 
 TEST(ChecksumList, ListNamesFoundBesideAFile)
@@ -326,6 +376,106 @@ TEST(ChecksumList, ListsWrittenByCoreutilsAreReadBack)
         }
         QFile::remove(listPath);
     }
+}
+
+TEST(ChecksumList, TaggedLinesCarryTheTagsTheReferenceToolsRead)
+{
+    // b2sum -c takes "BLAKE2b" only in that letter case; the older types keep their upper-case tags.
+    const struct {
+        THashType type;
+        const char* tag;
+    } cases[] = {{htBLAKE2b, "BLAKE2b"},   {htBLAKE2s, "BLAKE2s"}, {htBLAKE3, "BLAKE3"},       {htXXH128, "XXH128"},
+                 {htSHA3_256, "SHA3-256"}, {htSHA224, "SHA224"},   {htRipeMD160, "RIPEMD160"}, {htTiger, "TIGER"}};
+    for (const auto& c : cases) {
+        QByteArray line;
+        checksumlist::AppendTaggedLine(line, c.type, "00", "a b");
+        EXPECT_EQ(line, QByteArray(c.tag) + " (a b) = 00\n") << c.tag;
+        EXPECT_EQ(checksumlist::TypeFromTag(QString::fromLatin1(c.tag)), c.type) << c.tag;
+    }
+}
+
+TEST(ChecksumList, AListReadByLengthSaysSoWhenEveryLineFailsAndAnotherTypeIsNamed)
+{
+    QTemporaryDir dir;
+    const QString sha512(128, u'a');
+    const auto entry = [](THashType type, bool guessed) {
+        TListEntry e;
+        e.Type = type;
+        e.Guessed = guessed;
+        return e;
+    };
+    const QString taken = QStringLiteral("; hashes of 128 digits were taken as SHA512; if this list was written by "
+                                         "another tool, pass --types");
+    const struct {
+        const char* what;
+        const char* list;
+        const char* neighbour; // another file in the list's folder; empty: none
+        std::vector<std::pair<TListEntry, TEntryVerdict>> checked;
+        QString hint;
+    } cases[] = {
+        {"the name suggests BLAKE2b",
+         "arch-b2.txt",
+         "",
+         {{entry(htSHA512, true), TEntryVerdict::Failed}, {entry(htSHA512, true), TEntryVerdict::Failed}},
+         taken},
+        {"a BLAKE2b list beside it", "hashes.txt", "B2SUMS", {{entry(htSHA512, true), TEntryVerdict::Failed}}, taken},
+        {"a SHA3-512 hash file beside it",
+         "hashes.txt",
+         "x.sha3-512",
+         {{entry(htSHA512, true), TEntryVerdict::Failed}},
+         taken},
+        {"missing files tell nothing",
+         "hashes.txt",
+         "B2SUMS",
+         {{entry(htSHA512, true), TEntryVerdict::Failed}, {entry(htSHA512, true), TEntryVerdict::Missing}},
+         taken},
+        {"one line matched",
+         "arch-b2.txt",
+         "",
+         {{entry(htSHA512, true), TEntryVerdict::Failed}, {entry(htSHA512, true), TEntryVerdict::Ok}},
+         ""},
+        {"a typed line failed", "arch-b2.txt", "", {{entry(htSHA512, false), TEntryVerdict::Failed}}, ""},
+        {"nothing names another type",
+         "hashes.txt",
+         "SHA256SUMS",
+         {{entry(htSHA512, true), TEntryVerdict::Failed}},
+         ""},
+        {"another type of another length",
+         "hashes.txt",
+         "xxh128sums.txt",
+         {{entry(htSHA512, true), TEntryVerdict::Failed}},
+         ""},
+        {"only missing files", "arch-b2.txt", "", {{entry(htSHA512, true), TEntryVerdict::Missing}}, ""},
+        {"BLAKE3 beside a list of 64 digits",
+         "list.txt",
+         "b3sums.txt",
+         {{entry(htSHA256, true), TEntryVerdict::Failed}},
+         "; hashes of 64 digits were taken as SHA256; if this list was written by another tool, pass --types"},
+    };
+    for (const auto& c : cases) {
+        const QString folder = dir.filePath(QString::fromLatin1(c.what));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString list = WriteTestFile(folder + u'/' + QLatin1String(c.list), sha512.toLatin1() + "  a\n");
+        if (*c.neighbour) WriteTestFile(folder + u'/' + QLatin1String(c.neighbour), "");
+        checksumlist::TLengthGuessWatch watch;
+        for (const auto& [e, verdict] : c.checked)
+            watch.Add(e, verdict);
+        EXPECT_EQ(watch.Hint(list), c.hint) << c.what;
+    }
+
+    // The words of a name that suggest a type, beyond the name rules.
+    const struct {
+        const char* name;
+        std::vector<THashType> types;
+    } names[] = {
+        {"archlinux-2024.01.01-b2.txt", {htBLAKE2b}},
+        {"release sha3-256 list", {htSHA3_256}},
+        {"blake3_and_xxh128.txt", {htBLAKE3, htXXH128}},
+        {"notes.txt", {}},
+        {"checksums.txt", {}},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(checksumlist::TypesSuggestedByName(QString::fromLatin1(n.name)), n.types) << n.name;
 }
 
 } // namespace

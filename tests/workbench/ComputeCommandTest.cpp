@@ -48,7 +48,8 @@ TEST_F(WorkbenchTest, DefaultSelectionInNameOrderWithButtonsRestored)
     for (const TResultRow& r : results.Rows())
         captions << r.Caption;
     EXPECT_EQ(captions.join(' '),
-              QStringLiteral("CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA512 Tiger"));
+              QStringLiteral("BLAKE2b BLAKE2s BLAKE3 CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA224 SHA256 "
+                             "SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHA384 SHA512 Tiger XXH128"));
 }
 
 TEST_F(WorkbenchTest, NoTypeSelectedLeavesAnEmptyListWithClearDisabled)

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 TEST(HashCatalogue, TableMatchesItsEngines)
 {
-    const char* names[] = {"CRC16",     "CRC32", "Haval",  "MD4",    "MD5",    "RipeMD128",
-                           "RipeMD160", "SHA1",  "SHA256", "SHA384", "SHA512", "Tiger"};
-    const int lengths[] = {4, 8, 64, 32, 32, 32, 40, 40, 64, 96, 128, 48};
+    // The first twelve keep their numbers; the types added since follow them.
+    const char* names[] = {"CRC16",    "CRC32",    "Haval",    "MD4",     "MD5",     "RipeMD128", "RipeMD160",
+                           "SHA1",     "SHA256",   "SHA384",   "SHA512",  "Tiger",   "SHA224",    "SHA3-224",
+                           "SHA3-256", "SHA3-384", "SHA3-512", "BLAKE2b", "BLAKE2s", "BLAKE3",    "XXH128"};
+    const int lengths[] = {4, 8, 64, 32, 32, 32, 40, 40, 64, 96, 128, 48, 56, 56, 64, 96, 128, 128, 64, 64, 32};
+    static_assert(std::size(names) == HashTypeCount && std::size(lengths) == HashTypeCount);
+    EXPECT_EQ(htTiger, 11);
+    EXPECT_EQ(OriginalHashTypeCount, 12);
     for (int t = 0; t < HashTypeCount; ++t) {
         const THashTypeInfo& info = HashCatalogue()[t];
         EXPECT_EQ(info.Type, t);
@@ -46,6 +53,14 @@ TEST(HashCatalogue, LookupsByNameAndFileName)
         {"a.md", htUndefined},
         {"a.md55", htUndefined},
         {"a.\xC5\xBFha1", htUndefined}, // a long s is not an s
+        {"a.sha3-256", htSHA3_256},
+        {"a.SHA3-512", htSHA3_512},
+        {"a.sha3", htUndefined},
+        {"a.256", htUndefined},
+        {"a.Blake2b", htBLAKE2b},
+        {"a.blake3", htBLAKE3},
+        {"a.xxh128", htXXH128},
+        {"a.sha224", htSHA224},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetHashTypeFromFileName(QString::fromUtf8(c.fileName)), c.type) << c.fileName;
@@ -56,6 +71,9 @@ TEST(HashCatalogue, LookupsByNameAndFileName)
     EXPECT_EQ(GetHashTypeFromHashName(QString()), htUndefined);
     EXPECT_EQ(FileNameExtension(QStringLiteral("/a.b/c")), QString());
     EXPECT_EQ(FileNameExtension(QStringLiteral("/a/c.tar.gz")), QStringLiteral(".gz"));
+    EXPECT_EQ(FileNameExtension(QStringLiteral("/a/c.iso.sha3-256")), QStringLiteral(".sha3-256"));
+    EXPECT_EQ(GetHashTypeFromHashName(QStringLiteral("SHA3-256")), htSHA3_256);
+    EXPECT_EQ(GetHashTypeFromHashName(QStringLiteral("BLAKE2B")), htUndefined);
 }
 
 TEST(ResultRow, VerdictAndCase)

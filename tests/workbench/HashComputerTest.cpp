@@ -80,12 +80,12 @@ TEST(HashComputer, AllTypesOfFilesAroundTheBufferSizesWithAnyNumberOfWorkers)
             const QByteArray data = Pattern(size);
             const RunResult run = Compute(computer, WriteFile(dir, QStringLiteral("f%1").arg(size), data), kAll);
             ASSERT_TRUE(run.ok);
-            ASSERT_EQ(run.results.size(), 12u);
+            ASSERT_EQ(run.results.size(), std::size_t(HashTypeCount));
             for (int t = 0; t < HashTypeCount; ++t)
                 EXPECT_EQ(run.results[t].first, t) << "order";
             EXPECT_EQ(run.results[htCRC16].second, ChecksumToHex(DirectCrc16(data), 4)) << size;
             EXPECT_EQ(run.results[htCRC32].second, ChecksumToHex(DirectCrc32(data), 8)) << size;
-            for (int t = htHaval; t <= htTiger; ++t)
+            for (int t = htHaval; t < HashTypeCount; ++t)
                 EXPECT_EQ(run.results[t].second, DirectDigest(THashType(t), data))
                     << size << " " << t << " " << threads;
         }

@@ -71,4 +71,43 @@ TEST_F(StoredSettingsTest, SavedSettingsComeBackAndAStoredListDecidesWhichTypesE
     EXPECT_EQ(settings.LastOpenedFile(), QStringLiteral("/tmp/x.iso"));
 }
 
+TEST_F(StoredSettingsTest, TheNewerTypesAreStoredBesideTheTwelveWhichKeepTheirForm)
+{
+    {
+        TStoredSettings settings(store);
+        settings.MoreTypeChecked[QStringLiteral("BLAKE3")] = true;
+        settings.MoreTypeChecked[QStringLiteral("SHA3-256")] = true;
+        settings.Save();
+    }
+    // The twelve's key holds the twelve alone, as older versions wrote and read it.
+    QStringList twelve;
+    store.GetValueNames(QStringLiteral("HashTypes"), twelve);
+    twelve.sort();
+    QStringList expected;
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (IsOriginalHashType(info.Type)) expected << QString::fromLatin1(info.Name);
+    expected.sort();
+    EXPECT_EQ(twelve, expected);
+    EXPECT_EQ(store.GetValueDefault(QStringLiteral("HashTypes\\MD5"), 0).toInt(), 1);
+    EXPECT_EQ(store.GetValueDefault(QStringLiteral("MoreHashTypes"), QString()).toString(),
+              QStringLiteral("BLAKE3,SHA3-256"));
+
+    // Read back; a name a later version may add is ignored, a type not named is unchecked.
+    store.SetValue(QStringLiteral("MoreHashTypes"), QStringLiteral("BLAKE3,K12,SHA3-256"));
+    TStoredSettings settings(store);
+    EXPECT_EQ(settings.TypeNames.size(), 12);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("BLAKE3")), true);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("SHA3-256")), true);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("XXH128")), false);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("K12")), std::nullopt);
+    EXPECT_EQ(settings.HashTypeChecked(QStringLiteral("MD5")), true);
+
+    // A store an older version wrote, without the value: every newer type is unchecked, none unknown.
+    store.DeleteValue(QStringLiteral("MoreHashTypes"));
+    const TStoredSettings older(store);
+    for (const THashTypeInfo& info : HashCatalogue())
+        if (!IsOriginalHashType(info.Type))
+            EXPECT_EQ(older.HashTypeChecked(QString::fromLatin1(info.Name)), false) << info.Name;
+}
+
 } // namespace
