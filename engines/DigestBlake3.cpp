@@ -202,7 +202,8 @@ TDigestBlake3::TDigestBlake3(TBlake3Chunks Chunks, TBlake3Parents Parents)
 {
     fState->Chunks = Chunks;
     fState->Parents = Parents;
-    fState->ScratchUsed = true;
+    // The scratch space is written before it is read: no need to clear it here.
+    fState->ScratchUsed = false;
     fState->Reset();
 }
 

@@ -1,4 +1,4 @@
-// Known answers, buffering, counters and misuse of the ten digest engines.
+// Known answers, buffering, counters and misuse of the digest engines.
 #include "EngineList.h"
 #include "Stream.h"
 
@@ -164,7 +164,7 @@ class EachEngine : public ::testing::TestWithParam<EngineInfo> {};
 
 std::string EngineName(const ::testing::TestParamInfo<EngineInfo>& info)
 {
-    return info.param.name;
+    return TestNameOf(info.param.name); // "SHA3-256" is no test name
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EachEngine, ::testing::ValuesIn(AllEngines()), EngineName);
