@@ -34,6 +34,7 @@ struct TVerification {
     std::vector<TSignatureReport> Signatures; // every signature found, in the order looked at
     QStringList LookedFor;                    // where signatures were looked for (said when none was found)
     QStringList Warnings;                     // e.g. lines outside the signed part, never checked
+    qint64 UnsignedLines = 0;                 // lines of a signed list outside its signed part
 
     // The report that stands for all: a BAD one first (a bad signature beside a good one still
     // means something was changed), then good and trusted, good, and the rest in order.

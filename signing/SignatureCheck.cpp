@@ -349,8 +349,10 @@ TSignedList VerifyList(const QString& ListFile, const QString& Signature, const 
         }
         // What gpg found signed is what is checked; without gpg, the text as the framework splits it.
         result.Lines = SplitLines(plain.isEmpty() ? split->Text : plain);
-        for (const TLineSpan& span : split->Outside)
+        for (const TLineSpan& span : split->Outside) {
+            verification.UnsignedLines += span.Last - span.First + 1;
             verification.Warnings << QStringLiteral("%1 outside the signed part, not checked").arg(LinesText(span));
+        }
         break;
     }
     case TEmbedded::Signify: {
