@@ -10,6 +10,8 @@
 #include "QelCommonUnit.h"
 #include "QelInternetUnit.h"
 #include "SelectFileDialog.h"
+#include "SignatureBanner.h"
+#include "TrustedSigners.h"
 
 #include "QelAboutDialog.h"
 #include "QelAppUpdate.h"
@@ -206,6 +208,9 @@ void TForm1::CreateControls()
     connect(fResults, &QAbstractItemModel::layoutChanged, this, [this] { FitHashColumns(); });
     connect(fResults, &QAbstractItemModel::rowsInserted, this, [this] { FitHashColumns(); });
     connect(fResults, &QAbstractItemModel::dataChanged, this, [this] { FitHashColumns(); });
+    // Rows of a new file: its own signature, if it has one, is checked beside them.
+    connect(fResults, &QAbstractItemModel::modelReset, this, [this] { CheckFileSignature(); });
+    connect(fResults, &QAbstractItemModel::rowsInserted, this, [this] { CheckFileSignature(); });
     QelListView1->viewport()->installEventFilter(this);
     // The rows are sorted by the model with the view's comparison, in the view's direction.
     fResults->SetCompare([this](const QString& a, const QString& b) { return QelListView1->Compare(a, b); });
@@ -318,8 +323,13 @@ void TForm1::CreateControls()
     bottom->addWidget(GenerateButton);
     bottom->addWidget(ClearButton);
     bottom->addWidget(ExitButton);
+    SignatureBanner = new TSignatureBanner(SigningContext(), this);
+    auto* banner = new QHBoxLayout;
+    banner->setContentsMargins(16, 0, 16, 0);
+    banner->addWidget(SignatureBanner);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(banner);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
     // The list reaches 16 pixels from the window's sides; the bands keep the window's margins.
@@ -668,9 +678,37 @@ TListChoice TForm1::ChooseListEntry(const QStringList& Names)
     return fForm3->ChooseListEntry(Names);
 }
 
+TSigningContext TForm1::SigningContext()
+{
+    TSigningContext context;
+    context.Prompts = &fPrompts;
+    context.Setup = [this] {
+        signing::TSigningSetup setup;
+        setup.Pinned = trustedsigners::Load(*QelRegistryEnhanced1);
+        setup.Keys = signing::LoadKeyFolder(signing::TrustedKeysFolder());
+        return setup;
+    };
+    context.Pin = [this](const QString& fingerprint) { trustedsigners::Add(*QelRegistryEnhanced1, fingerprint); };
+    return context;
+}
+
+void TForm1::CheckFileSignature()
+{
+    const QString file = fResults->Count() > 0 ? fWorkbench->FileName() : QString();
+    if (file == fSignatureFile) return;
+    fSignatureFile = file;
+    if (file.isEmpty() || !hashfile::IsRegularFile(file)) {
+        SignatureBanner->Clear();
+        return;
+    }
+    SignatureBanner->Start(
+        [file](const signing::TSigningSetup& setup) { return signing::VerifyDataFile(file, {}, setup); }, false);
+}
+
 void TForm1::ShowListCheck(const QString& ListFile, const TChecksumList& List)
 {
-    auto* window = new TListCheckWindow(ListFile, List, this);
+    const TSigningContext signing = SigningContext();
+    auto* window = new TListCheckWindow(ListFile, List, this, &signing);
     connect(window, &TListCheckWindow::OpenEntry, this, [this](const QString& list, const QString& name) {
         activateWindow();
         fWorkbench->OpenListEntry(list, name);

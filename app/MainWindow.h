@@ -20,6 +20,8 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TComputeProgressBox;
+class TSignatureBanner;
+struct TSigningContext;
 class TForm2;
 class TForm3;
 class TQelAboutDialog;
@@ -57,6 +59,8 @@ public:
     QAction* FileButtonedEditRightButton = nullptr;
     // The button that shows FileButtonedEditRightButton inside the file box.
     QToolButton* BrowseButton = nullptr;
+    // A data file's own signature (FILE.sig, ...), above the list when there is one.
+    TSignatureBanner* SignatureBanner = nullptr;
     TQelListView* QelListView1 = nullptr;
     QToolButton* AdvancedOptionsSpeedButton = nullptr;
     QToolButton* CheckForUpdatesSpeedButton = nullptr;
@@ -126,6 +130,11 @@ private:
     class TLiveSettings;
 
     void CreateControls();
+    // What a signature check trusts and how a signer is pinned: the settings store and the prompts.
+    TSigningContext SigningContext();
+    // Checks the signature beside the file the rows are of, once per file.
+    void CheckFileSignature();
+    QString fSignatureFile;
     void FormCreate();
     void FormDestroy();
 
