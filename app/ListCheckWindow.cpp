@@ -173,8 +173,20 @@ TListCheckWindow::TListCheckWindow(const QString& ListFile, const TChecksumList&
 
 void TListCheckWindow::StartSigned(const QString& ListFile, const TChecksumList& List)
 {
+    // The entries show at once; those of a signed list are replaced by its signed part's when
+    // the signature is known, and only then is any file checked.
+    fModel->SetEntries(List.Entries);
     SummaryLabel->setText(QStringLiteral("Checking the signature..."));
+    fAwaitingSignature = true;
     connect(SignatureBanner, &TSignatureBanner::Finished, this, [this, List] {
+        fAwaitingSignature = false;
+        if (fCancel) {
+            fCancelled = true;
+            CancelButton->setText(QStringLiteral("Close"));
+            CancelButton->setEnabled(true);
+            ShowSummary();
+            return;
+        }
         // A signed list is checked from the bytes its signature was checked against, and only
         // its signed part.
         if (fSignedLines)

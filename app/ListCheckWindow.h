@@ -62,7 +62,7 @@ public:
     ~TListCheckWindow() override;
 
     QString ListFile() const { return fListFile; }
-    bool Running() const { return fThread.joinable(); }
+    bool Running() const { return fThread.joinable() || fAwaitingSignature; }
     TListCheckModel& Model() { return *fModel; }
 
     TSignatureBanner* SignatureBanner = nullptr; // with a signing context only
@@ -83,6 +83,7 @@ private:
     // Once the signature is known: the entries of the signed part, or those read, are checked.
     void StartSigned(const QString& ListFile, const TChecksumList& List);
     std::optional<std::vector<QByteArray>> fSignedLines; // set by the signature check's thread
+    bool fAwaitingSignature = false;
     // Takes what the check's thread has reported since the last call; at the end, joins it.
     void TakeReports();
     void ShowSummary();
