@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TBackgroundWork;
 class TComputeProgressBox;
 class TSignatureBanner;
 struct TSigningContext;
@@ -132,9 +133,12 @@ private:
     void CreateControls();
     // What a signature check trusts and how a signer is pinned: the settings store and the prompts.
     TSigningContext SigningContext();
-    // Checks the signature beside the file the rows are of, once per file.
+    // Checks the signature beside the file the rows are of, once per file, and those of the lists
+    // its filed hashes come from (said in their tooltips).
     void CheckFileSignature();
+    void CheckListSignatures(const QString& DataFile);
     QString fSignatureFile;
+    TBackgroundWork* fListSignatures = nullptr;
     void FormCreate();
     void FormDestroy();
 

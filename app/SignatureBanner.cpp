@@ -1,6 +1,7 @@
 // The signature line: its words and colours, the check on a thread, and pinning a signer.
 #include "SignatureBanner.h"
 
+#include "BackgroundWork.h"
 #include "QelCommonUnit.h"
 #include "QelPrompts.h"
 
@@ -62,24 +63,22 @@ TSignatureBanner::TSignatureBanner(TSigningContext Context, QWidget* Parent)
     layout->addWidget(Text, 1);
     layout->addWidget(TrustButton);
     connect(TrustButton, &QPushButton::clicked, this, [this] { TrustButtonClick(); });
+    fWork = new TBackgroundWork(this);
     hide();
 }
 
-TSignatureBanner::~TSignatureBanner()
+bool TSignatureBanner::Checking() const
 {
-    for (std::thread& thread : fThreads)
-        thread.join();
+    return fWork->Busy();
 }
 
 void TSignatureBanner::Start(std::function<signing::TVerification(const signing::TSigningSetup&)> Check, bool ShowNone)
 {
-    const int generation = ++fGeneration;
     fShowNone = ShowNone;
-    fChecking = true;
     Text->setText(QStringLiteral("Checking the signature..."));
     TrustButton->hide();
     const signing::TSigningSetup setup = fContext.Setup ? fContext.Setup() : signing::TSigningSetup{};
-    fThreads.emplace_back([this, generation, setup, Check = std::move(Check)] {
+    fWork->Start([this, setup, Check = std::move(Check)]() -> std::function<void()> {
         signing::TVerification verification;
         try {
             verification = Check(setup);
@@ -89,23 +88,16 @@ void TSignatureBanner::Start(std::function<signing::TVerification(const signing:
             failure.Error = QString::fromLocal8Bit(error.what());
             verification.Signatures.push_back(failure);
         }
-        // Delivered on the window's thread; dropped with the banner if it is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, verification] {
-                if (generation != fGeneration) return;
-                fChecking = false;
-                Show(verification);
-                emit Finished();
-            },
-            Qt::QueuedConnection);
+        return [this, verification] {
+            Show(verification);
+            emit Finished();
+        };
     });
 }
 
 void TSignatureBanner::Clear()
 {
-    ++fGeneration;
-    fChecking = false;
+    fWork->Drop();
     fVerification = {};
     hide();
 }

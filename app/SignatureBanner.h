@@ -9,10 +9,9 @@
 #include <QFrame>
 
 #include <functional>
-#include <thread>
-#include <vector>
 
 class IQelPrompts;
+class TBackgroundWork;
 class QLabel;
 class QPushButton;
 
@@ -31,8 +30,6 @@ public:
     enum class TTone { Good, Warning, Bad };
 
     explicit TSignatureBanner(TSigningContext Context, QWidget* Parent = nullptr);
-    // Waits for checks still running.
-    ~TSignatureBanner() override;
 
     // Runs Check off the window's thread and shows its result; the result of a check started
     // earlier and still running is dropped. ShowNone: "no signature found" is worth a line (a list)
@@ -40,7 +37,7 @@ public:
     void Start(std::function<signing::TVerification(const signing::TSigningSetup&)> Check, bool ShowNone);
     // Hides the line and drops any check still running.
     void Clear();
-    bool Checking() const { return fChecking; }
+    bool Checking() const;
     const signing::TVerification& Verification() const { return fVerification; }
     TTone Tone() const { return fTone; }
 
@@ -65,7 +62,5 @@ private:
     signing::TVerification fVerification;
     TTone fTone = TTone::Warning;
     bool fShowNone = false;
-    bool fChecking = false;
-    int fGeneration = 0;
-    std::vector<std::thread> fThreads;
+    TBackgroundWork* fWork = nullptr;
 };

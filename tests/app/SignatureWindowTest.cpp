@@ -6,10 +6,12 @@
 #include "SigningKeys.h"
 
 #include "ListCheckWindow.h"
+#include "SelectFileDialog.h"
 #include "SignatureBanner.h"
 #include "TrustedSigners.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -163,6 +165,24 @@ TEST_F(SignatureWindowTest, MainWindowShowsAFilesOwnSignature)
     form1->ComputeButton->click();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !form1->SignatureBanner->Checking(); }, 30000));
     EXPECT_TRUE(form1->SignatureBanner->isHidden());
+}
+
+TEST_F(SignatureWindowTest, AHashFiledFromASignedListSaysSoInItsTooltip)
+{
+    Start();
+    ASSERT_TRUE(keys->Mine.Sign(keys->Good, list, list + ".gpg", TGpgHome::Binary));
+    Then([](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TForm3&>(dialog);
+        chooser.ListBox1->setCurrentItem(chooser.ListBox1->findItems(QStringLiteral("hello.txt"), Qt::MatchExactly)[0]);
+        return int(QDialog::Accepted);
+    });
+    form1->Workbench().ResolveDrop({list});
+    ASSERT_EQ(form1->Results().Count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form1->Results().Row(0).FiledNote.isEmpty(); }, 30000));
+    const TResultModel& rows = form1->Results();
+    EXPECT_EQ(rows.data(rows.index(0, TResultModel::colFiled), Qt::ToolTipRole).toString(),
+              rows.Row(0).Filed + QStringLiteral("\nfrom ") + list +
+                  QStringLiteral(", signed by Good Signer <good@example.org> (fingerprint %1)").arg(keys->Good));
 }
 
 } // namespace
