@@ -19,28 +19,12 @@ namespace {
 
 using signtest::TGpgHome;
 
-struct TKeys {
-    TGpgHome Mine, Theirs;
-    QString Good, Stranger;
-    TKeys()
-    {
-        Good = Mine.MakeKey(QStringLiteral("Good Signer <good@example.org>"));
-        Stranger = Theirs.MakeKey(QStringLiteral("Stranger <stranger@example.org>"));
-        Mine.Import(Theirs.Export(Stranger));
-    }
-};
+using TKeys = signtest::TStandardKeys;
 
 class SignatureWindowTest : public FormsTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (signtest::HaveProgram("gpg")) keys = new TKeys;
-    }
-    static void TearDownTestSuite()
-    {
-        delete keys;
-        keys = nullptr;
-    }
+    static void SetUpTestSuite() { signtest::TSuiteKeys<TKeys>::Make(); }
+    static void TearDownTestSuite() { signtest::TSuiteKeys<TKeys>::Drop(); }
     void SetUp() override
     {
         if (!keys) GTEST_SKIP() << "gpg is not installed";
@@ -75,11 +59,10 @@ protected:
         return window;
     }
 
-    static TKeys* keys;
+    TKeys* keys = signtest::TSuiteKeys<TKeys>::Keys;
     QByteArray oldHome;
     QString list;
 };
-TKeys* SignatureWindowTest::keys = nullptr;
 
 TEST_F(SignatureWindowTest, ListWindowShowsTheSignatureAboveItsRows)
 {

@@ -26,29 +26,12 @@ QByteArray Sha256(const QByteArray& Content)
     return QCryptographicHash::hash(Content, QCryptographicHash::Sha256).toHex();
 }
 
-struct TKeys {
-    TGpgHome Mine, Theirs, Outside;
-    QString Good, Stranger, Unknown;
-    TKeys()
-    {
-        Good = Mine.MakeKey(QStringLiteral("Good Signer <good@example.org>"));
-        Stranger = Theirs.MakeKey(QStringLiteral("Stranger <stranger@example.org>"));
-        Mine.Import(Theirs.Export(Stranger));
-        Unknown = Outside.MakeKey(QStringLiteral("Outsider <outsider@example.org>"));
-    }
-};
+using TKeys = signtest::TStandardKeys;
 
 class CliSignatures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (signtest::HaveProgram("gpg")) keys = new TKeys;
-    }
-    static void TearDownTestSuite()
-    {
-        delete keys;
-        keys = nullptr;
-    }
+    static void SetUpTestSuite() { signtest::TSuiteKeys<TKeys>::Make(); }
+    static void TearDownTestSuite() { signtest::TSuiteKeys<TKeys>::Drop(); }
     void SetUp() override
     {
         if (!keys) GTEST_SKIP() << "gpg is not installed";
@@ -80,11 +63,10 @@ protected:
                QStringLiteral(", made ");
     }
 
-    static TKeys* keys;
+    TKeys* keys = signtest::TSuiteKeys<TKeys>::Keys;
     QTemporaryDir dir, config;
     QString list;
 };
-TKeys* CliSignatures::keys = nullptr;
 
 TEST_F(CliSignatures, OpenPgpListsInEveryForm)
 {

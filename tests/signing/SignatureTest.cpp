@@ -23,17 +23,12 @@ std::vector<QByteArray> Lines(const QByteArray& Text)
 
 // The keys, made once for the suite: mine (certified: gpg trusts the keys it made ultimately),
 // a stranger's key imported but not certified, one never imported, an expired and a revoked one.
-struct TKeys {
-    TGpgHome Mine, Theirs, Outside;
-    QString Good, Stranger, Unknown, Expired, Revoked;
+struct TKeys : signtest::TStandardKeys {
+    QString Expired, Revoked;
     QByteArray RevokedSignature; // of kList, made before the key was revoked
 
     TKeys()
     {
-        Good = Mine.MakeKey(QStringLiteral("Good Signer <good@example.org>"));
-        Stranger = Theirs.MakeKey(QStringLiteral("Stranger <stranger@example.org>"));
-        Mine.Import(Theirs.Export(Stranger));
-        Unknown = Outside.MakeKey(QStringLiteral("Outsider <outsider@example.org>"));
         Expired = Mine.MakeKey(QStringLiteral("Expired Signer <expired@example.org>"), QStringLiteral("1d"),
                                QStringLiteral("20200101T000000"));
         Revoked = Mine.MakeKey(QStringLiteral("Revoked Signer <revoked@example.org>"));
@@ -48,15 +43,8 @@ struct TKeys {
 
 class OpenPgpSignatures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (signtest::HaveProgram("gpg")) keys = new TKeys;
-    }
-    static void TearDownTestSuite()
-    {
-        delete keys;
-        keys = nullptr;
-    }
+    static void SetUpTestSuite() { signtest::TSuiteKeys<TKeys>::Make(); }
+    static void TearDownTestSuite() { signtest::TSuiteKeys<TKeys>::Drop(); }
     void SetUp() override
     {
         if (!keys) GTEST_SKIP() << "gpg is not installed";
@@ -72,11 +60,10 @@ protected:
         return setup;
     }
 
-    static TKeys* keys;
+    TKeys* keys = signtest::TSuiteKeys<TKeys>::Keys;
     QTemporaryDir folder;
     QString list;
 };
-TKeys* OpenPgpSignatures::keys = nullptr;
 
 struct TDetachedCase {
     const char* Name;

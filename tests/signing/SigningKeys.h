@@ -125,6 +125,36 @@ private:
     QProcessEnvironment fEnvironment;
 };
 
+// The keys most tests need: mine (gpg trusts the keys it made itself ultimately), a stranger's
+// imported but not certified, and an outsider's never imported.
+struct TStandardKeys {
+    TGpgHome Mine, Theirs, Outside;
+    QString Good, Stranger, Unknown;
+
+    TStandardKeys()
+    {
+        Good = Mine.MakeKey(QStringLiteral("Good Signer <good@example.org>"));
+        Stranger = Theirs.MakeKey(QStringLiteral("Stranger <stranger@example.org>"));
+        Mine.Import(Theirs.Export(Stranger));
+        Unknown = Outside.MakeKey(QStringLiteral("Outsider <outsider@example.org>"));
+    }
+};
+
+// Keys made once for a suite: its SetUpTestSuite calls Make, its TearDownTestSuite Drop. Nothing
+// when gpg is not installed (the tests then skip).
+template <class TKeys> struct TSuiteKeys {
+    static inline TKeys* Keys = nullptr;
+    static void Make()
+    {
+        if (HaveProgram("gpg")) Keys = new TKeys;
+    }
+    static void Drop()
+    {
+        delete Keys;
+        Keys = nullptr;
+    }
+};
+
 // An Ed25519 key made in-process, with signify's and minisign's files for it.
 class TEdKey {
 public:
