@@ -55,6 +55,8 @@ public:
         // Never the network: no key server, no key fetched because a signature names it.
         gpgme_set_offline(fContext, 1);
         gpgme_set_ctx_flag(fContext, "auto-key-retrieve", "0");
+        // Nor a key taken from the signature into the keyring.
+        gpgme_set_ctx_flag(fContext, "auto-key-import", "0");
         gpgme_set_keylist_mode(fContext, GPGME_KEYLIST_MODE_LOCAL);
         return {};
     }
