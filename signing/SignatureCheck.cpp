@@ -305,7 +305,14 @@ QStringList FileSignatureNames(const QString& DataFile)
 TSignedList VerifyList(const QString& ListFile, const QString& Signature, const TSigningSetup& Setup)
 {
     TSignedList result;
-    if (ListFile == QLatin1String("-") || ListFile == QLatin1String("/dev/stdin")) return result;
+    if (ListFile == QLatin1String("-") || ListFile == QLatin1String("/dev/stdin")) {
+        // Read once as it streams, standard input cannot be both checked and verified.
+        if (!Signature.isEmpty())
+            result.Verification.Signatures.push_back(
+                Failure(TSignatureFormat::Unknown, QStringLiteral("a list on standard input is not checked against a "
+                                                                  "signature; give the list as a file")));
+        return result;
+    }
     if (!filenames::Stat(ListFile).IsRegular()) return result;
     TVerification& verification = result.Verification;
     verification.LookedFor = Signature.isEmpty() ? ListSignatureNames(ListFile) : QStringList{Signature};
