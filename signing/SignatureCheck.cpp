@@ -184,14 +184,15 @@ TEmbedded ScanList(int Fd)
         QByteArray window = carry + QByteArray(block, got);
         if (first) {
             first = false;
-            QString error;
-            if (SniffSignature(window) == TSignatureKind::Signify && ParseSignify(window, error))
-                return TEmbedded::Signify;
+            const qsizetype signify = FindSignifyHeader(window);
+            if (signify == 0) return TEmbedded::Signify;
             if (HasClearSignedHeader(window)) return TEmbedded::ClearSigned;
+            if (signify > 0) return TEmbedded::Signify;
         } else {
-            // The carried tail starts after a line end or mid-line: only a marker after a line end counts.
-            const qsizetype at = window.indexOf("\n-----BEGIN PGP SIGNED MESSAGE-----");
-            if (at >= 0) return TEmbedded::ClearSigned;
+            // The carried tail starts after a line end or mid-line: only a marker after a line end
+            // counts. A signify header found here is confirmed once the list is read whole.
+            if (window.contains("\n-----BEGIN PGP SIGNED MESSAGE-----")) return TEmbedded::ClearSigned;
+            if (window.contains("\nuntrusted comment: ")) return TEmbedded::Signify;
         }
         carry = window.right(header);
     }
@@ -202,6 +203,15 @@ QString LinesText(const TLineSpan& Span)
 {
     return Span.First == Span.Last ? QStringLiteral("line %1").arg(Span.First)
                                    : QStringLiteral("lines %1-%2").arg(Span.First).arg(Span.Last);
+}
+
+// Lines beside the signed part: counted, and named in a warning each.
+void NoteOutside(TVerification& Verification, const std::vector<TLineSpan>& Spans)
+{
+    for (const TLineSpan& span : Spans) {
+        Verification.UnsignedLines += span.Last - span.First + 1;
+        Verification.Warnings << QStringLiteral("%1 outside the signed part, not checked").arg(LinesText(span));
+    }
 }
 
 void Verify(TVerification& Into, const QString& SignatureFile, const TSignedData& Data, const TSigningSetup& Setup)
@@ -356,21 +366,23 @@ TSignedList VerifyList(const QString& ListFile, const QString& Signature, const 
         }
         // What gpg found signed is what is checked; without gpg, the text as the framework splits it.
         result.Lines = SplitLines(plain.isEmpty() ? split->Text : plain);
-        for (const TLineSpan& span : split->Outside) {
-            verification.UnsignedLines += span.Last - span.First + 1;
-            verification.Warnings << QStringLiteral("%1 outside the signed part, not checked").arg(LinesText(span));
+        NoteOutside(verification, split->Outside);
+        break;
+    }
+    case TEmbedded::Signify:
+        if (const qsizetype at = FindSignifyHeader(bytes); at >= 0) {
+            // The signed message runs from after the signature lines to the end; lines before
+            // the header are signed by nobody.
+            const QByteArrayView signify = QByteArrayView(bytes).sliced(at);
+            const QByteArrayView message = signify.sliced(ParseSignify(signify, error)->MessageStart);
+            TSignatureReport report = VerifySignify(signify, TSignedData{message}, Setup);
+            report.SignatureFile = ListFile;
+            verification.Signatures.push_back(report);
+            result.Lines = SplitLines(message);
+            NoteOutside(verification, TextSpans(QByteArrayView(bytes).first(at)));
+            break;
         }
-        break;
-    }
-    case TEmbedded::Signify: {
-        const auto signature = ParseSignify(bytes, error);
-        const QByteArrayView message = QByteArrayView(bytes).sliced(signature ? signature->MessageStart : bytes.size());
-        TSignatureReport report = VerifySignify(bytes, TSignedData{message}, Setup);
-        report.SignatureFile = ListFile;
-        verification.Signatures.push_back(report);
-        result.Lines = SplitLines(message);
-        break;
-    }
+        [[fallthrough]]; // a header that the whole list shows to be none
     case TEmbedded::None:
         result.Lines = SplitLines(bytes);
         break;

@@ -150,6 +150,32 @@ std::optional<TSignifySignature> ParseSignify(QByteArrayView Bytes, QString& Err
     return signature;
 }
 
+qsizetype FindSignifyHeader(QByteArrayView Bytes)
+{
+    QString error;
+    for (qsizetype at = Bytes.indexOf(Untrusted); at >= 0; at = Bytes.indexOf(Untrusted, at + 1)) {
+        if (at > 0 && Bytes[at - 1] != '\n') continue;
+        const QByteArrayView rest = Bytes.sliced(at);
+        if (SniffSignature(rest) == TSignatureKind::Signify && ParseSignify(rest, error)) return at;
+    }
+    return -1;
+}
+
+std::vector<TLineSpan> TextSpans(QByteArrayView Bytes)
+{
+    std::vector<TLineSpan> spans;
+    TLines lines(Bytes);
+    QByteArrayView line;
+    while (lines.Next(line)) {
+        if (IsBlank(line)) continue;
+        if (!spans.empty() && spans.back().Last == lines.Number() - 1)
+            spans.back().Last = lines.Number();
+        else
+            spans.push_back({lines.Number(), lines.Number()});
+    }
+    return spans;
+}
+
 std::optional<TMinisignSignature> ParseMinisign(QByteArrayView Bytes, QString& Error)
 {
     if (Bytes.size() > MaxSignatureFileBytes) {

@@ -23,6 +23,11 @@ enum class TSignatureKind { Unknown, OpenPgpBinary, OpenPgpArmoured, ClearSigned
 // "-----BEGIN PGP SIGNATURE-----", or an OpenPGP packet.
 TSignatureKind SniffSignature(QByteArrayView Bytes);
 
+struct TLineSpan {
+    qint64 First = 0; // 1-based line numbers in the file
+    qint64 Last = 0;
+};
+
 // An Ed25519 public key as signify and minisign keep it: "untrusted comment: ..." and base64 of
 // "Ed", the 8-byte key number and the 32-byte key.
 struct TEd25519PublicKey {
@@ -43,6 +48,13 @@ struct TSignifySignature {
 };
 std::optional<TSignifySignature> ParseSignify(QByteArrayView Bytes, QString& Error);
 
+// Where signify's embedded form starts in Bytes: the first "untrusted comment:" line, at the start or
+// after other lines, that a signify signature line follows; -1 when there is none.
+qsizetype FindSignifyHeader(QByteArrayView Bytes);
+
+// The lines of Bytes that are not blank, as spans of 1-based line numbers.
+std::vector<TLineSpan> TextSpans(QByteArrayView Bytes);
+
 // A minisign signature: "Ed" (the file signed as it is) or "ED" (its BLAKE2b-512 signed), the key
 // ID and the signature, then "trusted comment: ..." and the global signature over the signature
 // and that comment.
@@ -61,10 +73,6 @@ QString KeyIdText(const QByteArray& KeyNumber);
 // A clear-signed text split where OpenPGP's cleartext framework splits it: the block from
 // "-----BEGIN PGP SIGNED MESSAGE-----" to "-----END PGP SIGNATURE-----" (what gpg is handed), the
 // signed text with its dash escapes undone, and the lines outside the block (which nothing signs).
-struct TLineSpan {
-    qint64 First = 0; // 1-based line numbers in the file
-    qint64 Last = 0;
-};
 struct TClearSigned {
     QByteArray Block;
     QByteArray Text;

@@ -355,6 +355,23 @@ TEST_F(Ed25519Signatures, ListsAndTheirChanges)
     }
 }
 
+TEST_F(Ed25519Signatures, LinesBeforeSignifysSignedPartAreNeverEntries)
+{
+    const QByteArray added = "0000000000000000000000000000000000000000000000000000000000000000  evil.iso\n";
+    // Before the header in the first block, or far down a long list.
+    for (const QByteArray& before : {added, QByteArray(200000, '#') + "\n" + added}) {
+        SCOPED_TRACE(before.size());
+        const QString path = folder.filePath(QStringLiteral("SHA256.sig"));
+        ASSERT_TRUE(signtest::WriteFile(path, before + key.Signify(kList, true)));
+        const TSignedList result = VerifyList(path, {}, setup);
+        EXPECT_TRUE(result.Verification.Authentic());
+        EXPECT_EQ(result.Verification.UnsignedLines, before.count('\n'));
+        ASSERT_FALSE(result.Verification.Warnings.isEmpty());
+        ASSERT_TRUE(result.Lines);
+        EXPECT_EQ(*result.Lines, Lines(kList));
+    }
+}
+
 TEST_F(Ed25519Signatures, DataFileWithMinisignBothForms)
 {
     const QString image = folder.filePath(QStringLiteral("image.iso"));
