@@ -71,6 +71,14 @@ std::optional<QByteArray> Base64Of(QByteArrayView Line, qsizetype Size)
     return decoded.decoded;
 }
 
+// A file longer than any of its form is refused before it is read.
+bool TooLong(QByteArrayView Bytes, const char* What, QString& Error)
+{
+    if (Bytes.size() <= MaxSignatureFileBytes) return false;
+    Error = QStringLiteral("too long for %1").arg(QLatin1String(What));
+    return true;
+}
+
 // The comment after Prefix on a line of at most MaxCommentLine bytes.
 std::optional<QByteArrayView> CommentAfter(QByteArrayView Line, QByteArrayView Prefix)
 {
@@ -102,10 +110,7 @@ TSignatureKind SniffSignature(QByteArrayView Bytes)
 
 std::optional<TEd25519PublicKey> ParsePublicKey(QByteArrayView Text, QString& Error)
 {
-    if (Text.size() > MaxSignatureFileBytes) {
-        Error = QStringLiteral("too long for a public key");
-        return std::nullopt;
-    }
+    if (TooLong(Text, "a public key", Error)) return std::nullopt;
     TLines lines(Text);
     QByteArrayView line;
     TEd25519PublicKey key;
@@ -178,10 +183,7 @@ std::vector<TLineSpan> TextSpans(QByteArrayView Bytes)
 
 std::optional<TMinisignSignature> ParseMinisign(QByteArrayView Bytes, QString& Error)
 {
-    if (Bytes.size() > MaxSignatureFileBytes) {
-        Error = QStringLiteral("too long for a minisign signature");
-        return std::nullopt;
-    }
+    if (TooLong(Bytes, "a minisign signature", Error)) return std::nullopt;
     TLines lines(Bytes);
     QByteArrayView line;
     TMinisignSignature signature;
