@@ -7,6 +7,7 @@
 #include "PrintableText.h"
 #include "ProgressText.h"
 #include "QelCommonUnit.h"
+#include "SignatureBanner.h"
 #include "Workbench.h"
 
 #include <QGuiApplication>
@@ -111,7 +112,8 @@ QVariant TListCheckModel::headerData(int Section, Qt::Orientation Orientation, i
     return {};
 }
 
-TListCheckWindow::TListCheckWindow(const QString& ListFile, const TChecksumList& List, QWidget* Parent)
+TListCheckWindow::TListCheckWindow(const QString& ListFile, const TChecksumList& List, QWidget* Parent,
+                                   const TSigningContext* Signing)
     : QWidget(Parent, Qt::Window)
     , fListFile(ListFile)
 {
@@ -146,6 +148,10 @@ TListCheckWindow::TListCheckWindow(const QString& ListFile, const TChecksumList&
     bottom->addWidget(ProgressLabel, 2);
     bottom->addWidget(CancelButton);
     auto* layout = new QVBoxLayout(this);
+    if (Signing) {
+        SignatureBanner = new TSignatureBanner(*Signing, this);
+        layout->addWidget(SignatureBanner);
+    }
     layout->addWidget(EntryList, 1);
     layout->addWidget(SummaryLabel);
     layout->addLayout(bottom);
@@ -159,11 +165,48 @@ TListCheckWindow::TListCheckWindow(const QString& ListFile, const TChecksumList&
     fTimer = new QTimer(this);
     fTimer->setInterval(checksumlist::TListChecker::ProgressIntervalMs);
     connect(fTimer, &QTimer::timeout, this, [this] { TakeReports(); });
-    Start(List);
+    if (SignatureBanner)
+        StartSigned(ListFile, List);
+    else
+        Start(List);
+}
+
+void TListCheckWindow::StartSigned(const QString& ListFile, const TChecksumList& List)
+{
+    // The entries show at once; those of a signed list are replaced by its signed part's when
+    // the signature is known, and only then is any file checked.
+    fModel->SetEntries(List.Entries);
+    SummaryLabel->setText(QStringLiteral("Checking the signature..."));
+    fAwaitingSignature = true;
+    connect(SignatureBanner, &TSignatureBanner::Finished, this, [this, List] {
+        fAwaitingSignature = false;
+        if (fCancel) {
+            fCancelled = true;
+            CancelButton->setText(QStringLiteral("Close"));
+            CancelButton->setEnabled(true);
+            ShowSummary();
+            return;
+        }
+        // A signed list is checked from the bytes its signature was checked against, and only
+        // its signed part.
+        if (fSignedLines)
+            Start(checksumlist::FromLines(std::move(*fSignedLines), fListFile));
+        else
+            Start(List);
+    });
+    SignatureBanner->Start(
+        [this, ListFile](const signing::TSigningSetup& setup) {
+            signing::TSignedList signedList = signing::VerifyList(ListFile, {}, setup);
+            fSignedLines = std::move(signedList.Lines); // read on the window's thread only after Finished
+            return signedList.Verification;
+        },
+        true);
 }
 
 TListCheckWindow::~TListCheckWindow()
 {
+    // Its check's thread writes into this window: it goes, waiting for that thread, first.
+    delete SignatureBanner;
     fCancel = true;
     if (fThread.joinable()) fThread.join();
 }

@@ -21,6 +21,8 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QTreeView;
+class TSignatureBanner;
+struct TSigningContext;
 
 // The entries and their verdicts, as the window's list shows them.
 class TListCheckModel : public QAbstractTableModel {
@@ -52,15 +54,18 @@ private:
 class TListCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    // Starts checking the entries of List, read from ListFile, at once.
-    TListCheckWindow(const QString& ListFile, const TChecksumList& List, QWidget* Parent = nullptr);
+    // Starts checking the entries of List, read from ListFile, at once; with Signing, the list's
+    // signature first (on a thread), and then the entries of its signed part only.
+    TListCheckWindow(const QString& ListFile, const TChecksumList& List, QWidget* Parent = nullptr,
+                     const TSigningContext* Signing = nullptr);
     // Cancels a check still running and waits for its thread.
     ~TListCheckWindow() override;
 
     QString ListFile() const { return fListFile; }
-    bool Running() const { return fThread.joinable(); }
+    bool Running() const { return fThread.joinable() || fAwaitingSignature; }
     TListCheckModel& Model() { return *fModel; }
 
+    TSignatureBanner* SignatureBanner = nullptr; // with a signing context only
     QTreeView* EntryList = nullptr;
     QLabel* SummaryLabel = nullptr;
     QLabel* ProgressLabel = nullptr;
@@ -75,6 +80,10 @@ signals:
 
 private:
     void Start(const TChecksumList& List);
+    // Once the signature is known: the entries of the signed part, or those read, are checked.
+    void StartSigned(const QString& ListFile, const TChecksumList& List);
+    std::optional<std::vector<QByteArray>> fSignedLines; // set by the signature check's thread
+    bool fAwaitingSignature = false;
     // Takes what the check's thread has reported since the last call; at the end, joins it.
     void TakeReports();
     void ShowSummary();

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AppImages.h"
+#include "BackgroundWork.h"
 #include "HashFiles.h"
 #include "ListCheckWindow.h"
 #include "AppVersion.h"
@@ -10,6 +11,8 @@
 #include "QelCommonUnit.h"
 #include "QelInternetUnit.h"
 #include "SelectFileDialog.h"
+#include "SignatureBanner.h"
+#include "TrustedSigners.h"
 
 #include "QelAboutDialog.h"
 #include "QelAppUpdate.h"
@@ -48,6 +51,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -206,6 +210,9 @@ void TForm1::CreateControls()
     connect(fResults, &QAbstractItemModel::layoutChanged, this, [this] { FitHashColumns(); });
     connect(fResults, &QAbstractItemModel::rowsInserted, this, [this] { FitHashColumns(); });
     connect(fResults, &QAbstractItemModel::dataChanged, this, [this] { FitHashColumns(); });
+    // Rows of a new file: its own signature, if it has one, is checked beside them.
+    connect(fResults, &QAbstractItemModel::modelReset, this, [this] { CheckFileSignature(); });
+    connect(fResults, &QAbstractItemModel::rowsInserted, this, [this] { CheckFileSignature(); });
     QelListView1->viewport()->installEventFilter(this);
     // The rows are sorted by the model with the view's comparison, in the view's direction.
     fResults->SetCompare([this](const QString& a, const QString& b) { return QelListView1->Compare(a, b); });
@@ -318,8 +325,13 @@ void TForm1::CreateControls()
     bottom->addWidget(GenerateButton);
     bottom->addWidget(ClearButton);
     bottom->addWidget(ExitButton);
+    SignatureBanner = new TSignatureBanner(SigningContext(), this);
+    auto* banner = new QHBoxLayout;
+    banner->setContentsMargins(16, 0, 16, 0);
+    banner->addWidget(SignatureBanner);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(banner);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
     // The list reaches 16 pixels from the window's sides; the bands keep the window's margins.
@@ -668,9 +680,101 @@ TListChoice TForm1::ChooseListEntry(const QStringList& Names)
     return fForm3->ChooseListEntry(Names);
 }
 
+TSigningContext TForm1::SigningContext()
+{
+    TSigningContext context;
+    context.Prompts = &fPrompts;
+    context.Setup = [this] {
+        signing::TSigningSetup setup;
+        setup.Pinned = trustedsigners::Load(*QelRegistryEnhanced1);
+        setup.Keys = signing::LoadKeyFolder(signing::TrustedKeysFolder());
+        return setup;
+    };
+    context.Pin = [this](const QString& fingerprint) { trustedsigners::Add(*QelRegistryEnhanced1, fingerprint); };
+    return context;
+}
+
+void TForm1::CheckFileSignature()
+{
+    const QString file = fResults->Count() > 0 ? fWorkbench->FileName() : QString();
+    if (file == fSignatureFile) return;
+    fSignatureFile = file;
+    if (file.isEmpty() || !hashfile::IsRegularFile(file)) {
+        SignatureBanner->Clear();
+        if (fListSignatures) fListSignatures->Drop();
+        return;
+    }
+    SignatureBanner->Start(
+        [file](const signing::TSigningSetup& setup) { return signing::VerifyDataFile(file, {}, setup); }, false);
+    CheckListSignatures(file);
+}
+
+namespace {
+
+// What a filed hash's tooltip says of the signature of the list it was read from.
+QString ListSignatureNote(const signing::TVerification& Verification)
+{
+    const signing::TSignatureReport* report = Verification.Decisive();
+    if (!report) return {};
+    switch (report->Status) {
+    case signing::TSignatureStatus::Good:
+        return report->Trusted
+                   ? QStringLiteral("signed by %1 (fingerprint %2)").arg(report->Signer, report->Fingerprint)
+                   : QStringLiteral("signed by %1, a key not trusted here (fingerprint %2)")
+                         .arg(report->Signer, report->Fingerprint);
+    case signing::TSignatureStatus::Bad:
+        return QStringLiteral("whose signature is BAD: the list was changed after it was signed");
+    default:
+        return QStringLiteral("whose signature: %1").arg(signing::ReportText(*report));
+    }
+}
+
+} // namespace
+
+void TForm1::CheckListSignatures(const QString& DataFile)
+{
+    // The lists the rows' filed hashes come from; a companion hash file is no list.
+    QStringList lists;
+    for (const TResultRow& row : fResults->Rows())
+        if (!row.FiledFrom.isEmpty() && checksumlist::IsListName(row.FiledFrom) && !lists.contains(row.FiledFrom))
+            lists << row.FiledFrom;
+    if (lists.isEmpty()) return;
+    if (!fListSignatures) fListSignatures = new TBackgroundWork(this);
+    const signing::TSigningSetup setup = SigningContext().Setup();
+    const QString dataFile = hashfile::AbsolutePath(DataFile);
+    fListSignatures->Start([this, lists, setup, dataFile]() -> std::function<void()> {
+        // Per list: the note, and the hashes its signed part files for the data file (a line
+        // outside a clear-signed block is signed by nobody).
+        std::map<QString, std::pair<QString, QStringList>> notes;
+        for (const QString& list : lists) {
+            signing::TSignedList signedList = signing::VerifyList(list, {}, setup);
+            if (!signedList.Verification.Decisive()) continue;
+            QStringList hashes;
+            if (signedList.Lines)
+                for (const TListEntry& entry : checksumlist::FromLines(std::move(*signedList.Lines), list).Entries)
+                    if (hashfile::AbsolutePath(checksumlist::ResolveName(list, entry.Name)) == dataFile)
+                        hashes << entry.Hash.toUpper();
+            notes[list] = {ListSignatureNote(signedList.Verification), hashes};
+        }
+        return [this, notes] {
+            for (int i = 0; i < fResults->Count(); ++i) {
+                TResultRow row = fResults->Row(i);
+                const auto found = notes.find(row.FiledFrom);
+                if (found == notes.end()) continue;
+                const auto& [note, hashes] = found->second;
+                row.FiledNote = hashes.contains(row.Filed.toUpper())
+                                    ? note
+                                    : QStringLiteral("a line outside the list's signed part, signed by nobody");
+                fResults->SetRow(i, row);
+            }
+        };
+    });
+}
+
 void TForm1::ShowListCheck(const QString& ListFile, const TChecksumList& List)
 {
-    auto* window = new TListCheckWindow(ListFile, List, this);
+    const TSigningContext signing = SigningContext();
+    auto* window = new TListCheckWindow(ListFile, List, this, &signing);
     connect(window, &TListCheckWindow::OpenEntry, this, [this](const QString& list, const QString& name) {
         activateWindow();
         fWorkbench->OpenListEntry(list, name);

@@ -19,7 +19,10 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TBackgroundWork;
 class TComputeProgressBox;
+class TSignatureBanner;
+struct TSigningContext;
 class TForm2;
 class TForm3;
 class TQelAboutDialog;
@@ -57,6 +60,8 @@ public:
     QAction* FileButtonedEditRightButton = nullptr;
     // The button that shows FileButtonedEditRightButton inside the file box.
     QToolButton* BrowseButton = nullptr;
+    // A data file's own signature (FILE.sig, ...), above the list when there is one.
+    TSignatureBanner* SignatureBanner = nullptr;
     TQelListView* QelListView1 = nullptr;
     QToolButton* AdvancedOptionsSpeedButton = nullptr;
     QToolButton* CheckForUpdatesSpeedButton = nullptr;
@@ -126,6 +131,14 @@ private:
     class TLiveSettings;
 
     void CreateControls();
+    // What a signature check trusts and how a signer is pinned: the settings store and the prompts.
+    TSigningContext SigningContext();
+    // Checks the signature beside the file the rows are of, once per file, and those of the lists
+    // its filed hashes come from (said in their tooltips).
+    void CheckFileSignature();
+    void CheckListSignatures(const QString& DataFile);
+    QString fSignatureFile;
+    TBackgroundWork* fListSignatures = nullptr;
     void FormCreate();
     void FormDestroy();
 

@@ -7,6 +7,7 @@
 #include "PrintableText.h"
 #include "QelTextFile.h"
 #include "ResultTable.h"
+#include "SignatureOutput.h"
 #include "TerminalUi.h"
 #include "Workbench.h"
 
@@ -17,36 +18,64 @@
 
 namespace {
 
-QString GnuLine(const TListEntry& Entry, const TEntryResult& Result)
+// What a list's signature makes of its entries: nothing known, shown authentic, or shown changed.
+enum class TAuthenticity { Unknown, Authentic, NotAuthentic };
+
+TAuthenticity AuthenticityOf(const signing::TVerification& Verification)
 {
-    QString line = PrintableText(Entry.Name) + QStringLiteral(": ") + checksumlist::VerdictText(Result.Verdict);
+    if (Verification.NotAuthentic()) return TAuthenticity::NotAuthentic;
+    return Verification.Authentic() ? TAuthenticity::Authentic : TAuthenticity::Unknown;
+}
+
+// "OK", or "OK (list not authentic)" when the list's signature is BAD: no entry of a changed list
+// reads as plainly OK.
+QString VerdictText(TEntryVerdict Verdict, TAuthenticity Authenticity)
+{
+    QString text = checksumlist::VerdictText(Verdict);
+    if (Authenticity == TAuthenticity::NotAuthentic) text += QStringLiteral(" (list not authentic)");
+    return text;
+}
+
+QString GnuLine(const TListEntry& Entry, const TEntryResult& Result, TAuthenticity Authenticity)
+{
+    QString line = PrintableText(Entry.Name) + QStringLiteral(": ") + VerdictText(Result.Verdict, Authenticity);
     if (!Result.Reason.isEmpty()) line += QStringLiteral(" (%1)").arg(Result.Reason);
     return line + QLatin1Char('\n');
 }
 
-QString TsvLine(const TListEntry& Entry, const TEntryResult& Result)
+QString TsvLine(const TListEntry& Entry, const TEntryResult& Result, TAuthenticity Authenticity)
 {
     return QStringList{PrintableText(Entry.Name), GetHashNameFromHashType(Entry.Type),
-                       checksumlist::VerdictText(Result.Verdict), PrintableText(Result.Reason)}
+                       VerdictText(Result.Verdict, Authenticity), PrintableText(Result.Reason)}
                .join(QLatin1Char('\t')) +
            QLatin1Char('\n');
 }
 
-QJsonObject JsonEntry(const QString& List, const TListEntry& Entry, const TEntryResult& Result)
+QJsonObject JsonEntry(const QString& List, const TListEntry& Entry, const TEntryResult& Result,
+                      TAuthenticity Authenticity)
 {
-    return QJsonObject{{QStringLiteral("list"), List},
-                       {QStringLiteral("name"), Entry.Name},
-                       {QStringLiteral("type"), GetHashNameFromHashType(Entry.Type)},
-                       {QStringLiteral("listed"), Entry.Hash},
-                       {QStringLiteral("computed"), Result.Computed},
-                       {QStringLiteral("verdict"), checksumlist::VerdictText(Result.Verdict)},
-                       {QStringLiteral("reason"), Result.Reason}};
+    QJsonObject entry{{QStringLiteral("list"), List},
+                      {QStringLiteral("name"), Entry.Name},
+                      {QStringLiteral("type"), GetHashNameFromHashType(Entry.Type)},
+                      {QStringLiteral("listed"), Entry.Hash},
+                      {QStringLiteral("computed"), Result.Computed},
+                      {QStringLiteral("verdict"), checksumlist::VerdictText(Result.Verdict)},
+                      {QStringLiteral("reason"), Result.Reason}};
+    if (Authenticity != TAuthenticity::Unknown)
+        entry.insert(QStringLiteral("authentic"), Authenticity == TAuthenticity::Authentic);
+    return entry;
 }
 
 } // namespace
 
-int RunCheck(const TCheckOptions& Command)
+int RunCheck(const TCheckOptions& Command, TRegistryStores& Stores)
 {
+    signing::TSigningSetup signingSetup;
+    QString setupError;
+    if (!MakeSigningSetup(Command.Signing, Stores, signingSetup, setupError)) {
+        SayOnStderr(setupError);
+        return 2;
+    }
     TTerminalUi::CancelOnInterrupt();
     TTerminalUi ui;
     checksumlist::TListChecker checker;
@@ -62,9 +91,26 @@ int RunCheck(const TCheckOptions& Command)
             worsen(2);
             continue;
         }
+        // A signed list is checked from the bytes its signature was checked against, and only its
+        // signed part; a list with no signature streams as it is read.
+        signing::TSignedList signedList = signing::VerifyList(listFile, Command.Signing.Signature, signingSetup);
+        const signing::TVerification& signature = signedList.Verification;
+        const TAuthenticity authenticity = AuthenticityOf(signature);
+        if (ShowsSignature(signature, Command.Signing.Require)) {
+            SaySignature(listFile, signature);
+            if (Command.Format == TOutputFormat::Json)
+                json.append(QJsonObject{{QStringLiteral("list"), listFile},
+                                        {QStringLiteral("signature"), signing::VerificationJson(signature)}});
+        }
+        // Lines slipped in beside the signed part are never checked, and are never harmless.
+        if (signature.NotAuthentic() || signature.UnsignedLines > 0 || (Command.Signing.Require && !signature.Passes()))
+            worsen(1);
         std::optional<checksumlist::TListStream> list;
         try {
-            list.emplace(listFile, Command.ForcedType, goOn);
+            if (signedList.Lines)
+                list.emplace(std::move(*signedList.Lines), listFile, Command.ForcedType);
+            else
+                list.emplace(listFile, Command.ForcedType, goOn);
         } catch (const EQelFileError& error) {
             SayOnStderr(TWorkbench::CannotReadMessage(listFile, error.Reason()));
             worsen(2);
@@ -82,10 +128,10 @@ int RunCheck(const TCheckOptions& Command)
                 if (result.Verdict == TEntryVerdict::Ok && Command.Quiet) return;
                 ui.EndProgress();
                 if (Command.Format == TOutputFormat::Json)
-                    json.append(JsonEntry(listFile, entry, result));
+                    json.append(JsonEntry(listFile, entry, result, authenticity));
                 else
-                    PrintText(stdout,
-                              Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result) : GnuLine(entry, result));
+                    PrintText(stdout, Command.Format == TOutputFormat::Tsv ? TsvLine(entry, result, authenticity)
+                                                                           : GnuLine(entry, result, authenticity));
             },
             [&](const checksumlist::TListProgress& progress) { return ui.ShowListProgress(progress); });
         ui.EndProgress();
@@ -121,9 +167,13 @@ int RunCheck(const TCheckOptions& Command)
         if (entries == 0) continue;
 
         const bool error = summary.Unreadable || (summary.Missing && !Command.IgnoreMissing) || summary.Verified() == 0;
-        if (error || summary.Failed || summary.Malformed || !Command.Quiet)
-            SayOnStderr(
-                QStringLiteral("%1: %2%3").arg(listFile, summary.Text(!Command.IgnoreMissing), guesses.Hint(listFile)));
+        const QString notAuthentic =
+            authenticity == TAuthenticity::NotAuthentic
+                ? QStringLiteral("; list not authentic: its signature is BAD, so no entry proves the download")
+                : QString();
+        if (error || summary.Failed || summary.Malformed || !Command.Quiet || !notAuthentic.isEmpty())
+            SayOnStderr(QStringLiteral("%1: %2%3%4")
+                            .arg(listFile, summary.Text(!Command.IgnoreMissing), notAuthentic, guesses.Hint(listFile)));
         if (summary.Failed) worsen(1);
         if (error || (Command.Strict && summary.Malformed)) worsen(2);
     }

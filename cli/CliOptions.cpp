@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 
 #include "OptionDefaults.h"
+#include "Signature.h"
 
 #include <functional>
 #include <limits>
@@ -136,6 +137,32 @@ template <class T> TOption<T> FormatOption(TOutputFormat First, const QString& H
             }};
 }
 
+// --key and --signer: what a signature check trusts. Both repeat.
+template <class T> std::vector<TOption<T>> TrustRows(TSignatureOptions T::*Field)
+{
+    return {
+        {{"--key", QStringLiteral("KEYFILE"),
+          QStringLiteral("a signify or minisign public key to check signatures with, trusted as the user's "
+                         "choice (repeatable; the keys kept in $XDG_CONFIG_HOME/tessaly/trusted-keys/ count too)")},
+         [Field](T& options, const QString& value, QString&) {
+             (options.*Field).KeyFiles << value;
+             return true;
+         }},
+        {{"--signer", QStringLiteral("FINGERPRINT"),
+          QStringLiteral("trusts a good OpenPGP signature by this key (its full fingerprint) whatever the "
+                         "keyring says (repeatable; the Trusted signers setting counts too)")},
+         [Field](T& options, const QString& value, QString& error) {
+             const QString fingerprint = signing::NormalFingerprint(value);
+             if (fingerprint.size() < 40) {
+                 error =
+                     QStringLiteral("--signer takes a key's full fingerprint (40 hex digits), not \"%1\"").arg(value);
+                 return false;
+             }
+             (options.*Field).Signers << fingerprint;
+             return true;
+         }}};
+}
+
 template <class T> std::vector<TOption<T>> WorkbenchRows()
 {
     return {
@@ -164,14 +191,30 @@ std::vector<TOption<TCheckOptions>> CheckRows()
                 if (types.test(info.Type)) options.ForcedType = info.Type;
             return true;
         });
-    return {Flag("--ignore-missing", "a listed file that is not there is skipped and its line left out",
-                 &TCheckOptions::IgnoreMissing),
-            Flag("--quiet", "no line for an entry that is OK", &TCheckOptions::Quiet),
-            Flag("--strict", "a malformed line makes the run fail", &TCheckOptions::Strict),
-            types,
-            CaseOption<TCheckOptions>(QStringLiteral("taken as by the other commands; a verdict has no case")),
-            FormatOption<TCheckOptions>(TOutputFormat::Gnu, QStringLiteral("gnu (default: NAME: VERDICT), tsv (name, "
-                                                                           "type, verdict, reason) or json"))};
+    std::vector<TOption<TCheckOptions>> rows = {
+        Flag("--ignore-missing", "a listed file that is not there is skipped and its line left out",
+             &TCheckOptions::IgnoreMissing),
+        Flag("--quiet", "no line for an entry that is OK", &TCheckOptions::Quiet),
+        Flag("--strict", "a malformed line makes the run fail", &TCheckOptions::Strict),
+        types,
+        CaseOption<TCheckOptions>(QStringLiteral("taken as by the other commands; a verdict has no case")),
+        FormatOption<TCheckOptions>(TOutputFormat::Gnu, QStringLiteral("gnu (default: NAME: VERDICT), tsv (name, "
+                                                                       "type, verdict, reason) or json")),
+        {{"--signature", QStringLiteral("FILE"),
+          QStringLiteral("the list's signature (default: LIST.gpg, .asc, .sig, .sign or .minisig beside it, or "
+                         "one the list carries)")},
+         [](TCheckOptions& options, const QString& value, QString&) {
+             options.Signing.Signature = value;
+             return true;
+         }},
+        {{"--require-signature", {}, QStringLiteral("a list without a good signature by a trusted signer fails")},
+         [](TCheckOptions& options, const QString&, QString&) {
+             options.Signing.Require = true;
+             return true;
+         }}};
+    for (auto& row : TrustRows<TCheckOptions>(&TCheckOptions::Signing))
+        rows.push_back(std::move(row));
+    return rows;
 }
 
 std::vector<TOption<TSumsOptions>> SumsRows()
@@ -274,9 +317,15 @@ const std::vector<TCommand>& Commands()
             "computes the hashes of PATH and compares them with its hash files; PATH may also be a shortcut, a hash "
             "file (its data file is computed for that type only) or a manifest; several PATHs give one block per "
             "file (tsv: the file's name first on each line; json: an object per file) and the worst exit status of "
-            "the files",
-            WorkbenchRows<TComputeOptions>(), kAny,
-            [](TComputeOptions& o, const QStringList& operands) { o.Paths = operands; }),
+            "the files; a signature beside a file (FILE.sig, .asc, .gpg, .minisig) is checked and its verdict printed "
+            "on standard error",
+            [] {
+                auto rows = WorkbenchRows<TComputeOptions>();
+                for (auto& row : TrustRows<TComputeOptions>(&TComputeOptions::Signing))
+                    rows.push_back(std::move(row));
+                return rows;
+            }(),
+            kAny, [](TComputeOptions& o, const QStringList& operands) { o.Paths = operands; }),
         MakeCommand<TGenerateOptions>(
             "generate", "PATH",
             "computes PATH, then writes a hash file beside it for each selected type (PATH.md5, ...)",
@@ -305,7 +354,9 @@ const std::vector<TCommand>& Commands()
             "check", "LIST...",
             "verifies every file a checksum list names (SHA256SUMS, sha256sum/md5sum output, BSD tagged lines, "
             ".sfv); LIST - reads standard input: NAME: OK, FAILED, MISSING or FAILED open or read, in list order, "
-            "then a summary on standard error; exit 0 only when every entry is OK",
+            "then a summary on standard error; a signature beside the list or in it is checked too, and its verdict "
+            "printed before the summary (LIST: signature: ...); exit 0 only when every entry is OK and no signature "
+            "is BAD",
             CheckRows(), kAny, [](TCheckOptions& o, const QStringList& operands) { o.Lists = operands; }),
         MakeCommand<TSumsOptions>(
             "sums", "PATH...",

@@ -18,6 +18,14 @@ enum class TOutputFormat { Table, Tsv, Json, Gnu };
 
 using THashTypeSet = std::bitset<HashTypeCount>;
 
+// Signatures of lists and files: which one, the keys and signers to trust, and whether one is required.
+struct TSignatureOptions {
+    QString Signature;    // the signature file; empty: looked for
+    QStringList KeyFiles; // signify and minisign public keys
+    QStringList Signers;  // pinned OpenPGP fingerprints, as signing::NormalFingerprint gives them
+    bool Require = false; // anything but a good signature by a trusted signer fails the run
+};
+
 // compute, generate and verify run the workbench: their options override the stored settings.
 struct TWorkbenchOptions {
     std::optional<THashTypeSet> Types;
@@ -26,6 +34,7 @@ struct TWorkbenchOptions {
 };
 
 struct TComputeOptions : TWorkbenchOptions {
+    TSignatureOptions Signing; // for the signature beside each file
     QStringList Paths;
 };
 
@@ -46,6 +55,7 @@ struct TCheckOptions {
     bool IgnoreMissing = false; // a listed file that is not there is skipped
     bool Quiet = false;         // no line for an entry that is OK
     bool Strict = false;        // a malformed line fails the run
+    TSignatureOptions Signing;
     QStringList Lists;
 };
 

@@ -10,6 +10,7 @@
 #include "QelRegistryEnhanced.h"
 #include "RegistryStore.h"
 #include "ResultTable.h"
+#include "SignatureOutput.h"
 #include "StoredSettings.h"
 #include "TerminalUi.h"
 #include "Workbench.h"
@@ -170,16 +171,48 @@ int RunFile(const TFileJob& command, const TWorkbenchOptions& options, const TSt
     return std::any_of(Rows->begin(), Rows->end(), mismatch) ? 1 : 0;
 }
 
-int Run(const std::vector<TFileJob>& jobs, const TWorkbenchOptions& options, TRegistryStores& stores)
+// A compute's check of the signature beside a file (FILE.sig, ...): its line on standard error, its
+// verdict for the JSON; nothing when there is none. A BAD one makes the status 1.
+struct TFileSignature {
+    std::optional<QJsonObject> Json;
+    int Status = 0;
+};
+TFileSignature CheckFileSignature(const TFileJob& job, const signing::TSigningSetup* setup)
+{
+    if (!setup || job.Kind != TFileJob::Compute || !hashfile::IsRegularFile(job.Path)) return {};
+    const signing::TVerification verification = signing::VerifyDataFile(job.Path, {}, *setup);
+    if (!ShowsSignature(verification, false)) return {};
+    SaySignature(job.Path, verification);
+    return {signing::VerificationJson(verification), verification.NotAuthentic() ? 1 : 0};
+}
+
+int Run(const std::vector<TFileJob>& jobs, const TWorkbenchOptions& options, TRegistryStores& stores,
+        const TSignatureOptions* signing = nullptr)
 {
     // The settings are read once for all the files.
     TQelRegistryEnhanced store(stores);
     TStoredSettings::OpenProgramKey(store);
     const TStoredSettings stored(store);
+    std::optional<signing::TSigningSetup> signingSetup;
+    if (signing) {
+        QString error;
+        if (!MakeSigningSetup(*signing, stores, signingSetup.emplace(), error)) return Fail(error);
+    }
+    const signing::TSigningSetup* setup = signingSetup ? &*signingSetup : nullptr;
     if (jobs.size() == 1) {
         std::optional<std::vector<TResultRow>> rows;
-        const int code = RunFile(jobs.front(), options, stored, rows);
-        if (rows) PrintText(stdout, FormatRows(*rows, options.Format));
+        int code = RunFile(jobs.front(), options, stored, rows);
+        const TFileSignature signature = CheckFileSignature(jobs.front(), setup);
+        code = std::max(code, signature.Status);
+        if (rows && signature.Json && options.Format == TOutputFormat::Json) {
+            // The file's signature follows its rows, as an element of its own.
+            QJsonArray array = RowsJson(*rows);
+            array.append(QJsonObject{{QStringLiteral("file"), jobs.front().Path},
+                                     {QStringLiteral("signature"), *signature.Json}});
+            PrintText(stdout, TerminalSafeJson(array));
+        } else if (rows) {
+            PrintText(stdout, FormatRows(*rows, options.Format));
+        }
         return code;
     }
     // Several files: one block per file in the table, the file's name first on each tsv line, and
@@ -198,12 +231,17 @@ int Run(const std::vector<TFileJob>& jobs, const TWorkbenchOptions& options, TRe
         const QString& path = job.Path;
         std::optional<std::vector<TResultRow>> result;
         worst = std::max(worst, RunFile(job, options, stored, result, shared));
+        const TFileSignature signature = CheckFileSignature(job, setup);
+        worst = std::max(worst, signature.Status);
         if (!result) continue; // said on stderr why there is no result
         const std::vector<TResultRow>& rows = *result;
         switch (options.Format) {
-        case TOutputFormat::Json:
-            files.append(QJsonObject{{QStringLiteral("file"), path}, {QStringLiteral("rows"), RowsJson(rows)}});
+        case TOutputFormat::Json: {
+            QJsonObject file{{QStringLiteral("file"), path}, {QStringLiteral("rows"), RowsJson(rows)}};
+            if (signature.Json) file.insert(QStringLiteral("signature"), *signature.Json);
+            files.append(file);
             break;
+        }
         case TOutputFormat::Tsv:
             for (const QString& line : FormatRows(rows, options.Format).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 PrintText(stdout, PrintableText(path) + QLatin1Char('\t') + line + QLatin1Char('\n'));
@@ -251,7 +289,7 @@ int main(int argc, char** argv)
                         std::vector<TFileJob> jobs;
                         for (const QString& path : options.Paths)
                             jobs.push_back({TFileJob::Compute, path, {}, {}});
-                        return Run(jobs, options, stores);
+                        return Run(jobs, options, stores, &options.Signing);
                     },
                     [&](const TGenerateOptions& options) {
                         return Run({{TFileJob::Generate, options.Path, {}, options.FromHash}}, options, stores);
@@ -259,7 +297,7 @@ int main(int argc, char** argv)
                     [&](const TVerifyOptions& options) {
                         return Run({{TFileJob::Verify, options.Manifest, options.Name, {}}}, options, stores);
                     },
-                    [](const TCheckOptions& options) { return RunCheck(options); },
+                    [&](const TCheckOptions& options) { return RunCheck(options, stores); },
                     [](const TSumsOptions& options) { return RunSums(options); }},
         *command);
 }

@@ -14,10 +14,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# gpg checks OpenPGP signatures for GPGME.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gpg")
 if(TESSALY_BUILD_APP)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSALY_WEB_PAGE}")
   # Qt finds no window system without its platform plugins, which libqt6gui6 only recommends.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "gpg, qt6-qpa-plugins")
   # Opening the readme and web pages; TLS for the update check.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
 endif()

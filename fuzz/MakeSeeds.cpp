@@ -51,6 +51,22 @@ int main(int argc, char** argv)
     Seed("ChecksumList", "bsd", "SHA256 (a (1).iso) = " + sha256 + "\nMD5(x)= " + md5 + "\nRMD160 (y) = 00\n");
     Seed("ChecksumList", "sfv", "; sfv\nfile one.bin 1234ABCD\nbad\n");
 
+    // Signatures in each form, signed by no key: the readers' paths, not the checks', are the aim.
+    const QByteArray signatureLine = (QByteArray("Ed") + QByteArray(8, '\x11') + QByteArray(64, '\x22')).toBase64();
+    Seed("SignatureFiles", "signify", "untrusted comment: verify with x.pub\n" + signatureLine + "\n");
+    Seed("SignatureFiles", "minisign",
+         "untrusted comment: signature\n" + signatureLine + "\ntrusted comment: timestamp:1700000000\tfile:a\n" +
+             QByteArray(64, '\x33').toBase64() + "\n");
+    Seed("SignatureFiles", "key",
+         "untrusted comment: minisign public key\n" +
+             (QByteArray("Ed") + QByteArray(8, '\x11') + QByteArray(32, '\x44')).toBase64() + "\n");
+    Seed("SignatureFiles", "armour", "-----BEGIN PGP SIGNATURE-----\n\niQ==\n-----END PGP SIGNATURE-----\n");
+    Seed("ClearSigned", "clear",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + sha256 +
+             "  a.iso\n- -x\n"
+             "-----BEGIN PGP SIGNATURE-----\n\niQ==\n-----END PGP SIGNATURE-----\nafter\n");
+    Seed("ClearSigned", "signify", "untrusted comment: verify with x.pub\n" + signatureLine + "\n" + sha256 + "  a\n");
+
     Seed("Manifest", "ovf", "SHA1(disk1.vmdk)= " + md5 + "12345678\nSHA256 (package.ovf) = 00\nMD5(a)=1\n");
 
     TQelShellLink link;

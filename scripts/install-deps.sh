@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libpcre2-dev libcurl4-openssl-dev
-          libssl-dev libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev "$@")
+          libssl-dev libxxhash-dev libgpgme-dev gnupg libgtest-dev libgmock-dev libbenchmark-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -514,6 +514,12 @@ TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THas
     return Collect(stream);
 }
 
+TChecksumList FromLines(std::vector<QByteArray> Lines, const QString& ListName, THashType Forced)
+{
+    TListStream stream(std::move(Lines), ListName, Forced);
+    return Collect(stream);
+}
+
 TChecksumList Read(const QString& FileName, THashType Forced)
 {
     if (!hashfile::IsRegularFile(FileName)) return {};

@@ -127,6 +127,9 @@ private:
 // list; Forced, when not htUndefined, is the type of every untagged line.
 TChecksumList ParseLines(const QStringList& Lines, const QString& ListName, THashType Forced = htUndefined);
 
+// Parses a list's lines already in memory (each without its line end), as read from a file.
+TChecksumList FromLines(std::vector<QByteArray> Lines, const QString& ListName, THashType Forced = htUndefined);
+
 // Reads and parses a whole list file into memory (for the list window, which shows every entry).
 // Raises EQelFileError when the file exists but cannot be opened; a missing file or a folder gives
 // an empty list, a read error part way the entries before it and Error.

@@ -48,7 +48,8 @@ QVariant TResultModel::data(const QModelIndex& Index, int Role) const
         if (text.isEmpty()) return {};
         // The filed hash says where it was read from: a companion hash file or a checksum list.
         if (Index.column() == colFiled && !row.FiledFrom.isEmpty())
-            return QVariant(PrintableText(text) + QStringLiteral("\nfrom ") + PrintableText(row.FiledFrom));
+            return QVariant(PrintableText(text) + QStringLiteral("\nfrom ") + PrintableText(row.FiledFrom) +
+                            (row.FiledNote.isEmpty() ? QString() : QStringLiteral(", ") + row.FiledNote));
         return QVariant(PrintableText(text));
     }
     if (Role == ImageIndexRole) return VerdictImage(row.Verdict);

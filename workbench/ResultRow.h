@@ -10,6 +10,7 @@ struct TResultRow {
     enum class TVerdict { Match, Mismatch, NotAvailable };
     TVerdict Verdict = TVerdict::NotAvailable; // sub-item 2, shown through VerdictText
     QString FiledFrom;                         // the hash file or checksum list the filed hash was read from
+    QString FiledNote;                         // what is known of FiledFrom's signature; empty when nothing
 };
 
 using TVerdict = TResultRow::TVerdict;
