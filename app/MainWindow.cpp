@@ -3,6 +3,7 @@
 
 #include "AppImages.h"
 #include "HashFiles.h"
+#include "FilesWindow.h"
 #include "ListCheckWindow.h"
 #include "AppVersion.h"
 #include "ComputeProgress.h"
@@ -427,7 +428,7 @@ void TForm1::FileButtonedEditRightButtonClick()
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1.setDefaultSuffix(QStringLiteral("exe"));
     QStringList filters;
     for (const char* filter : OpenFilters)
@@ -446,6 +447,10 @@ void TForm1::FileButtonedEditRightButtonClick()
     if (fPrompts.RunModal(OpenDialog1) != QDialog::Accepted) return;
     const QStringList chosen = OpenDialog1.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return;
+    if (chosen.size() > 1) {
+        ShowFiles(chosen);
+        return;
+    }
     // The dialog adds its default suffix to a name without one, also to an existing file's
     // ("SHA256SUMS" would become "SHA256SUMS.exe"): the file picked is the one that exists.
     QString file = chosen.first();
@@ -674,6 +679,17 @@ void TForm1::ShowListCheck(const QString& ListFile, const TChecksumList& List)
     connect(window, &TListCheckWindow::OpenEntry, this, [this](const QString& list, const QString& name) {
         activateWindow();
         fWorkbench->OpenListEntry(list, name);
+    });
+    window->show();
+}
+
+void TForm1::ShowFiles(const QStringList& Names)
+{
+    auto* window = new TFilesWindow(Names, *fSettings, fPrompts, this);
+    connect(window, &TFilesWindow::OpenFile, this, [this](const QString& path) {
+        raise();
+        activateWindow();
+        fWorkbench->ResolveNamedFile(path);
     });
     window->show();
 }

@@ -4,7 +4,7 @@
 # every test with CTest (each fuzz target runs briefly as one of the tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/install-deps.sh" clang libclang-rt-14-dev clang-format desktop-file-utils shared-mime-info
+"$root/scripts/install-deps.sh" clang libclang-rt-14-dev clang-format desktop-file-utils shared-mime-info appstream
 
 fuzz="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_FUZZ=ON \

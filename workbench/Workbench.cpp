@@ -3,6 +3,7 @@
 #include "Workbench.h"
 
 #include "FileNames.h"
+#include "FiledHash.h"
 #include "HashFiles.h"
 #include "Manifest.h"
 #include "QelFileFind.h"
@@ -171,45 +172,15 @@ bool TWorkbench::Display(TRun& Run, THashType HashType, const QString& HashStrin
     row.Caption = name;
     row.Computed = HashCase(HashString);
     // A manifest supplies the filed hashes itself, so companions are not even read then.
-    bool listsDisagree = false;
-    const QString& namedList = Run.Request.NamedList;
+    TFiledHash filed;
     if (!Run.Request.FiledFromManifest) {
-        if (!Run.Lists) Run.Lists.emplace(fFileName, namedList);
+        if (!Run.Lists) Run.Lists.emplace(fFileName, Run.Request.NamedList);
         // Reading the lists beside the file can take a while: the run's Cancel stops it.
         Run.Lists->SetGoOn([this] { return fUi.ShowProgress(0, -1); });
-        const QString hashFile = HashFileFor(Run, HashType);
-        const auto listed = Run.Lists->FindAll(HashType);
-        for (const auto& [list, reason] : Run.Lists->Unreadable())
-            if (const QString message = CannotReadMessage(list, reason); !Run.ReadErrors.contains(message))
-                Run.ReadErrors << message;
-        // The first list's entry; one that disagrees with it is shown beside it and makes a mismatch.
-        const auto fileFromLists = [&] {
-            row.Filed = HashCase(listed.front().second.Hash);
-            row.FiledFrom = listed.front().first;
-            for (const auto& [list, entry] : listed)
-                if (!listsDisagree && HashCase(entry.Hash) != row.Filed) {
-                    listsDisagree = true;
-                    row.FiledFrom += QStringLiteral(", ") + list;
-                }
-        };
-        if (!listed.empty() && !namedList.isEmpty() && listed.front().first == hashfile::AbsolutePath(namedList)) {
-            // The list the user opened the file from goes before its companions.
-            fileFromLists();
-        } else if (FileExists(hashFile)) {
-            try {
-                row.Filed = ReadHashFromHashFile(hashFile);
-                if (!row.Filed.isEmpty()) row.FiledFrom = hashFile;
-            } catch (const EQelFileError& error) {
-                const QString message = CannotReadMessage(hashFile, error.Reason());
-                if (!Run.ReadErrors.contains(message)) Run.ReadErrors << message;
-            }
-        } else if (!listed.empty()) {
-            // No companion of this type: a checksum list beside the file may name it.
-            fileFromLists();
-        }
+        filed = filedhash::Find(HashType, HashFileFor(Run, HashType), *Run.Lists, Run.Request.NamedList,
+                                fSettings.HashCase(), Run.ReadErrors);
     }
-    ::UpdateHashState(row);
-    if (listsDisagree) row.Verdict = TVerdict::Mismatch;
+    filedhash::Apply(filed, row);
     fResults.Add(row);
     return true;
 }
@@ -231,10 +202,7 @@ void TWorkbench::UpdateHashState(int Row)
 
 QString TWorkbench::ReadHashFromHashFile(const QString& FileName) const
 {
-    if (!FileExists(FileName)) return {};
-    const THashType type = GetHashTypeFromFileName(FileName);
-    return HashCase(hashfile::HashFromText(hashfile::LoadJoinedText(FileName),
-                                           type == htUndefined ? 0 : GetHashLengthFromHashType(type)));
+    return filedhash::ReadHashFile(FileName, fSettings.HashCase());
 }
 
 QString TWorkbench::ReadFileFromHashFile(const QString& FileName) const
@@ -246,10 +214,8 @@ QString TWorkbench::ReadFileFromHashFile(const QString& FileName) const
 bool TWorkbench::WriteHashToHashFile(const QString& FileName, const QString& HashString)
 {
     if (HashString.isEmpty()) return false;
-    const bool includeName = fSettings.IncludeFileNameInHashFile();
-    const bool binary = includeName && !fSettings.IgnoreBinaryModeInHashFile() && hashfile::IsBinaryFile(fFileName);
-    hashfile::WriteHashFile(FileName,
-                            hashfile::HashFileLine(HashString, hashfile::NameOf(fFileName), includeName, binary));
+    hashfile::WriteCompanion(FileName, fFileName, HashString, fSettings.IncludeFileNameInHashFile(),
+                             fSettings.IgnoreBinaryModeInHashFile());
     return true;
 }
 
@@ -545,14 +511,20 @@ void TWorkbench::ResolveCommandLine(const QStringList& Arguments)
     }
     // An unquoted path with blanks, split by the shell, is put back together.
     const QString joined = Arguments.join(QLatin1Char(' '));
-    if (!FileExists(joined)) return;
+    if (!FileExists(joined)) {
+        if (Arguments.size() > 1 || filenames::Stat(joined).IsFolder()) fUi.ShowFiles(Arguments);
+        return;
+    }
     QString hashFile;
     if (const std::optional<QString> target = ResolveTarget(joined, hashFile)) HandOver(*target, hashFile);
 }
 
 void TWorkbench::ResolveDrop(const QStringList& Files)
 {
-    if (Files.size() == 1) ResolveNamedFile(Files.first());
+    if (Files.size() == 1 && !filenames::Stat(Files.first()).IsFolder())
+        ResolveNamedFile(Files.first());
+    else if (!Files.isEmpty())
+        fUi.ShowFiles(Files);
 }
 
 void TWorkbench::ResolveNamedFile(const QString& File)
