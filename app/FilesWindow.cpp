@@ -11,6 +11,7 @@
 #include "QelListView.h"
 #include "QelTextFile.h"
 #include "QelWidgetPrompts.h"
+#include "VerdictDelegate.h"
 #include "Workbench.h"
 #include "WorkbenchSettings.h"
 
@@ -26,42 +27,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
 
 namespace {
-
-// Each row in its verdict's colour, the verdict's picture beside the file's name.
-class TFilesDelegate : public QStyledItemDelegate {
-public:
-    explicit TFilesDelegate(QObject* Parent)
-        : QStyledItemDelegate(Parent)
-    {
-        for (int i = viMatch; i <= viNotAvailable; ++i)
-            fImages[i] = appimages::SharedImage(i);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
-    {
-        QStyledItemDelegate::initStyleOption(Option, Index);
-        const int image =
-            std::clamp(Index.data(TFilesModel::ImageIndexRole).toInt(), int(viMatch), int(viNotAvailable));
-        Option->palette.setColor(QPalette::Text, appimages::VerdictColour(image, Option->palette));
-        if (Index.column() == TFilesModel::colFile) {
-            Option->features |= QStyleOptionViewItem::HasDecoration;
-            Option->icon = fImages[image];
-            Option->decorationSize = QSize(16, 16);
-        }
-    }
-
-private:
-    QIcon fImages[viNotAvailable + 1];
-};
 
 std::vector<THashType> SelectedTypes(const IWorkbenchSettings& Settings)
 {
@@ -90,7 +61,11 @@ TFilesWindow::TFilesWindow(const QStringList& Names, const IWorkbenchSettings& S
     FileList = new TQelListView(fPrompts, this);
     FileList->setObjectName(QStringLiteral("FileList"));
     FileList->setModel(fModel);
-    FileList->setItemDelegate(new TFilesDelegate(FileList));
+    FileList->setItemDelegate(new TVerdictDelegate(
+        [](const QModelIndex& index, const QPalette& palette) {
+            return appimages::VerdictColour(index.data(TFilesModel::ImageIndexRole).toInt(), palette);
+        },
+        TFilesModel::ImageIndexRole, FileList));
     FileList->setRootIsDecorated(false);
     FileList->setUniformRowHeights(true);
     FileList->setAllColumnsShowFocus(true);
@@ -98,8 +73,6 @@ TFilesWindow::TFilesWindow(const QStringList& Names, const IWorkbenchSettings& S
     FileList->setIconSize(QSize(16, 16));
     FileList->setTextElideMode(Qt::ElideMiddle);
     FileList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // A click on a long cell selects the row; it does not scroll the file's name out of sight.
-    FileList->setAutoScroll(false);
     FileList->setAccessibleName(QStringLiteral("Files and their hashes"));
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     fModel->SetCompare([this](const QString& a, const QString& b) { return FileList->Compare(a, b); });
@@ -149,13 +122,8 @@ TFilesWindow::TFilesWindow(const QStringList& Names, const IWorkbenchSettings& S
             QGuiApplication::clipboard()->setText(fModel->Row(current.row()).Computed);
     });
     connect(FindAction, &QAction::triggered, this, [this] { FileList->Find(); });
-    const auto popup = [this](const QPoint& at) { PopupMenu->popup(FileList->viewport()->mapToGlobal(at)); };
-    connect(FileList, &QWidget::customContextMenuRequested, this, popup);
-    // The keyboard's way to the popup menu, at the current row.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), FileList, nullptr, nullptr,
-                                  Qt::WidgetWithChildrenShortcut);
-    connect(menuKey, &QShortcut::activated, this,
-            [this, popup] { popup(FileList->visualRect(FileList->currentIndex()).center()); });
+    connect(FileList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu->popup(FileList->viewport()->mapToGlobal(at)); });
     connect(FileList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit OpenFile(fModel->Row(index.row()).Path);
     });
@@ -196,15 +164,19 @@ void TFilesWindow::TakeRows()
 {
     std::vector<TFileRow> rows;
     const bool more = fRun->Take(rows);
+    Count(rows, 0);
     fModel->Append(rows);
     const TFilesRun::TProgress progress = fRun->Progress();
     if (!more && fRunning) {
         fRunning = false;
         fTimer->stop();
         fCancelled = fRun->Cancelled();
-        // Rows came in the order files finished: one sort puts them in the list's order.
-        FileList->Sort(FileList->LastSortIndex() >= 0 ? FileList->LastSortIndex() : TFilesModel::colFile,
-                       FileList->LastSortIndex() >= 0 ? FileList->LastSortAscending() : true);
+        // Rows came in the order files finished: one sort puts them in the order the user chose,
+        // else in the walk's.
+        if (FileList->LastSortIndex() >= 0)
+            FileList->SortAsIs();
+        else
+            fModel->SortByWalk();
         CancelButton->setText(QStringLiteral("Close"));
         CancelButton->setEnabled(true);
         const QStringList errors = fRun->ReadErrors();
@@ -223,33 +195,38 @@ void TFilesWindow::TakeRows()
     ShowSummary();
 }
 
-void TFilesWindow::ShowSummary()
+void TFilesWindow::Count(const std::vector<TFileRow>& Rows, std::size_t From)
 {
-    std::set<QString> files, unreadable;
-    qint64 match = 0, mismatch = 0, none = 0;
-    for (const TFileRow& row : fModel->Rows()) {
+    for (std::size_t i = From; i < Rows.size(); ++i) {
+        const TFileRow& row = Rows[i];
         if (row.Unreadable()) {
-            unreadable.insert(row.Path);
+            ++fCounts.Unreadable;
             continue;
         }
-        files.insert(row.Path);
-        (row.Verdict == TVerdict::Match ? match : row.Verdict == TVerdict::Mismatch ? mismatch : none)++;
+        // Every file read has a row of each type.
+        if (row.Type == fRun->Types().front()) ++fCounts.Files;
+        ++fCounts.Hashed;
+        (row.Verdict == TVerdict::Match      ? fCounts.Match
+         : row.Verdict == TVerdict::Mismatch ? fCounts.Mismatch
+                                             : fCounts.NoFiled)++;
     }
-    QStringList parts{QStringLiteral("%1 files").arg(files.size())};
-    parts << QStringLiteral("%1 match").arg(match);
-    if (mismatch) parts << QStringLiteral("%1 MISMATCH").arg(mismatch);
-    if (none) parts << QStringLiteral("%1 without a filed hash").arg(none);
-    if (!unreadable.empty()) parts << QStringLiteral("%1 could not be read").arg(unreadable.size());
+}
+
+void TFilesWindow::ShowSummary()
+{
+    QStringList parts{QStringLiteral("%1 files").arg(fCounts.Files)};
+    parts << QStringLiteral("%1 match").arg(fCounts.Match);
+    if (fCounts.Mismatch) parts << QStringLiteral("%1 MISMATCH").arg(fCounts.Mismatch);
+    if (fCounts.NoFiled) parts << QStringLiteral("%1 without a filed hash").arg(fCounts.NoFiled);
+    if (fCounts.Unreadable) parts << QStringLiteral("%1 could not be read").arg(fCounts.Unreadable);
     const QString counts = parts.join(QStringLiteral(", "));
     SummaryLabel->setText(fCancelled ? QStringLiteral("Cancelled after %1").arg(counts) : counts);
 }
 
 void TFilesWindow::UpdateButtons()
 {
-    const bool hashed = std::any_of(fModel->Rows().begin(), fModel->Rows().end(),
-                                    [](const TFileRow& row) { return !row.Computed.isEmpty(); });
-    SaveListButton->setEnabled(!fRunning && hashed);
-    GenerateButton->setEnabled(!fRunning && hashed);
+    SaveListButton->setEnabled(!fRunning && fCounts.Hashed > 0);
+    GenerateButton->setEnabled(!fRunning && fCounts.Hashed > 0);
 }
 
 void TFilesWindow::CancelButtonClick()
@@ -340,6 +317,8 @@ void TFilesWindow::GenerateButtonClick()
         rows, fSettings.IncludeFileNameInHashFile(), fSettings.IgnoreBinaryModeInHashFile());
     for (int i = 0; i < int(rows.size()); ++i)
         if (rows[std::size_t(i)].FiledFrom != fModel->Row(i).FiledFrom) fModel->SetRow(i, rows[std::size_t(i)]);
+    fCounts = {};
+    Count(fModel->Rows(), 0);
     ShowSummary();
     if (failures.empty()) {
         fPrompts.ShowInformation(QStringLiteral("%1 hash files were written.").arg(count));

@@ -64,6 +64,8 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    // Counts the rows in Rows[From..] into the summary's figures.
+    void Count(const std::vector<TFileRow>& Rows, std::size_t From);
     void ShowSummary();
     void UpdateButtons();
 
@@ -75,4 +77,8 @@ private:
     QElapsedTimer fClock;
     bool fRunning = false;
     bool fCancelled = false;
+    // The summary's figures, kept as rows come rather than counted again each time.
+    struct TCounts {
+        qint64 Files = 0, Match = 0, Mismatch = 0, NoFiled = 0, Unreadable = 0, Hashed = 0;
+    } fCounts;
 };

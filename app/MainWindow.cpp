@@ -11,6 +11,7 @@
 #include "QelCommonUnit.h"
 #include "QelInternetUnit.h"
 #include "SelectFileDialog.h"
+#include "VerdictDelegate.h"
 
 #include "QelAboutDialog.h"
 #include "QelAppUpdate.h"
@@ -60,37 +61,6 @@ constexpr int ColumnWidths[] = {100, 275, 275, 100};
 // The Open dialog's filter; the last entry ("All files") is preselected.
 const char* const OpenFilters[] = {"Program files (*.exe)", "MF files (*.mf)",   "MSI files (*.msi)",
                                    "RAR files (*.rar)",     "ZIP files (*.zip)", "All files (*.*)"};
-
-// Draws each result row in its verdict colour, with the verdict image beside the type name.
-class TResultDelegate : public QStyledItemDelegate {
-public:
-    TResultDelegate(const TForm1& Form, QObject* Parent)
-        : QStyledItemDelegate(Parent)
-        , fForm(Form)
-    {
-        // Drawn once: every paint of every row asks for one.
-        for (int i = viMatch; i <= viNotAvailable; ++i)
-            fVerdictImages[i] = appimages::SharedImage(i);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
-    {
-        QStyledItemDelegate::initStyleOption(Option, Index);
-        const QColor colour = fForm.QelListView1AdvancedCustomDrawItem(Index.row());
-        Option->palette.setColor(QPalette::Text, colour);
-        if (Index.column() == TResultModel::colHashType) {
-            Option->features |= QStyleOptionViewItem::HasDecoration;
-            const int image = Index.data(TResultModel::ImageIndexRole).toInt();
-            Option->icon = image >= viMatch && image <= viNotAvailable ? fVerdictImages[image] : QIcon();
-            Option->decorationSize = QSize(16, 16);
-        }
-    }
-
-private:
-    const TForm1& fForm;
-    QIcon fVerdictImages[viNotAvailable + 1]; // by TVerdictImage
-};
 
 } // namespace
 
@@ -191,7 +161,9 @@ void TForm1::CreateControls()
     QelListView1 = new TQelListView(fPrompts, this);
     QelListView1->setObjectName(QStringLiteral("QelListView1"));
     QelListView1->setModel(fResults);
-    QelListView1->setItemDelegate(new TResultDelegate(*this, QelListView1));
+    QelListView1->setItemDelegate(new TVerdictDelegate(
+        [this](const QModelIndex& index, const QPalette&) { return QelListView1AdvancedCustomDrawItem(index.row()); },
+        TResultModel::ImageIndexRole, QelListView1));
     QelListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QelListView1->setIconSize(QSize(16, 16));
     QelListView1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -493,6 +465,23 @@ void TForm1::FitHashColumns()
         if (fUserSizedColumns.contains(column)) continue;
         QelListView1->setColumnWidth(column, std::max(ColumnWidths[column], QelListView1->ContentWidth(column)));
     }
+    PlaceVerdictColumn();
+}
+
+void TForm1::PlaceVerdictColumn()
+{
+    // Where the hashes are wider than the list (128 digits), the verdict comes before them, so it
+    // stays in sight; where they fit, the columns keep their order.
+    // In its place, the verdict needs its column's start and its longest word in sight.
+    QHeaderView* header = QelListView1->header();
+    int before = 0;
+    for (int c = 0; c < TResultModel::colMismatch; ++c)
+        before += header->sectionSize(c);
+    int verdict = 0;
+    for (const TVerdict v : {TVerdict::Match, TVerdict::Mismatch, TVerdict::NotAvailable})
+        verdict = std::max(verdict, QelListView1->fontMetrics().horizontalAdvance(VerdictText(v)) + 12);
+    const int wanted = before + verdict > QelListView1->viewport()->width() ? 1 : int(TResultModel::colMismatch);
+    if (const int at = header->visualIndex(TResultModel::colMismatch); at != wanted) header->moveSection(at, wanted);
 }
 
 void TForm1::PopupMenu1Popup()
@@ -559,6 +548,7 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, BrowseButton);
         return true;
     }
+    if (Watched == QelListView1->viewport() && Event->type() == QEvent::Resize) PlaceVerdictColumn();
     // A double-click anywhere on the list copies the computed hash of the selected row.
     if (Watched == QelListView1->viewport() && Event->type() == QEvent::MouseButtonDblClick)
         CopyHashComputedtoClipboard1Click();
@@ -677,6 +667,8 @@ void TForm1::ShowListCheck(const QString& ListFile, const TChecksumList& List)
 {
     auto* window = new TListCheckWindow(ListFile, List, this);
     connect(window, &TListCheckWindow::OpenEntry, this, [this](const QString& list, const QString& name) {
+        // In front of the list window, where the user looks next.
+        raise();
         activateWindow();
         fWorkbench->OpenListEntry(list, name);
     });

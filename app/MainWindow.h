@@ -83,6 +83,8 @@ public:
     int SelectedRow() const;
     // Widens the two hash columns to their longest hash, but never one the user has sized.
     void FitHashColumns();
+    // Puts the Mismatch column after the type when the columns do not fit the list, else in its place.
+    void PlaceVerdictColumn();
 
     // Handlers.
     void FileButtonedEditChange();

@@ -110,6 +110,11 @@ void TFilesModel::Clear()
     endResetModel();
 }
 
+void TFilesModel::SortByWalk()
+{
+    Reorder([this](std::size_t a, std::size_t b) { return fRows[a].WalkOrder < fRows[b].WalkOrder; });
+}
+
 void TFilesModel::Sort(int Column, bool Ascending)
 {
     if (Column < 0 || Column >= ColumnCount || fRows.empty()) return;
@@ -121,12 +126,17 @@ void TFilesModel::Sort(int Column, bool Ascending)
         if (Column == colSize) return (fRows[a].Size > fRows[b].Size) - (fRows[a].Size < fRows[b].Size);
         return fCompare ? fCompare(keys[a], keys[b]) : keys[a].localeAwareCompare(keys[b]);
     };
-    std::vector<std::size_t> order(fRows.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    Reorder([&](std::size_t a, std::size_t b) {
         const int c = compare(a, b);
         return Ascending ? c < 0 : c > 0;
     });
+}
+
+void TFilesModel::Reorder(const std::function<bool(std::size_t, std::size_t)>& Before)
+{
+    std::vector<std::size_t> order(fRows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), Before);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> newRow(fRows.size());

@@ -39,6 +39,8 @@ public:
     // compare equal keep their order, so a file's types stay together in catalogue order.
     void Sort(int Column, bool Ascending);
     void SetCompare(TCompare Compare) { fCompare = std::move(Compare); }
+    // Puts the rows in the order the walk found their files (each file's types in catalogue order).
+    void SortByWalk();
 
     // The text a cell shows.
     static QString Cell(const TFileRow& Row, int Column);
@@ -46,6 +48,9 @@ public:
     QString RowText(int Index) const;
 
 private:
+    // Rows in the order Before gives, stable; selections follow their rows.
+    void Reorder(const std::function<bool(std::size_t, std::size_t)>& Before);
+
     std::vector<TFileRow> fRows;
     TCompare fCompare;
 };

@@ -128,7 +128,7 @@ TFilesRun::TFilesRun(const QStringList& Names, std::vector<THashType> Types, THa
             absolute << folderwalk::AbsolutePath(name, current);
         return absolute;
     }())
-    , fTypes(std::move(Types))
+    , fTypes(Types.empty() ? std::vector<THashType>{htSHA256} : std::move(Types)) // nothing selected: the usual one
     , fCase(Case)
     , fWorkers(Workers > 0 ? Workers : std::max(1, int(std::thread::hardware_concurrency())))
 {
@@ -145,9 +145,10 @@ TFilesRun::~TFilesRun()
         thread.join();
 }
 
-TFileRow TFilesRun::Row(const QString& Path) const
+TFileRow TFilesRun::Row(const QString& Path)
 {
     TFileRow row;
+    row.WalkOrder = fFound++; // only the walker makes rows
     row.Path = Path;
     row.File = folderwalk::RelativePath(fCommon, Path);
     return row;

@@ -33,6 +33,7 @@ struct TFileRow {
     QString FiledFrom;
     TVerdict Verdict = TVerdict::NotAvailable;
     QString Reason;
+    qint64 WalkOrder = 0; // where the walk found it: rows finish out of order
 
     bool Unreadable() const { return Type == htUndefined; }
 };
@@ -82,7 +83,8 @@ private:
     // Puts a file in the queue, waiting while it is full; false once the run is stopped.
     bool Queue(TItem Item);
     void Finish(std::vector<TFileRow> Rows, bool CountsAsFile);
-    TFileRow Row(const QString& Path) const;
+    // A row for Path, next in walk order.
+    TFileRow Row(const QString& Path);
 
     const QStringList fNames; // absolute
     const std::vector<THashType> fTypes;
@@ -101,6 +103,7 @@ private:
     qint64 fFilesDone = 0;
     qint64 fFilesFound = 0;
     qint64 fBytesFound = 0;
+    qint64 fFound = 0; // entries the walk reported, for the rows' walk order
     std::atomic<std::int64_t> fBytesDone{0};
     std::atomic<bool> fStop{false};
     std::vector<std::thread> fThreads;

@@ -12,6 +12,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cctype>
+
 using hashfile::FileExists;
 
 namespace {
@@ -19,6 +22,21 @@ namespace {
 bool HasExtension(const QString& Path, const char* Extension)
 {
     return FileNameExtension(Path).compare(QLatin1String(Extension), Qt::CaseInsensitive) == 0;
+}
+
+// A hash as copied from a web page or a mail: blanks and line breaks inside it are dropped, as
+// by Generate and Compare alike.
+QString ClipboardHash(const QString& Text)
+{
+    QString hash = Text;
+    hash.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return hash;
+}
+
+bool IsHex(const QString& Text)
+{
+    return std::all_of(Text.begin(), Text.end(),
+                       [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 128; });
 }
 
 } // namespace
@@ -236,9 +254,7 @@ TWorkbench::TGenerated TWorkbench::Generate(THashType HashType, THashSource Hash
         hash = fResults.Row(rowIndex).Computed;
     } else if (HashSource == hsClipboard) {
         if (const std::optional<QString> clip = fUi.ClipboardText()) {
-            QString text = *clip;
-            text.remove(QLatin1Char(' ')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-            hash = HashCase(text);
+            hash = HashCase(ClipboardHash(*clip));
         }
     } else {
         return TGenerated::NotWritten;
@@ -399,7 +415,12 @@ void TWorkbench::OpenListEntry(const QString& ListFile, const QString& Name)
 void TWorkbench::CompareWithClipboard()
 {
     const std::optional<QString> clip = fUi.ClipboardText();
-    const QString hash = clip ? clip->trimmed() : QString();
+    const QString hash = clip ? ClipboardHash(*clip) : QString();
+    if (!hash.isEmpty() && !IsHex(hash)) {
+        fUi.ShowInformation(QStringLiteral("The clipboard holds no hash: a hash is written in the digits 0-9 and the "
+                                           "letters A-F."));
+        return;
+    }
     QStringList compared;
     int matched = -1;
     for (int i = 0; i < fResults.Count(); ++i) {

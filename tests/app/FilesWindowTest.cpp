@@ -117,7 +117,9 @@ TEST_F(FilesFormsTest, ADroppedFolderShowsCompanionsListEntriesAndUnreadableEntr
     const TFilesModel& model = window->Model();
     EXPECT_EQ(model.index(1, TFilesModel::colFiledFrom).data().toString(), Path("rel/SHA256SUMS"));
     EXPECT_EQ(model.index(3, TFilesModel::colFiledFrom).data().toString(), "A symbolic link to nothing");
-    if (!root) EXPECT_EQ(model.index(4, TFilesModel::colFiledFrom).data().toString(), "Permission denied");
+    if (!root) {
+        EXPECT_EQ(model.index(4, TFilesModel::colFiledFrom).data().toString(), "Permission denied");
+    }
 
     // Sorted by the verdict column, the one mismatch comes first; copying takes the row's cells.
     window->FileList->Sort(TFilesModel::colMismatch, false);
