@@ -162,7 +162,7 @@ TFilesWindow::~TFilesWindow() = default;
 
 void TFilesWindow::TakeRows()
 {
-    std::vector<TFileRow> rows;
+    TFileRows rows;
     const bool more = fRun->Take(rows);
     Count(rows, 0);
     fModel->Append(rows);
@@ -195,7 +195,7 @@ void TFilesWindow::TakeRows()
     ShowSummary();
 }
 
-void TFilesWindow::Count(const std::vector<TFileRow>& Rows, std::size_t From)
+void TFilesWindow::Count(const TFileRows& Rows, std::size_t From)
 {
     for (std::size_t i = From; i < Rows.size(); ++i) {
         const TFileRow& row = Rows[i];
@@ -312,7 +312,7 @@ void TFilesWindow::GenerateButtonClick()
                         .arg(existing);
     if (!fPrompts.AskQuestion(question)) return;
 
-    std::vector<TFileRow> rows = fModel->Rows();
+    TFileRows rows = fModel->Rows();
     const std::vector<filesoutput::TWriteFailure> failures = filesoutput::GenerateHashFiles(
         rows, fSettings.IncludeFileNameInHashFile(), fSettings.IgnoreBinaryModeInHashFile());
     for (int i = 0; i < int(rows.size()); ++i)

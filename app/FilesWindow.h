@@ -65,7 +65,7 @@ protected:
 
 private:
     // Counts the rows in Rows[From..] into the summary's figures.
-    void Count(const std::vector<TFileRow>& Rows, std::size_t From);
+    void Count(const TFileRows& Rows, std::size_t From);
     void ShowSummary();
     void UpdateButtons();
 

@@ -85,11 +85,10 @@ QVariant TFilesModel::headerData(int Section, Qt::Orientation Orientation, int R
     return {};
 }
 
-void TFilesModel::Append(std::vector<TFileRow>& Rows)
+void TFilesModel::Append(TFileRows& Rows)
 {
     if (Rows.empty()) return;
     beginInsertRows({}, Count(), Count() + int(Rows.size()) - 1);
-    fRows.reserve(fRows.size() + Rows.size());
     for (TFileRow& row : Rows)
         fRows.push_back(std::move(row));
     endInsertRows();
@@ -112,7 +111,14 @@ void TFilesModel::Clear()
 
 void TFilesModel::SortByWalk()
 {
-    Reorder([this](std::size_t a, std::size_t b) { return fRows[a].WalkOrder < fRows[b].WalkOrder; });
+    std::vector<qint64> walk(fRows.size());
+    for (std::size_t i = 0; i < fRows.size(); ++i)
+        walk[i] = fRows[i].WalkOrder;
+    if (std::is_sorted(walk.begin(), walk.end())) return;
+    std::vector<std::size_t> order(fRows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&walk](std::size_t a, std::size_t b) { return walk[a] < walk[b]; });
+    Reorder(order);
 }
 
 void TFilesModel::Sort(int Column, bool Ascending)
@@ -126,27 +132,38 @@ void TFilesModel::Sort(int Column, bool Ascending)
         if (Column == colSize) return (fRows[a].Size > fRows[b].Size) - (fRows[a].Size < fRows[b].Size);
         return fCompare ? fCompare(keys[a], keys[b]) : keys[a].localeAwareCompare(keys[b]);
     };
-    Reorder([&](std::size_t a, std::size_t b) {
+    std::vector<std::size_t> order(fRows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const int c = compare(a, b);
         return Ascending ? c < 0 : c > 0;
     });
+    Reorder(order);
 }
 
-void TFilesModel::Reorder(const std::function<bool(std::size_t, std::size_t)>& Before)
+void TFilesModel::Reorder(const std::vector<std::size_t>& Order)
 {
-    std::vector<std::size_t> order(fRows.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), Before);
+    const std::vector<std::size_t>& order = Order;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> newRow(fRows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         newRow[order[i]] = int(i);
-    std::vector<TFileRow> sorted;
-    sorted.reserve(fRows.size());
-    for (const std::size_t i : order)
-        sorted.push_back(std::move(fRows[i]));
-    fRows = std::move(sorted);
+    // In place, cycle by cycle: rows are large, and a second copy of 100,000 of them costs more
+    // than the sort.
+    std::vector<bool> placed(fRows.size(), false);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        TFileRow held = std::move(fRows[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            fRows[at] = std::move(fRows[order[at]]);
+            placed[at] = true;
+            at = order[at];
+        }
+        fRows[at] = std::move(held);
+        placed[at] = true;
+    }
     QModelIndexList after;
     for (const QModelIndex& index : before)
         after << this->index(newRow[std::size_t(index.row())], index.column());

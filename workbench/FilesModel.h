@@ -28,10 +28,10 @@ public:
 
     int Count() const { return int(fRows.size()); }
     const TFileRow& Row(int Index) const { return fRows.at(std::size_t(Index)); }
-    const std::vector<TFileRow>& Rows() const { return fRows; }
+    const TFileRows& Rows() const { return fRows; }
 
     // Moves Rows to the end of the list, in one insertion.
-    void Append(std::vector<TFileRow>& Rows);
+    void Append(TFileRows& Rows);
     void SetRow(int Index, const TFileRow& Row);
     void Clear();
 
@@ -48,9 +48,9 @@ public:
     QString RowText(int Index) const;
 
 private:
-    // Rows in the order Before gives, stable; selections follow their rows.
-    void Reorder(const std::function<bool(std::size_t, std::size_t)>& Before);
+    // Puts the rows in Order (Order[i] is the row that comes i-th); selections follow their rows.
+    void Reorder(const std::vector<std::size_t>& Order);
 
-    std::vector<TFileRow> fRows;
+    TFileRows fRows;
     TCompare fCompare;
 };

@@ -18,7 +18,7 @@ QString DefaultListName(const std::vector<THashType>& Types)
     return GetHashNameFromHashType(Types.front()).toUpper() + QStringLiteral("SUMS");
 }
 
-bool NeedsTags(const std::vector<TFileRow>& Rows)
+bool NeedsTags(const TFileRows& Rows)
 {
     THashType seen = htUndefined;
     for (const TFileRow& row : Rows) {
@@ -29,7 +29,7 @@ bool NeedsTags(const std::vector<TFileRow>& Rows)
     return false;
 }
 
-QByteArray ListText(const std::vector<TFileRow>& Rows, const QString& ListFile, int& Left)
+QByteArray ListText(const TFileRows& Rows, const QString& ListFile, int& Left)
 {
     const QString folder =
         QDir::cleanPath(folderwalk::AbsolutePath(ListFile, folderwalk::CurrentFolder()) + QStringLiteral("/.."));
@@ -51,7 +51,7 @@ QByteArray ListText(const std::vector<TFileRow>& Rows, const QString& ListFile, 
     return list;
 }
 
-void SaveList(const std::vector<TFileRow>& Rows, const QString& ListFile)
+void SaveList(const TFileRows& Rows, const QString& ListFile)
 {
     int left = 0;
     const QByteArray text = ListText(Rows, ListFile, left);
@@ -65,7 +65,7 @@ QString CompanionOf(const TFileRow& Row)
     return Row.Path + HashFileExtension(Row.Type);
 }
 
-std::vector<TWriteFailure> GenerateHashFiles(std::vector<TFileRow>& Rows, bool IncludeFileName, bool IgnoreBinaryMode)
+std::vector<TWriteFailure> GenerateHashFiles(TFileRows& Rows, bool IncludeFileName, bool IgnoreBinaryMode)
 {
     std::vector<TWriteFailure> failures;
     for (TFileRow& row : Rows) {

@@ -190,7 +190,7 @@ bool TFilesRun::Queue(TItem Item)
     return true;
 }
 
-void TFilesRun::Finish(std::vector<TFileRow> Rows, bool CountsAsFile)
+void TFilesRun::Finish(TFileRows Rows, bool CountsAsFile)
 {
     const std::lock_guard<std::mutex> guard(fLock);
     if (CountsAsFile) ++fFilesDone;
@@ -266,7 +266,7 @@ void TFilesRun::Work()
                 Finish({row}, true);
                 continue;
             }
-            std::vector<TFileRow> rows;
+            TFileRows rows;
             std::size_t at = 0;
             for (std::size_t i = 0; i < fTypes.size(); ++i) {
                 const auto length = std::size_t(HashCatalogue()[fTypes[i]].HexLength);
@@ -291,7 +291,7 @@ void TFilesRun::Work()
     --fThreadsLeft;
 }
 
-bool TFilesRun::Take(std::vector<TFileRow>& Rows)
+bool TFilesRun::Take(TFileRows& Rows)
 {
     const std::lock_guard<std::mutex> guard(fLock);
     const bool more = fThreadsLeft > 0 || !fDone.empty();

@@ -38,6 +38,10 @@ struct TFileRow {
     bool Unreadable() const { return Type == htUndefined; }
 };
 
+// Many rows: a deque, so that rows added never move the ones already there (a vector would copy
+// all of them each time it grows).
+using TFileRows = std::deque<TFileRow>;
+
 class TFilesRun {
 public:
     struct TProgress {
@@ -67,7 +71,7 @@ public:
 
     // Appends the rows finished since the last call to Rows; false once the run is over and every
     // row was taken.
-    bool Take(std::vector<TFileRow>& Rows);
+    bool Take(TFileRows& Rows);
     TProgress Progress() const;
     // Companion hash files and lists that are there but could not be read, one message each.
     QStringList ReadErrors() const;
@@ -82,7 +86,7 @@ private:
     void Work();
     // Puts a file in the queue, waiting while it is full; false once the run is stopped.
     bool Queue(TItem Item);
-    void Finish(std::vector<TFileRow> Rows, bool CountsAsFile);
+    void Finish(TFileRows Rows, bool CountsAsFile);
     // A row for Path, next in walk order.
     TFileRow Row(const QString& Path);
 
@@ -96,7 +100,7 @@ private:
     std::condition_variable fQueued; // an item came, or the walk ended, or the run stopped
     std::condition_variable fTaken;  // a worker took an item, or the run stopped
     std::deque<TItem> fQueue;
-    std::vector<TFileRow> fDone;
+    TFileRows fDone;
     QStringList fReadErrors;
     bool fWalkDone = false;
     int fThreadsLeft = 0;

@@ -41,12 +41,12 @@ protected:
     QString Write(const QString& Name, const QByteArray& Content) { return WriteTestFile(Path(Name), Content); }
 
     // Runs to the end and answers the rows sorted as the window shows them first (by file).
-    std::vector<TFileRow> RunAll(const QStringList& Names, std::vector<THashType> Types = {htSHA256},
-                                 THashCase Case = THashCase::Lower)
+    TFileRows RunAll(const QStringList& Names, std::vector<THashType> Types = {htSHA256},
+                     THashCase Case = THashCase::Lower)
     {
         run = std::make_unique<TFilesRun>(Names, std::move(Types), Case, 2);
         run->Start();
-        std::vector<TFileRow> rows;
+        TFileRows rows;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !run->Take(rows); }, 20000));
         std::stable_sort(rows.begin(), rows.end(),
                          [](const TFileRow& a, const TFileRow& b) { return a.File < b.File; });
@@ -54,7 +54,7 @@ protected:
     }
 
     // "file type verdict filed-from-name-or-reason" per row.
-    static QStringList Lines(const std::vector<TFileRow>& Rows)
+    static QStringList Lines(const TFileRows& Rows)
     {
         QStringList lines;
         for (const TFileRow& row : Rows)
@@ -84,7 +84,7 @@ TEST_F(FilesRunTest, AFolderIsWalkedSortedWithEachFilesFiledHashAndUnreadableEnt
     ::chmod(locked.toUtf8().constData(), 0);
     const bool root = ::geteuid() == 0;
 
-    const std::vector<TFileRow> rows = RunAll({Path("dl")});
+    const TFileRows rows = RunAll({Path("dl")});
     QStringList expected{".hidden SHA256 N/A ", "a.iso SHA256 No a.iso.sha256", "b.iso SHA256 No SHA256SUMS",
                          "c.iso SHA256 Yes SHA256SUMS", "dangling  N/A A symbolic link to nothing"};
     expected << (root ? "locked.bin SHA256 N/A " : "locked.bin  N/A Permission denied");
@@ -103,8 +103,7 @@ TEST_F(FilesRunTest, SeveralNamesGiveARowPerFileAndTypeRelativeToTheirCommonFold
     Write("x/one", "1");
     Write("y/two", "2");
     Write("y/two.md5", Md5("2").toUpper().toUtf8()); // filed in upper case, shown in the case asked for
-    const std::vector<TFileRow> rows =
-        RunAll({Path("x/one"), Path("y/two"), Path("missing")}, {htMD5, htSHA256}, THashCase::Upper);
+    const TFileRows rows = RunAll({Path("x/one"), Path("y/two"), Path("missing")}, {htMD5, htSHA256}, THashCase::Upper);
     EXPECT_EQ(Lines(rows), (QStringList{"missing  N/A No such file or directory", "x/one MD5 N/A ", "x/one SHA256 N/A ",
                                         "y/two MD5 No two.md5", "y/two SHA256 N/A "}));
     EXPECT_EQ(run->CommonFolder(), QDir::cleanPath(dir.path()));
@@ -134,7 +133,7 @@ TEST_F(FilesRunTest, CancelEndsTheRunAndKeepsOnlyTheRowsFinishedBefore)
     files.Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return files.Progress().BytesDone > 0; }, 20000));
     files.Cancel();
-    std::vector<TFileRow> rows;
+    TFileRows rows;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !files.Take(rows); }, 20000));
     EXPECT_TRUE(files.Cancelled());
     EXPECT_TRUE(rows.empty());
@@ -145,7 +144,7 @@ TEST_F(FilesRunTest, TheSavedListChecksOkWithTheCommonToolsAndWithOurReader)
     Write("rel/a b.iso", "abc");
     Write("rel/sub/back\\slash", "xyz");
     Write("rel/new\nline", "nl");
-    std::vector<TFileRow> rows = RunAll({Path("rel")});
+    TFileRows rows = RunAll({Path("rel")});
     ASSERT_EQ(rows.size(), 3u);
 
     const QString list = Path("rel/SHA256SUMS");
@@ -183,7 +182,7 @@ TEST_F(FilesRunTest, TheSavedListChecksOkWithTheCommonToolsAndWithOurReader)
 TEST_F(FilesRunTest, SeveralTypesGiveATaggedListNamedForThem)
 {
     Write("t/f", "abc");
-    std::vector<TFileRow> rows = RunAll({Path("t")}, {htMD5, htSHA1});
+    TFileRows rows = RunAll({Path("t")}, {htMD5, htSHA1});
     EXPECT_TRUE(filesoutput::NeedsTags(rows));
     int left = -1;
     const QByteArray text = filesoutput::ListText(rows, Path("t/CHECKSUMS"), left);
@@ -203,7 +202,7 @@ TEST_F(FilesRunTest, GenerateWritesEveryCompanionAndReportsTheOneThatCouldNotBeW
     Write("g/b", "bbb");
     // A folder where b's hash file would go: no user, root included, can write it.
     QDir().mkpath(Path("g/b.sha256"));
-    std::vector<TFileRow> rows = RunAll({Path("g/a"), Path("g/b")});
+    TFileRows rows = RunAll({Path("g/a"), Path("g/b")});
     const std::vector<filesoutput::TWriteFailure> failures = filesoutput::GenerateHashFiles(rows, true, false);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].HashFile, Path("g/b.sha256"));
@@ -220,7 +219,7 @@ TEST(FilesModelTest, RowsComeInBatchesAndSortStablyWithSizesByNumber)
     TFilesModel model;
     int inserts = 0;
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
-    std::vector<TFileRow> rows;
+    TFileRows rows;
     const auto add = [&rows](const char* file, qint64 size, THashType type) {
         TFileRow row;
         row.File = QLatin1String(file);
