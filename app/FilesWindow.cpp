@@ -53,8 +53,7 @@ TFilesWindow::TFilesWindow(const QStringList& Names, const IWorkbenchSettings& S
     setObjectName(QStringLiteral("FilesWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    std::vector<THashType> types = SelectedTypes(Settings);
-    fRun = std::make_unique<TFilesRun>(Names, types, Settings.HashCase());
+    fRun = std::make_unique<TFilesRun>(Names, SelectedTypes(Settings), Settings.HashCase());
     setWindowTitle(QStringLiteral("%1 - Tessaly").arg(PrintableText(fRun->CommonFolder())));
 
     fModel = new TFilesModel(this);
@@ -80,13 +79,17 @@ TFilesWindow::TFilesWindow(const QStringList& Names, const IWorkbenchSettings& S
     // Widths from the longest hash of the selected types, set once: measuring 100,000 rows as
     // they come would cost more than the hashing.
     int digits = 8;
-    for (const THashType type : types)
+    for (const THashType type : fRun->Types())
         digits = std::max(digits, GetHashLengthFromHashType(type));
-    const int hashWidth =
-        std::min(FileList->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16, 600);
-    const int widths[TFilesModel::ColumnCount] = {260, 90, 80, hashWidth, std::min(hashWidth, 280), 70, 240};
+    int digitWidth = 0;
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+        digitWidth = std::max(digitWidth, FileList->fontMetrics().horizontalAdvance(digit));
+    const int hashWidth = std::min(digitWidth * digits + 16, 640);
+    const int widths[TFilesModel::ColumnCount] = {260, 80, 80, hashWidth, std::min(hashWidth, 280), 70, 240};
     for (int c = 0; c < TFilesModel::ColumnCount; ++c)
         FileList->setColumnWidth(c, widths[c]);
+    // The verdict before the hashes, which are often wider than the window: it stays in sight.
+    FileList->header()->moveSection(TFilesModel::colMismatch, TFilesModel::colComputed);
 
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
