@@ -6,6 +6,7 @@
 #include "QelListView.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -239,6 +240,30 @@ TEST_F(FormsTest, DamagedHashTypeListStillOffersEveryTypeAndComputesWithoutCompl
     EXPECT_EQ(CheckedTypes(*form2), QStringList{"MD5"});
     EXPECT_EQ(Captions(), QStringList{"MD5"});
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Tab into the Hash Case group lands on the chosen case, from either side.
+TEST_F(FormsTest, TabIntoTheCaseGroupLandsOnTheCheckedChoice)
+{
+    Start();
+    form2->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
+    QAbstractButton* lower = form2->HashCaseButtons->button(0);
+    QAbstractButton* upper = form2->HashCaseButtons->button(1);
+    upper->setChecked(true);
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        form2->HashTypesCheckListBox->setFocus();
+        lower->setFocus(reason); // where the focus chain would put it
+        EXPECT_TRUE(QTest::qWaitFor([upper] { return upper->hasFocus(); }, 2000));
+    }
+    // A click still goes where it is aimed.
+    lower->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(lower->hasFocus());
+    form2->hide();
 }
 
 } // namespace
