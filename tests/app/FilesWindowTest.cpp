@@ -96,6 +96,26 @@ TEST_F(FilesFormsTest, SeveralNamesOnTheCommandLineOpenTheFilesWindowAndOneNameK
     EXPECT_EQ(form1->Results().Count(), 3);
 }
 
+TEST_F(FilesFormsTest, SeveralFilesPickedInTheOpenDialogOpenTheFilesWindow)
+{
+    Write("pick/a.iso", "abc");
+    Write("pick/b.iso", "xyz");
+    Start();
+    SelectSha256Only();
+    Then([&](QDialog& dialog) {
+        auto& open = dynamic_cast<QFileDialog&>(dialog);
+        EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFiles);
+        open.setDirectory(Path("pick"));
+        open.selectFile("\"a.iso\" \"b.iso\"");
+        return int(QDialog::Accepted);
+    });
+    form1->FileButtonedEditRightButtonClick();
+    TFilesWindow* window = FinishedWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Verdicts(*window), (QStringList{"a.iso SHA256 N/A", "b.iso SHA256 N/A"}));
+    EXPECT_TRUE(form1->FileButtonedEdit->text().isEmpty());
+}
+
 TEST_F(FilesFormsTest, ADroppedFolderShowsCompanionsListEntriesAndUnreadableEntries)
 {
     Write("rel/a.iso", "abc");
