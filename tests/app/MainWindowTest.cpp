@@ -885,3 +885,29 @@ TEST_F(FormsTest, TheMainListStaysReadableWithLongHashes)
 }
 
 } // namespace
+
+namespace {
+
+// A message box's picture is drawn at the box's own scale, no larger than the style's size: sharp
+// at 200 %. (The suite runs this case again with QT_SCALE_FACTOR=2, where Qt's own would be
+// drawn for a scale of 1 and blown up.)
+TEST_F(FormsTest, MessageBoxPicturesAreDrawnAtTheScreensScale)
+{
+    Start();
+    QStringList pictures;
+    OnMessageBox = [&pictures](QMessageBox& box) {
+        const QPixmap picture = box.iconPixmap();
+        const int extent = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        const QSize size = picture.deviceIndependentSize().toSize();
+        pictures << QStringLiteral("%1 %2 %3")
+                        .arg(picture.isNull() ? "none" : "drawn")
+                        .arg(picture.devicePixelRatio() == box.devicePixelRatioF() ? "at scale" : "scaled")
+                        .arg(size.width() <= extent && size.height() <= extent ? "in size" : "too large");
+    };
+    form1->ShowError(QStringLiteral("error"));
+    form1->ShowInformation(QStringLiteral("information"));
+    form1->AskQuestion(QStringLiteral("question"));
+    EXPECT_EQ(pictures, QStringList(3, QStringLiteral("drawn at scale in size")));
+}
+
+} // namespace
