@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
@@ -20,6 +21,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -44,6 +48,9 @@ void TListCheckModel::SetEntries(std::vector<TListEntry> Entries)
     beginResetModel();
     fEntries = std::move(Entries);
     fResults.assign(fEntries.size(), std::nullopt);
+    fOrder.resize(fEntries.size());
+    std::iota(fOrder.begin(), fOrder.end(), std::size_t(0));
+    fRowOf.assign(fOrder.begin(), fOrder.end());
     endResetModel();
 }
 
@@ -51,7 +58,30 @@ void TListCheckModel::SetResult(std::size_t Index, const TEntryResult& Result)
 {
     if (Index >= fResults.size()) return;
     fResults[Index] = Result;
-    emit dataChanged(index(int(Index), 0), index(int(Index), ColumnCount - 1));
+    const int row = fRowOf[Index];
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void TListCheckModel::sort(int Column, Qt::SortOrder Order)
+{
+    if (Column < 0 || Column >= ColumnCount) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<QString> keys(fEntries.size());
+    for (int row = 0; row < rowCount(); ++row)
+        keys[fOrder[std::size_t(row)]] = data(index(row, Column), Qt::DisplayRole).toString();
+    const std::vector<std::size_t> oldOrder = fOrder;
+    std::stable_sort(fOrder.begin(), fOrder.end(), [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].localeAwareCompare(keys[b]);
+        return Order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    for (std::size_t row = 0; row < fOrder.size(); ++row)
+        fRowOf[fOrder[row]] = int(row);
+    QModelIndexList after;
+    for (const QModelIndex& old : before)
+        after << index(fRowOf[oldOrder[std::size_t(old.row())]], old.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int TListCheckModel::rowCount(const QModelIndex& Parent) const
@@ -129,6 +159,9 @@ TListCheckWindow::TListCheckWindow(const QString& ListFile, const TChecksumList&
     EntryList->setUniformRowHeights(true);
     EntryList->setAllColumnsShowFocus(true);
     EntryList->setAccessibleName(QStringLiteral("Entries of the checksum list"));
+    // Sorted by a header click (the one FAILED row among hundreds); in list order until then.
+    EntryList->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    EntryList->setSortingEnabled(true);
     EntryList->header()->setSectionResizeMode(TListCheckModel::colName, QHeaderView::Interactive);
     EntryList->header()->resizeSection(TListCheckModel::colName, 320);
     SummaryLabel = new QLabel(this);
@@ -283,6 +316,15 @@ void TListCheckWindow::ShowSummary()
 {
     const QString counts = fSummary.Text(true);
     SummaryLabel->setText(fCancelled ? QStringLiteral("Cancelled after %1").arg(counts) : counts);
+}
+
+void TListCheckWindow::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 void TListCheckWindow::CancelButtonClick()

@@ -36,10 +36,13 @@ public:
     }
 
     void SetEntries(std::vector<TListEntry> Entries);
+    // The result of the entry at Index in the list (wherever a sort has put its row).
     void SetResult(std::size_t Index, const TEntryResult& Result);
-    const TListEntry& Entry(int Row) const { return fEntries[std::size_t(Row)]; }
+    const TListEntry& Entry(int Row) const { return fEntries[fOrder[std::size_t(Row)]]; }
     // Nothing while the entry is still to be checked.
-    const std::optional<TEntryResult>& Result(int Row) const { return fResults[std::size_t(Row)]; }
+    const std::optional<TEntryResult>& Result(int Row) const { return fResults[fOrder[std::size_t(Row)]]; }
+    // Sorts the rows by a column's text; rows that compare equal keep the list's order.
+    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
 
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;
@@ -49,6 +52,8 @@ public:
 private:
     std::vector<TListEntry> fEntries;
     std::vector<std::optional<TEntryResult>> fResults;
+    std::vector<std::size_t> fOrder; // row -> entry
+    std::vector<int> fRowOf;         // entry -> row
 };
 
 class TListCheckWindow : public QWidget {
@@ -73,6 +78,10 @@ public:
     QPushButton* CancelButton = nullptr;
 
     void CancelButtonClick();
+
+protected:
+    // Escape closes the window (a check still running is cancelled).
+    void keyPressEvent(QKeyEvent* Event) override;
 
 signals:
     // A double-clicked entry, to be opened in the main window.

@@ -4,6 +4,7 @@
 #include "AppImages.h"
 #include "BackgroundWork.h"
 #include "HashFiles.h"
+#include "FilesWindow.h"
 #include "ListCheckWindow.h"
 #include "AppVersion.h"
 #include "ComputeProgress.h"
@@ -13,6 +14,7 @@
 #include "SelectFileDialog.h"
 #include "SignatureBanner.h"
 #include "TrustedSigners.h"
+#include "VerdictDelegate.h"
 
 #include "QelAboutDialog.h"
 #include "QelAppUpdate.h"
@@ -63,37 +65,6 @@ constexpr int ColumnWidths[] = {100, 275, 275, 100};
 // The Open dialog's filter; the last entry ("All files") is preselected.
 const char* const OpenFilters[] = {"Program files (*.exe)", "MF files (*.mf)",   "MSI files (*.msi)",
                                    "RAR files (*.rar)",     "ZIP files (*.zip)", "All files (*.*)"};
-
-// Draws each result row in its verdict colour, with the verdict image beside the type name.
-class TResultDelegate : public QStyledItemDelegate {
-public:
-    TResultDelegate(const TForm1& Form, QObject* Parent)
-        : QStyledItemDelegate(Parent)
-        , fForm(Form)
-    {
-        // Drawn once: every paint of every row asks for one.
-        for (int i = viMatch; i <= viNotAvailable; ++i)
-            fVerdictImages[i] = appimages::SharedImage(i);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
-    {
-        QStyledItemDelegate::initStyleOption(Option, Index);
-        const QColor colour = fForm.QelListView1AdvancedCustomDrawItem(Index.row());
-        Option->palette.setColor(QPalette::Text, colour);
-        if (Index.column() == TResultModel::colHashType) {
-            Option->features |= QStyleOptionViewItem::HasDecoration;
-            const int image = Index.data(TResultModel::ImageIndexRole).toInt();
-            Option->icon = image >= viMatch && image <= viNotAvailable ? fVerdictImages[image] : QIcon();
-            Option->decorationSize = QSize(16, 16);
-        }
-    }
-
-private:
-    const TForm1& fForm;
-    QIcon fVerdictImages[viNotAvailable + 1]; // by TVerdictImage
-};
 
 } // namespace
 
@@ -194,7 +165,9 @@ void TForm1::CreateControls()
     QelListView1 = new TQelListView(fPrompts, this);
     QelListView1->setObjectName(QStringLiteral("QelListView1"));
     QelListView1->setModel(fResults);
-    QelListView1->setItemDelegate(new TResultDelegate(*this, QelListView1));
+    QelListView1->setItemDelegate(new TVerdictDelegate(
+        [this](const QModelIndex& index, const QPalette&) { return QelListView1AdvancedCustomDrawItem(index.row()); },
+        TResultModel::ImageIndexRole, QelListView1));
     QelListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QelListView1->setIconSize(QSize(16, 16));
     QelListView1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -439,7 +412,7 @@ void TForm1::FileButtonedEditRightButtonClick()
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1.setDefaultSuffix(QStringLiteral("exe"));
     QStringList filters;
     for (const char* filter : OpenFilters)
@@ -458,6 +431,10 @@ void TForm1::FileButtonedEditRightButtonClick()
     if (fPrompts.RunModal(OpenDialog1) != QDialog::Accepted) return;
     const QStringList chosen = OpenDialog1.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return;
+    if (chosen.size() > 1) {
+        ShowFiles(chosen);
+        return;
+    }
     // The dialog adds its default suffix to a name without one, also to an existing file's
     // ("SHA256SUMS" would become "SHA256SUMS.exe"): the file picked is the one that exists.
     QString file = chosen.first();
@@ -500,6 +477,23 @@ void TForm1::FitHashColumns()
         if (fUserSizedColumns.contains(column)) continue;
         QelListView1->setColumnWidth(column, std::max(ColumnWidths[column], QelListView1->ContentWidth(column)));
     }
+    PlaceVerdictColumn();
+}
+
+void TForm1::PlaceVerdictColumn()
+{
+    // Where the hashes are wider than the list (128 digits), the verdict comes before them, so it
+    // stays in sight; where they fit, the columns keep their order.
+    // In its place, the verdict needs its column's start and its longest word in sight.
+    QHeaderView* header = QelListView1->header();
+    int before = 0;
+    for (int c = 0; c < TResultModel::colMismatch; ++c)
+        before += header->sectionSize(c);
+    int verdict = 0;
+    for (const TVerdict v : {TVerdict::Match, TVerdict::Mismatch, TVerdict::NotAvailable})
+        verdict = std::max(verdict, QelListView1->fontMetrics().horizontalAdvance(VerdictText(v)) + 12);
+    const int wanted = before + verdict > QelListView1->viewport()->width() ? 1 : int(TResultModel::colMismatch);
+    if (const int at = header->visualIndex(TResultModel::colMismatch); at != wanted) header->moveSection(at, wanted);
 }
 
 void TForm1::PopupMenu1Popup()
@@ -566,6 +560,7 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, BrowseButton);
         return true;
     }
+    if (Watched == QelListView1->viewport() && Event->type() == QEvent::Resize) PlaceVerdictColumn();
     // A double-click anywhere on the list copies the computed hash of the selected row.
     if (Watched == QelListView1->viewport() && Event->type() == QEvent::MouseButtonDblClick)
         CopyHashComputedtoClipboard1Click();
@@ -776,8 +771,21 @@ void TForm1::ShowListCheck(const QString& ListFile, const TChecksumList& List)
     const TSigningContext signing = SigningContext();
     auto* window = new TListCheckWindow(ListFile, List, this, &signing);
     connect(window, &TListCheckWindow::OpenEntry, this, [this](const QString& list, const QString& name) {
+        // In front of the list window, where the user looks next.
+        raise();
         activateWindow();
         fWorkbench->OpenListEntry(list, name);
+    });
+    window->show();
+}
+
+void TForm1::ShowFiles(const QStringList& Names)
+{
+    auto* window = new TFilesWindow(Names, *fSettings, fPrompts, this);
+    connect(window, &TFilesWindow::OpenFile, this, [this](const QString& path) {
+        raise();
+        activateWindow();
+        fWorkbench->ResolveNamedFile(path);
     });
     window->show();
 }

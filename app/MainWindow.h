@@ -88,6 +88,8 @@ public:
     int SelectedRow() const;
     // Widens the two hash columns to their longest hash, but never one the user has sized.
     void FitHashColumns();
+    // Puts the Mismatch column after the type when the columns do not fit the list, else in its place.
+    void PlaceVerdictColumn();
 
     // Handlers.
     void FileButtonedEditChange();
@@ -116,6 +118,8 @@ public:
     TListChoice ChooseListEntry(const QStringList& Names) override;
     // Opens a list window over ListFile; a double-clicked entry opens here.
     void ShowListCheck(const QString& ListFile, const TChecksumList& List) override;
+    // Opens a files window over Names; a double-clicked file opens here.
+    void ShowFiles(const QStringList& Names) override;
     std::optional<QString> ClipboardText() override;
     void SetWaitCursor(bool Waiting) override;
     bool ShowProgress(qint64 Done, qint64 Total) override;

@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +34,35 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Tab into a group of choices lands on the one that is chosen, as in every desktop toolkit; the
+// arrow keys still move between them.
+class TTabToChecked : public QObject {
+public:
+    TTabToChecked(QButtonGroup& Group, QObject* Parent)
+        : QObject(Parent)
+        , fGroup(Group)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::FocusIn) return false;
+        const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+        QAbstractButton* checked = fGroup.checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && checked && checked != Watched)
+            checked->setFocus(reason);
+        return false;
+    }
+
+private:
+    QButtonGroup& fGroup;
+};
+
+} // namespace
 
 TForm2::TForm2(TForm1& MainForm)
     : QDialog(nullptr)
@@ -121,6 +151,9 @@ void TForm2::CreateControls()
         HashCaseButtons->addButton(radio, index++);
         caseLayout->addWidget(radio);
     }
+    auto* tabToChecked = new TTabToChecked(*HashCaseButtons, this);
+    for (QAbstractButton* radio : HashCaseButtons->buttons())
+        radio->installEventFilter(tabToChecked);
     SetHashCaseItemIndex(optiondefaults::DefaultButtonCaseIndex);
     IncludeFileNameInHashFileCheckBox = new QCheckBox(QStringLiteral("Include file name in hash file"));
     IncludeFileNameInHashFileCheckBox->setObjectName(QStringLiteral("IncludeFileNameInHashFileCheckBox"));

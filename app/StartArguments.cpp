@@ -30,10 +30,12 @@ TStartArguments ParseStartArguments(int argc, const char* const* argv)
 QString StartHelpText()
 {
     return QStringLiteral(
-        "Usage: tessaly [OPTION]... [--] [FILE]\n"
+        "Usage: tessaly [OPTION]... [--] [FILE]...\n"
         "Opens the Tessaly window. With FILE, computes its digests and checks them against its hash\n"
         "files (FILE.md5, FILE.sha256, ...). FILE may also be a hash file (its data file is computed,\n"
         "for that type only), a shortcut (.lnk) or a manifest (.mf).\n"
+        "With several FILEs or a folder, opens the files window: every file (the folders' files too)\n"
+        "with its digests, checked against its hash files and the checksum lists beside it.\n"
         "\n"
         "  --help     prints this help and exits\n"
         "  --version  prints the version and exits\n"

@@ -31,13 +31,6 @@ std::optional<THashTypeSet> ParseTypeList(const QString& List, QString& Error)
 
 namespace {
 
-// What the help and the man page say of an option.
-struct TOptionDoc {
-    const char* Name;
-    QString Value; // empty for a flag
-    QString Help;
-};
-
 template <class TOptions> struct TOption {
     TOptionDoc Doc;
     std::function<bool(TOptions&, const QString& Value, QString& Error)> Apply;
@@ -483,6 +476,19 @@ QString UsageText()
     text += QStringLiteral("\nAn option takes its value as the next argument or after an equals sign (--types=MD5).\n"
                            "Exit status: 0 when no hash mismatches, 1 when one does, 2 on an error.\n");
     return text;
+}
+
+std::vector<TCommandDoc> CommandDocs()
+{
+    std::vector<TCommandDoc> docs;
+    for (const TCommand& command : Commands())
+        docs.push_back({command.Verb, command.Description, command.Options});
+    return docs;
+}
+
+const std::vector<TOptionDoc>& GeneralOptionDocs()
+{
+    return GeneralOptions();
 }
 
 QString ManPageOptions()

@@ -76,6 +76,25 @@ struct TVersionRequest {};
 using TCliCommand = std::variant<THelpRequest, TVersionRequest, TComputeOptions, TGenerateOptions, TVerifyOptions,
                                  TCheckOptions, TSumsOptions>;
 
+// What the help, the man page and the shell completions say of an option.
+struct TOptionDoc {
+    const char* Name;
+    QString Value; // empty for a flag
+    QString Help;
+};
+
+// A command as the help lists it: its verb, what it does and its options.
+struct TCommandDoc {
+    const char* Verb;
+    QString Description;
+    std::vector<TOptionDoc> Options;
+};
+
+// The commands in the order the help lists them, from the same tables as the parser.
+std::vector<TCommandDoc> CommandDocs();
+// The options every command takes (--, --help, --version).
+const std::vector<TOptionDoc>& GeneralOptionDocs();
+
 // Parses the arguments after the program name; on a usage error returns nothing and sets Error.
 std::optional<TCliCommand> ParseCommandLine(const QStringList& Arguments, QString& Error);
 

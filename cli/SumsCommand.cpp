@@ -4,7 +4,9 @@
 
 #include "ChecksumListWriter.h"
 #include "FileNames.h"
+#include "FileHasher.h"
 #include "FileReading.h"
+#include "FolderWalk.h"
 #include "HashCatalogue.h"
 #include "PrintableText.h"
 #include "QelTextFile.h"
@@ -40,37 +42,6 @@ namespace {
 
 // ---- Names ------------------------------------------------------------------------------------
 
-QString CurrentFolder()
-{
-    std::vector<char> buffer(4096);
-    while (!::getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE) return QDir::currentPath();
-        buffer.resize(buffer.size() * 2);
-    }
-    return filenames::Decode(QByteArrayView(buffer.data(), qsizetype(std::strlen(buffer.data()))));
-}
-
-// Path made absolute and clean by its text alone (Qt's own would lose bytes that are not UTF-8).
-QString AbsolutePath(const QString& Path, const QString& Current)
-{
-    return QDir::cleanPath(Path.startsWith(QLatin1Char('/')) ? Path : Current + QLatin1Char('/') + Path);
-}
-
-// Target (absolute, clean) as seen from the folder Base (absolute, clean); "." for Base itself.
-QString RelativePath(const QString& Base, const QString& Target)
-{
-    const QStringList base = Base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList target = Target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    qsizetype common = 0;
-    while (common < base.size() && common < target.size() && base[common] == target[common])
-        ++common;
-    QStringList parts;
-    for (qsizetype i = common; i < base.size(); ++i)
-        parts << QStringLiteral("..");
-    parts += target.mid(common);
-    return parts.isEmpty() ? QStringLiteral(".") : parts.join(QLatin1Char('/'));
-}
-
 // The prefix a folder's files are written with: empty for the current folder, else ending in "/".
 std::string FolderPrefix(const QString& Shown)
 {
@@ -84,151 +55,23 @@ QString Shown(std::string_view Bytes)
     return PrintableText(filenames::Decode(QByteArrayView(Bytes.data(), qsizetype(Bytes.size()))));
 }
 
-// A folder's name from its prefix.
-QString ShownFolder(std::string_view Prefix)
-{
-    if (Prefix.empty()) return QStringLiteral(".");
-    return Shown(Prefix.size() > 1 ? Prefix.substr(0, Prefix.size() - 1) : Prefix);
-}
-
-// ---- Folder listings --------------------------------------------------------------------------
-
-// One folder's entries sorted by name, byte by byte; the names packed in one block.
-class TListing {
-public:
-    struct TEntry {
-        std::uint32_t Offset;
-        std::uint32_t Length;
-        ino_t Inode;
-        unsigned char Type; // DT_*
-    };
-
-    // 0, or the errno why the folder could not be read to its end.
-    int Read(int FolderFd)
-    {
-        alignas(8) char buffer[32 * 1024];
-        for (;;) {
-            const ssize_t got = ::getdents64(FolderFd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return errno;
-            if (got == 0) break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-                at += entry->d_reclen;
-                const char* name = entry->d_name;
-                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-                const std::size_t length = std::strlen(name);
-                fEntries.push_back({std::uint32_t(fNames.size()), std::uint32_t(length), entry->d_ino, entry->d_type});
-                fNames.append(name, length + 1); // with its NUL, for the calls that take it
-            }
-        }
-        std::sort(fEntries.begin(), fEntries.end(),
-                  [this](const TEntry& a, const TEntry& b) { return Name(a) < Name(b); });
-        return 0;
-    }
-
-    std::size_t Count() const { return fEntries.size(); }
-    const TEntry& Entry(std::size_t Index) const { return fEntries[Index]; }
-    std::string_view Name(const TEntry& Entry) const { return {fNames.data() + Entry.Offset, Entry.Length}; }
-    const char* CName(const TEntry& Entry) const { return fNames.data() + Entry.Offset; }
-
-private:
-    std::string fNames;
-    std::vector<TEntry> fEntries;
-};
-
-// A folder being walked: open while files in it wait to be hashed (they are opened relative to
-// it, so no path is ever longer than one name), with the prefix its files are written with.
-struct TFolder {
-    int Fd = -1;
-    std::string Prefix;
-    ~TFolder()
-    {
-        if (Fd >= 0) ::close(Fd);
-    }
-};
-
 // ---- The run ----------------------------------------------------------------------------------
 
 // One place in the window between the walk and the output: a file to hash or a message to show,
 // with the result once a worker has it.
 struct TSlot {
     enum TKind { File, Operand, Error, Warning } Kind = File;
-    std::shared_ptr<const TFolder> Folder; // File: the folder it is in
-    std::string Name;                      // File: its name there; Operand: its path
-    std::string Shown;                     // Operand: the name written in the list
-    QString Message;                       // Error, Warning
+    std::shared_ptr<const folderwalk::TFolder> Folder; // File: the folder it is in
+    std::string Name;                                  // File: its name there; Operand: its path
+    std::string Shown;                                 // Operand: the name written in the list
+    QString Message;                                   // Error, Warning
     // Filled by the worker.
     std::string Hex; // each selected type's hex, one after the other
     int ReadError = 0;
     std::atomic<bool> Done{false};
 };
 
-// A worker's tools, made once: a consumer per selected type and a read buffer.
-class THasher {
-public:
-    explicit THasher(const std::vector<THashType>& Types, THashCase Case)
-        : fTypes(Types)
-        , fUpper(Case == THashCase::Upper)
-        , fBuffer(new std::uint8_t[BufferSize])
-    {
-        for (const THashType type : Types)
-            fConsumers.push_back(HashCatalogue()[type].CreateConsumer());
-    }
-
-    // Hashes what Fd holds to its end into Slot; false when Stop ended it.
-    bool Hash(int Fd, TSlot& Slot, const std::atomic<bool>& Stop, std::atomic<std::int64_t>& BytesDone)
-    {
-        for (const auto& consumer : fConsumers)
-            consumer->Init();
-        for (bool first = true;; first = false) {
-            const std::int64_t got = filereading::ReadSome(Fd, fBuffer.get(), BufferSize, Stop);
-            if (Stop) return false;
-            if (got < 0) {
-                Slot.ReadError = errno ? errno : EIO;
-                return true;
-            }
-            if (got == 0) break;
-            // A file longer than the buffer is read on in order.
-            if (first && std::size_t(got) == BufferSize) ::posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-            for (const auto& consumer : fConsumers)
-                consumer->Update(fBuffer.get(), std::size_t(got));
-            BytesDone.fetch_add(got, std::memory_order_relaxed);
-        }
-        Slot.Hex.clear();
-        for (std::size_t i = 0; i < fConsumers.size(); ++i)
-            AppendHex(*fConsumers[i], Slot.Hex);
-        return true;
-    }
-
-    static constexpr std::size_t BufferSize = 256 * 1024;
-
-private:
-    void AppendHex(THashConsumer& Consumer, std::string& Out) const
-    {
-        static const char Lower[] = "0123456789abcdef", Upper[] = "0123456789ABCDEF";
-        const char* digits = fUpper ? Upper : Lower;
-        if (TDigestEngine* engine = Consumer.Engine()) {
-            std::uint8_t digest[64];
-            engine->Final(digest);
-            for (int i = 0; i < engine->HashSize() / 8; ++i) {
-                Out += digits[digest[i] >> 4];
-                Out += digits[digest[i] & 15];
-            }
-            return;
-        }
-        // A checksum: a few digits, in upper case.
-        for (const QChar c : Consumer.Finish())
-            Out += fUpper ? char(c.unicode()) : char(QChar::toLower(c.unicode()));
-    }
-
-    std::vector<THashType> fTypes;
-    bool fUpper;
-    std::vector<std::unique_ptr<THashConsumer>> fConsumers;
-    std::unique_ptr<std::uint8_t[]> fBuffer;
-};
-
-class TSumsRun {
+class TSumsRun : private folderwalk::IWalkHandler {
 public:
     TSumsRun(const TSumsOptions& Command, std::vector<THashType> Types, safewrite::TReplacement* List)
         : fCommand(Command)
@@ -236,9 +79,10 @@ public:
         , fList(List)
         , fSlots(Window)
     {
-        fCurrent = CurrentFolder();
+        fCurrent = folderwalk::CurrentFolder();
         // Names are written relative to the list's folder (the current folder for standard output).
-        if (Command.Output) fBase = QDir::cleanPath(AbsolutePath(*Command.Output, fCurrent) + QStringLiteral("/.."));
+        if (Command.Output)
+            fBase = QDir::cleanPath(folderwalk::AbsolutePath(*Command.Output, fCurrent) + QStringLiteral("/.."));
     }
 
     int Run();
@@ -250,17 +94,19 @@ private:
     // The walk, on a thread of its own.
     void Walk();
     void WalkOperand(const QString& Operand);
-    void WalkTree(int Fd, const std::string& Prefix);
-    std::shared_ptr<TFolder> OpenFolder(int ParentFd, const char* Name, const std::string& Prefix);
+    bool File(const std::shared_ptr<const folderwalk::TFolder>& Folder, std::string_view Name, ino_t Inode,
+              const struct stat* Info) override;
+    void Skipped(std::string_view Path, const char* Kind) override;
+    void Failed(std::string_view Path, int Error, bool DanglingLink) override;
     bool IsListItself(int FolderFd, const char* Name, ino_t Inode) const;
-    bool Post(TSlot::TKind Kind, std::shared_ptr<const TFolder> Folder, std::string_view Name,
+    bool Post(TSlot::TKind Kind, std::shared_ptr<const folderwalk::TFolder> Folder, std::string_view Name,
               std::string_view ShownName = {}, const QString& Message = {});
     bool PostMessage(TSlot::TKind Kind, const QString& Message) { return Post(Kind, nullptr, {}, {}, Message); }
     QString ShownOperand(const QString& Operand) const;
 
     // The workers.
     void Work();
-    void HashSlot(TSlot& Slot, THasher& Hasher);
+    void HashSlot(TSlot& Slot, TFileHasher& Hasher);
 
     // The output, on the caller's thread.
     void WriteOut(TSlot& Slot);
@@ -286,7 +132,7 @@ private:
     std::mutex fLock;
     std::condition_variable fWake;
 
-    std::set<std::pair<dev_t, ino_t>> fVisited; // folders walked, so a loop is walked once
+    folderwalk::TWalker fWalker;
     int fFailures = 0;
     QByteArray fOut;
     std::string fName;
@@ -302,10 +148,11 @@ void TSumsRun::Stop()
 
 QString TSumsRun::ShownOperand(const QString& Operand) const
 {
-    return fCommand.Output ? RelativePath(fBase, AbsolutePath(Operand, fCurrent)) : QDir::cleanPath(Operand);
+    return fCommand.Output ? folderwalk::RelativePath(fBase, folderwalk::AbsolutePath(Operand, fCurrent))
+                           : QDir::cleanPath(Operand);
 }
 
-bool TSumsRun::Post(TSlot::TKind Kind, std::shared_ptr<const TFolder> Folder, std::string_view Name,
+bool TSumsRun::Post(TSlot::TKind Kind, std::shared_ptr<const folderwalk::TFolder> Folder, std::string_view Name,
                     std::string_view ShownName, const QString& Message)
 {
     const std::size_t index = fPosted.load(std::memory_order_relaxed);
@@ -380,30 +227,13 @@ void TSumsRun::WalkOperand(const QString& Operand)
                         TWorkbench::CannotReadMessage(PrintableText(Operand), filenames::ErrorText(errno)));
             return;
         }
-        WalkTree(fd, FolderPrefix(ShownOperand(Operand)));
+        fWalker.Walk(fd, FolderPrefix(ShownOperand(Operand)), *this, fStop);
         return;
     }
     if (fList && fList->IsOwnFile(info)) return; // never lists itself
     const QByteArray shown = filenames::Encode(ShownOperand(Operand));
     Post(TSlot::Operand, nullptr, std::string_view(path.constData(), std::size_t(path.size())),
          std::string_view(shown.constData(), std::size_t(shown.size())));
-}
-
-std::shared_ptr<TFolder> TSumsRun::OpenFolder(int ParentFd, const char* Name, const std::string& Prefix)
-{
-    const std::string shown = Prefix + Name;
-    int fd;
-    do
-        fd = ::openat(ParentFd, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(Shown(shown), filenames::ErrorText(errno)));
-        return nullptr;
-    }
-    auto folder = std::make_shared<TFolder>();
-    folder->Fd = fd;
-    folder->Prefix = shown + '/';
-    return folder;
 }
 
 bool TSumsRun::IsListItself(int FolderFd, const char* Name, ino_t Inode) const
@@ -413,89 +243,28 @@ bool TSumsRun::IsListItself(int FolderFd, const char* Name, ino_t Inode) const
     return ::fstatat(FolderFd, Name, &info, 0) == 0 && fList->IsOwnFile(info);
 }
 
-void TSumsRun::WalkTree(int Fd, const std::string& Prefix)
+bool TSumsRun::File(const std::shared_ptr<const folderwalk::TFolder>& Folder, std::string_view Name, ino_t Inode,
+                    const struct stat* Info)
 {
-    struct TFrame {
-        std::shared_ptr<TFolder> Folder;
-        TListing Listing;
-        std::size_t Next = 0;
-    };
-    std::vector<TFrame> stack;
-    // Enters a folder unless it was walked already; its listing is read whole, to be sorted.
-    const auto enter = [&](std::shared_ptr<TFolder> folder) {
-        struct stat info {};
-        if (::fstat(folder->Fd, &info) != 0) {
-            PostMessage(TSlot::Error,
-                        TWorkbench::CannotReadMessage(ShownFolder(folder->Prefix), filenames::ErrorText(errno)));
-            return;
-        }
-        if (!fVisited.insert({info.st_dev, info.st_ino}).second) return;
-        TFrame frame{std::move(folder), {}, 0};
-        if (const int error = frame.Listing.Read(frame.Folder->Fd)) {
-            PostMessage(TSlot::Error,
-                        TWorkbench::CannotReadMessage(ShownFolder(frame.Folder->Prefix), filenames::ErrorText(error)));
-            return;
-        }
-        stack.push_back(std::move(frame));
-    };
-    auto root = std::make_shared<TFolder>();
-    root->Fd = Fd;
-    root->Prefix = Prefix;
-    enter(std::move(root));
-
-    while (!stack.empty() && !fStop) {
-        TFrame& frame = stack.back();
-        if (frame.Next == frame.Listing.Count()) {
-            stack.pop_back();
-            continue;
-        }
-        const TListing::TEntry& entry = frame.Listing.Entry(frame.Next++);
-        // Both stay valid until a folder is entered below, which is the last use of either.
-        const std::string_view name = frame.Listing.Name(entry);
-        const char* cName = frame.Listing.CName(entry);
-        const std::shared_ptr<TFolder> folder = frame.Folder;
-        unsigned char type = entry.Type;
-        struct stat info {};
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            // Links are followed: what they lead to is what gets listed.
-            if (::fstatat(folder->Fd, cName, &info, 0) != 0) {
-                const int error = errno;
-                const bool link = type == DT_LNK || (::fstatat(folder->Fd, cName, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                                     S_ISLNK(info.st_mode));
-                PostMessage(TSlot::Error, TWorkbench::CannotReadMessage(
-                                              Shown(folder->Prefix + std::string(name)),
-                                              link && error == ENOENT ? QStringLiteral("A symbolic link to nothing")
-                                                                      : filenames::ErrorText(error)));
-                continue;
-            }
-            type = S_ISDIR(info.st_mode)    ? DT_DIR
-                   : S_ISREG(info.st_mode)  ? DT_REG
-                   : S_ISFIFO(info.st_mode) ? DT_FIFO
-                   : S_ISSOCK(info.st_mode) ? DT_SOCK
-                   : S_ISCHR(info.st_mode)  ? DT_CHR
-                                            : DT_BLK;
-            if (type == DT_REG && fList && fList->IsOwnFile(info)) continue;
-        } else if (type == DT_REG && IsListItself(folder->Fd, cName, entry.Inode)) {
-            continue;
-        }
-        switch (type) {
-        case DT_REG:
-            if (!Post(TSlot::File, folder, name)) return;
-            break;
-        case DT_DIR:
-            if (auto child = OpenFolder(folder->Fd, cName, folder->Prefix)) enter(std::move(child));
-            break;
-        default: {
-            const char* what = type == DT_FIFO ? "a FIFO" : type == DT_SOCK ? "a socket" : "a device";
-            PostMessage(TSlot::Warning,
-                        QStringLiteral("tessaly-cli: warning: \"%1\" was skipped: %2, not a regular file")
-                            .arg(Shown(folder->Prefix + std::string(name)), QLatin1String(what)));
-        }
-        }
-    }
+    // The list being written is never listed in itself.
+    if (fList && (Info ? fList->IsOwnFile(*Info) : IsListItself(Folder->Fd, Name.data(), Inode))) return true;
+    return Post(TSlot::File, Folder, Name);
 }
 
-void TSumsRun::HashSlot(TSlot& Slot, THasher& Hasher)
+void TSumsRun::Skipped(std::string_view Path, const char* Kind)
+{
+    PostMessage(TSlot::Warning, QStringLiteral("tessaly-cli: warning: \"%1\" was skipped: %2, not a regular file")
+                                    .arg(Shown(Path), QLatin1String(Kind)));
+}
+
+void TSumsRun::Failed(std::string_view Path, int Error, bool DanglingLink)
+{
+    PostMessage(TSlot::Error,
+                TWorkbench::CannotReadMessage(Shown(Path), DanglingLink ? QStringLiteral("A symbolic link to nothing")
+                                                                        : filenames::ErrorText(Error)));
+}
+
+void TSumsRun::HashSlot(TSlot& Slot, TFileHasher& Hasher)
 {
     int fd;
     do
@@ -518,13 +287,13 @@ void TSumsRun::HashSlot(TSlot& Slot, THasher& Hasher)
             }
         }
     }
-    Hasher.Hash(fd, Slot, fStop, fBytesDone);
+    if (const int error = Hasher.Hash(fd, Slot.Hex, fStop, fBytesDone); error > 0) Slot.ReadError = error;
 }
 
 void TSumsRun::Work()
 {
     try {
-        THasher hasher(fTypes, fCommand.Case.value_or(THashCase::Lower));
+        TFileHasher hasher(fTypes, fCommand.Case.value_or(THashCase::Lower));
         for (;;) {
             const std::size_t index = fClaimed.fetch_add(1);
             if (index >= fPosted.load()) {

@@ -22,6 +22,8 @@ if(TESSALY_BUILD_APP)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "gpg, qt6-qpa-plugins")
   # Opening the readme and web pages; TLS for the update check.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
+  # GNOME Files shows "Check with Tessaly" through our nautilus-python extension.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-nautilus")
 endif()
 # The extended description; CPack puts the summary line above it and indents it.
 if(TESSALY_BUILD_APP)

@@ -3,6 +3,10 @@
 
 #include "QelWidgetPrompts.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QKeyEvent>
+#include <QContextMenuEvent>
 #include <QCollator>
 #include <QDate>
 #include <QHBoxLayout>
@@ -343,6 +347,25 @@ TQelListView::TQelListView(IQelWidgetPrompts& Prompts, QWidget* Parent)
     connect(header(), &QHeaderView::sectionClicked, this, [this](int Column) {
         if (OnColumnClick) OnColumnClick(this, Column);
     });
+}
+
+void TQelListView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
+{
+    const int x = horizontalScrollBar()->value();
+    QTreeView::scrollTo(Index, Hint);
+    if (selectionBehavior() == QAbstractItemView::SelectRows) horizontalScrollBar()->setValue(x);
+}
+
+void TQelListView::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier) {
+        const QRect row = visualRect(currentIndex());
+        const QPoint at = row.isValid() ? row.center() : QPoint(0, 0);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(this, &menu);
+        return;
+    }
+    QTreeView::keyPressEvent(Event);
 }
 
 TQelListView::~TQelListView()

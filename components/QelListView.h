@@ -144,6 +144,15 @@ public:
     TQelOnColumnClick OnColumnClick;
     TQelSortRows SortRows;
 
+    // A row is what is selected: bringing it into view scrolls up or down, never sideways to the
+    // cell that was clicked (which would hide the row's first columns).
+    void scrollTo(const QModelIndex& Index, ScrollHint Hint = EnsureVisible) override;
+
+protected:
+    // Shift+F10, the popup-menu key of keyboards without a Menu key, opens the popup menu at the
+    // current row, as the Menu key does.
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
     void SortItems();
     void SetHeaderImage(int Column, int ImageIndex);

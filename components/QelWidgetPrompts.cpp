@@ -8,8 +8,57 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QIcon>
 #include <QMimeData>
+#include <QPixmap>
+#include <QStyle>
 #include <QUrl>
+
+namespace {
+
+// Qt 6.4 draws a box's standard icon at the style's size for a scale of 1, so at 200 % it is blown
+// up and pixelated. The picture is drawn here at the box's own scale: the desktop theme's (drawn
+// at any size), else the style's, smoothed up when it has no larger drawing.
+void SetSharpIcon(QMessageBox& Box, QMessageBox::Icon Icon)
+{
+    QStyle::StandardPixmap Which;
+    const char* ThemeName;
+    switch (Icon) {
+    case QMessageBox::Information:
+        Which = QStyle::SP_MessageBoxInformation;
+        ThemeName = "dialog-information";
+        break;
+    case QMessageBox::Warning:
+        Which = QStyle::SP_MessageBoxWarning;
+        ThemeName = "dialog-warning";
+        break;
+    case QMessageBox::Critical:
+        Which = QStyle::SP_MessageBoxCritical;
+        ThemeName = "dialog-error";
+        break;
+    case QMessageBox::Question:
+        Which = QStyle::SP_MessageBoxQuestion;
+        ThemeName = "dialog-question";
+        break;
+    default:
+        return;
+    }
+    QStyle* Style = Box.style();
+    QIcon Picture = QIcon::fromTheme(QLatin1String(ThemeName));
+    if (Picture.isNull()) Picture = Style->standardIcon(Which, nullptr, &Box);
+    if (Picture.isNull()) return;
+    const int Extent = Style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &Box);
+    const qreal Scale = Box.devicePixelRatioF();
+    QPixmap Drawn = Picture.pixmap(QSize(Extent, Extent), Scale);
+    if (Drawn.devicePixelRatio() < Scale) {
+        const QSize Logical = Drawn.deviceIndependentSize().toSize();
+        Drawn = Drawn.scaled(Logical * Scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        Drawn.setDevicePixelRatio(Scale);
+    }
+    Box.setIconPixmap(Drawn);
+}
+
+} // namespace
 
 TQelModalResult TQelWidgetPrompts::MessageDlg(const QString& Msg, TQelMsgDlgType DlgType, TQelMsgDlgButtons Buttons)
 {
@@ -31,6 +80,7 @@ TQelModalResult TQelWidgetPrompts::MessageDlg(const QString& Msg, TQelMsgDlgType
     const bool YesNo = Buttons == TQelMsgDlgButtons::mbYesNo;
     QMessageBox Box(Icon, Title, Shown, YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     FParent && FParent->isVisible() ? FParent.data() : nullptr);
+    SetSharpIcon(Box, Icon);
     // A wait cursor would hide that the box waits for an answer.
     const bool Waiting = QApplication::overrideCursor() != nullptr;
     if (Waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -62,6 +112,7 @@ int TQelWidgetPrompts::RunModal(QDialog& Dialog)
 void TQelWidgetPrompts::WarnOver(QWidget* Parent, const QString& Text)
 {
     QMessageBox Box(QMessageBox::Warning, QStringLiteral("Warning"), Text, QMessageBox::Ok, Parent);
+    SetSharpIcon(Box, QMessageBox::Warning);
     RunModal(Box);
 }
 

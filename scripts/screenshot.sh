@@ -4,7 +4,8 @@
 # twice the size as on a high-density screen (main-window-200.png) and under a dark colour
 # scheme (main-window-dark.png). Also shoots the About box and the three pages of Advanced
 # Options at twice the size into build/screenshots/, to look for clipped text; and the list window
-# of "Check All" over a SHA256SUMS (list-window.png). Uses the Release build of scripts/run.sh.
+# of "Check All" over a SHA256SUMS (list-window.png), and the files window over two files and a
+# folder (files-window.png). Uses the Release build of scripts/run.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh" xvfb xauth imagemagick xdotool
@@ -125,3 +126,30 @@ env TESSALY="$build/app/tessaly" WORK="$work" OUT="$root/docs/list-window.png" \
     TESSALY_REGISTRY_DIR="$work/store" XDG_CONFIG_HOME="$work/config" \
     xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot-list.sh"
 echo "wrote docs/list-window.png"
+
+# The files window: `tessaly` started on two downloads and a folder, one of them damaged since its
+# SHA256SUMS was written, another with a companion hash file.
+mkdir -p "$work/files/release/docs"
+for name in tessaly-1.0.0.tar.gz tessaly-1.0.0.deb; do
+  head -c 2000000 /dev/urandom >"$work/files/release/$name"
+done
+printf 'notes' >"$work/files/release/docs/NOTES.txt"
+(cd "$work/files/release" && sha256sum -- tessaly-1.0.0.tar.gz tessaly-1.0.0.deb >SHA256SUMS)
+printf 'damaged' | dd of="$work/files/release/tessaly-1.0.0.deb" bs=1 seek=1000 conv=notrunc status=none
+head -c 1000000 /dev/urandom >"$work/files/setup.exe"
+(cd "$work/files" && md5sum setup.exe >setup.exe.md5)
+cat > "$work/shoot-files.sh" <<'SHOOT'
+set -euo pipefail
+cd "$WORK/files"
+"$TESSALY" setup.exe release &
+pid=$!
+shot=$(xdotool search --sync --onlyvisible --name ' - Tessaly$' | head -n 1)
+sleep 3
+import -window "$shot" "$OUT"
+kill "$pid"
+SHOOT
+rm -rf "$work/store"
+env TESSALY="$build/app/tessaly" WORK="$work" OUT="$root/docs/files-window.png" \
+    TESSALY_REGISTRY_DIR="$work/store" XDG_CONFIG_HOME="$work/config" \
+    xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot-files.sh"
+echo "wrote docs/files-window.png"

@@ -5,9 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # b3sum, xxhash (xxh128sum), rhash and openssl: the reference tools the engine tests compare against;
-# signify-openbsd and minisign: those the signature tests compare against.
+# signify-openbsd and minisign: those the signature tests compare against; appstream validates the
+# metainfo file.
 "$root/scripts/install-deps.sh" clang libclang-rt-14-dev clang-format desktop-file-utils shared-mime-info \
-  b3sum xxhash rhash openssl signify-openbsd minisign
+  b3sum xxhash rhash openssl signify-openbsd minisign appstream
 
 fuzz="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_FUZZ=ON \

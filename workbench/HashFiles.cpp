@@ -343,4 +343,11 @@ void WriteHashFile(const QString& Target, const QString& Line)
     out.Commit();
 }
 
+void WriteCompanion(const QString& Target, const QString& DataFile, const QString& Hash, bool IncludeFileName,
+                    bool IgnoreBinaryMode)
+{
+    const bool binary = IncludeFileName && !IgnoreBinaryMode && IsBinaryFile(DataFile);
+    WriteHashFile(Target, HashFileLine(Hash, NameOf(DataFile), IncludeFileName, binary));
+}
+
 } // namespace hashfile

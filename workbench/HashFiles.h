@@ -110,4 +110,10 @@ void CopyTextFile(const QString& Source, const QString& Target);
 // content and no temporary file stays behind.
 void WriteHashFile(const QString& Target, const QString& Line);
 
+// The Generate rules: writes DataFile's hash file Target holding Hash, with the data file's name
+// when IncludeFileName (marked binary, " *", for a binary file unless IgnoreBinaryMode), as
+// WriteHashFile writes it.
+void WriteCompanion(const QString& Target, const QString& DataFile, const QString& Hash, bool IncludeFileName,
+                    bool IgnoreBinaryMode);
+
 } // namespace hashfile

@@ -41,4 +41,13 @@ QString ListText(std::size_t FilesDone, std::size_t FilesTotal, qint64 BytesDone
              Text(BytesDone, BytesTotal, ElapsedMs));
 }
 
+QString TimeLeftText(qint64 Done, qint64 Total, qint64 ElapsedMs)
+{
+    if (ElapsedMs < 1000 || Done <= 0 || Total < Done) return {};
+    const qint64 seconds = qint64(double(Total - Done) * double(ElapsedMs) / double(Done) / 1000.0 + 0.5);
+    if (seconds >= 3600) return QStringLiteral(", %1 h %2 min left").arg(seconds / 3600).arg(seconds % 3600 / 60);
+    if (seconds >= 60) return QStringLiteral(", %1 min %2 s left").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral(", %1 s left").arg(seconds);
+}
+
 } // namespace progress

@@ -17,6 +17,10 @@ QString Text(qint64 Done, qint64 Total, qint64 ElapsedMs);
 // A list check's line: "12 of 2,000 files, " then Text of the bytes.
 QString ListText(std::size_t FilesDone, std::size_t FilesTotal, qint64 BytesDone, qint64 BytesTotal, qint64 ElapsedMs);
 
+// ", 3 min 20 s left" (", 12 s left", ", 2 h 5 min left") from the speed so far; empty until
+// a second has passed or when nothing is known yet.
+QString TimeLeftText(qint64 Done, qint64 Total, qint64 ElapsedMs);
+
 // Whole per cent of Total done, 0 to 100 (0 when Total is not positive).
 int Percent(qint64 Done, qint64 Total);
 

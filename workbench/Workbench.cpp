@@ -3,6 +3,7 @@
 #include "Workbench.h"
 
 #include "FileNames.h"
+#include "FiledHash.h"
 #include "HashFiles.h"
 #include "Manifest.h"
 #include "QelFileFind.h"
@@ -11,6 +12,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cctype>
+
 using hashfile::FileExists;
 
 namespace {
@@ -18,6 +22,21 @@ namespace {
 bool HasExtension(const QString& Path, const char* Extension)
 {
     return FileNameExtension(Path).compare(QLatin1String(Extension), Qt::CaseInsensitive) == 0;
+}
+
+// A hash as copied from a web page or a mail: blanks and line breaks inside it are dropped, as
+// by Generate and Compare alike.
+QString ClipboardHash(const QString& Text)
+{
+    QString hash = Text;
+    hash.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return hash;
+}
+
+bool IsHex(const QString& Text)
+{
+    return std::all_of(Text.begin(), Text.end(),
+                       [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 128; });
 }
 
 } // namespace
@@ -171,45 +190,15 @@ bool TWorkbench::Display(TRun& Run, THashType HashType, const QString& HashStrin
     row.Caption = name;
     row.Computed = HashCase(HashString);
     // A manifest supplies the filed hashes itself, so companions are not even read then.
-    bool listsDisagree = false;
-    const QString& namedList = Run.Request.NamedList;
+    TFiledHash filed;
     if (!Run.Request.FiledFromManifest) {
-        if (!Run.Lists) Run.Lists.emplace(fFileName, namedList);
+        if (!Run.Lists) Run.Lists.emplace(fFileName, Run.Request.NamedList);
         // Reading the lists beside the file can take a while: the run's Cancel stops it.
         Run.Lists->SetGoOn([this] { return fUi.ShowProgress(0, -1); });
-        const QString hashFile = HashFileFor(Run, HashType);
-        const auto listed = Run.Lists->FindAll(HashType);
-        for (const auto& [list, reason] : Run.Lists->Unreadable())
-            if (const QString message = CannotReadMessage(list, reason); !Run.ReadErrors.contains(message))
-                Run.ReadErrors << message;
-        // The first list's entry; one that disagrees with it is shown beside it and makes a mismatch.
-        const auto fileFromLists = [&] {
-            row.Filed = HashCase(listed.front().second.Hash);
-            row.FiledFrom = listed.front().first;
-            for (const auto& [list, entry] : listed)
-                if (!listsDisagree && HashCase(entry.Hash) != row.Filed) {
-                    listsDisagree = true;
-                    row.FiledFrom += QStringLiteral(", ") + list;
-                }
-        };
-        if (!listed.empty() && !namedList.isEmpty() && listed.front().first == hashfile::AbsolutePath(namedList)) {
-            // The list the user opened the file from goes before its companions.
-            fileFromLists();
-        } else if (FileExists(hashFile)) {
-            try {
-                row.Filed = ReadHashFromHashFile(hashFile);
-                if (!row.Filed.isEmpty()) row.FiledFrom = hashFile;
-            } catch (const EQelFileError& error) {
-                const QString message = CannotReadMessage(hashFile, error.Reason());
-                if (!Run.ReadErrors.contains(message)) Run.ReadErrors << message;
-            }
-        } else if (!listed.empty()) {
-            // No companion of this type: a checksum list beside the file may name it.
-            fileFromLists();
-        }
+        filed = filedhash::Find(HashType, HashFileFor(Run, HashType), *Run.Lists, Run.Request.NamedList,
+                                fSettings.HashCase(), Run.ReadErrors);
     }
-    ::UpdateHashState(row);
-    if (listsDisagree) row.Verdict = TVerdict::Mismatch;
+    filedhash::Apply(filed, row);
     fResults.Add(row);
     return true;
 }
@@ -231,10 +220,7 @@ void TWorkbench::UpdateHashState(int Row)
 
 QString TWorkbench::ReadHashFromHashFile(const QString& FileName) const
 {
-    if (!FileExists(FileName)) return {};
-    const THashType type = GetHashTypeFromFileName(FileName);
-    return HashCase(hashfile::HashFromText(hashfile::LoadJoinedText(FileName),
-                                           type == htUndefined ? 0 : GetHashLengthFromHashType(type)));
+    return filedhash::ReadHashFile(FileName, fSettings.HashCase());
 }
 
 QString TWorkbench::ReadFileFromHashFile(const QString& FileName) const
@@ -246,10 +232,8 @@ QString TWorkbench::ReadFileFromHashFile(const QString& FileName) const
 bool TWorkbench::WriteHashToHashFile(const QString& FileName, const QString& HashString)
 {
     if (HashString.isEmpty()) return false;
-    const bool includeName = fSettings.IncludeFileNameInHashFile();
-    const bool binary = includeName && !fSettings.IgnoreBinaryModeInHashFile() && hashfile::IsBinaryFile(fFileName);
-    hashfile::WriteHashFile(FileName,
-                            hashfile::HashFileLine(HashString, hashfile::NameOf(fFileName), includeName, binary));
+    hashfile::WriteCompanion(FileName, fFileName, HashString, fSettings.IncludeFileNameInHashFile(),
+                             fSettings.IgnoreBinaryModeInHashFile());
     return true;
 }
 
@@ -270,9 +254,7 @@ TWorkbench::TGenerated TWorkbench::Generate(THashType HashType, THashSource Hash
         hash = fResults.Row(rowIndex).Computed;
     } else if (HashSource == hsClipboard) {
         if (const std::optional<QString> clip = fUi.ClipboardText()) {
-            QString text = *clip;
-            text.remove(QLatin1Char(' ')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-            hash = HashCase(text);
+            hash = HashCase(ClipboardHash(*clip));
         }
     } else {
         return TGenerated::NotWritten;
@@ -433,7 +415,12 @@ void TWorkbench::OpenListEntry(const QString& ListFile, const QString& Name)
 void TWorkbench::CompareWithClipboard()
 {
     const std::optional<QString> clip = fUi.ClipboardText();
-    const QString hash = clip ? clip->trimmed() : QString();
+    const QString hash = clip ? ClipboardHash(*clip) : QString();
+    if (!hash.isEmpty() && !IsHex(hash)) {
+        fUi.ShowInformation(QStringLiteral("The clipboard holds no hash: a hash is written in the digits 0-9 and the "
+                                           "letters A-F."));
+        return;
+    }
     QStringList compared;
     int matched = -1;
     for (int i = 0; i < fResults.Count(); ++i) {
@@ -545,14 +532,20 @@ void TWorkbench::ResolveCommandLine(const QStringList& Arguments)
     }
     // An unquoted path with blanks, split by the shell, is put back together.
     const QString joined = Arguments.join(QLatin1Char(' '));
-    if (!FileExists(joined)) return;
+    if (!FileExists(joined)) {
+        if (Arguments.size() > 1 || filenames::Stat(joined).IsFolder()) fUi.ShowFiles(Arguments);
+        return;
+    }
     QString hashFile;
     if (const std::optional<QString> target = ResolveTarget(joined, hashFile)) HandOver(*target, hashFile);
 }
 
 void TWorkbench::ResolveDrop(const QStringList& Files)
 {
-    if (Files.size() == 1) ResolveNamedFile(Files.first());
+    if (Files.size() == 1 && !filenames::Stat(Files.first()).IsFolder())
+        ResolveNamedFile(Files.first());
+    else if (!Files.isEmpty())
+        fUi.ShowFiles(Files);
 }
 
 void TWorkbench::ResolveNamedFile(const QString& File)

@@ -88,7 +88,8 @@ public:
     void CompareWithClipboard();
 
     // What the program was started with (the arguments, joined) or, without any, the
-    // remembered last file; and a drop of files on the window.
+    // remembered last file; and a drop of files on the window. Several names that are not one
+    // name split by the shell, or a folder, go to the files window (ShowFiles).
     void ResolveCommandLine(const QStringList& Arguments);
     void ResolveDrop(const QStringList& Files);
     // One file named by the Open dialog or a drop: resolved as the command line resolves it (a

@@ -54,6 +54,9 @@ public:
         (void)List;
     }
 
+    // Hashes several files and folders where the user can follow them (the files window).
+    virtual void ShowFiles(const QStringList& Names) { (void)Names; }
+
     virtual void SetWaitCursor(bool Waiting) = 0;
 
     virtual void NothingDone(TNothingDone Why, const QString& Subject)

@@ -97,6 +97,7 @@ protected:
     {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             Messages << box->windowTitle() + QStringLiteral(": ") + box->text();
+            if (OnMessageBox) OnMessageBox(*box);
             return box->standardButtons() & QMessageBox::Yes ? (AnswerYes ? QMessageBox::Yes : QMessageBox::No)
                                                              : QMessageBox::Ok;
         }
@@ -155,5 +156,7 @@ protected:
     std::unique_ptr<TForm3> form3;
     std::deque<TStep> steps;
     QStringList Messages;
+    // Looks at each message box before it is answered.
+    std::function<void(QMessageBox&)> OnMessageBox;
     bool AnswerYes = true;
 };

@@ -174,6 +174,10 @@ TEST_F(ListFormsTest, CheckAllShowsEveryVerdictAndOpensAnEntryOnADoubleClick)
     QTest::mouseDClick(window->EntryList->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(Rows(), QStringList{"MD5 " + Hex("xyz", QCryptographicHash::Md5) + " " + QString(32, u'0') + " Yes"});
 
+    // A header click sorts: the FAILED row first by the verdict, in reverse.
+    window->EntryList->sortByColumn(TListCheckModel::colVerdict, Qt::AscendingOrder);
+    EXPECT_EQ(Verdicts(*window), (QStringList{"bad.iso FAILED", "gone.iso MISSING", "good.iso OK"}));
+
     // Once the check is over, the button closes the window.
     EXPECT_EQ(window->CancelButton->text(), "Close");
     QPointer<TListCheckWindow> closing(window);
@@ -201,6 +205,11 @@ TEST_F(ListFormsTest, CancelStopsTheCheckAndSaysSo)
     ::close(writer);
     EXPECT_EQ(window->SummaryLabel->text(), "Cancelled after 1 file OK");
     EXPECT_EQ(Verdicts(*window), (QStringList{"first.bin OK", "pipe.bin "}));
+
+    // Escape closes the window, as any window of the desktop.
+    QPointer<TListCheckWindow> closing(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }));
 }
 
 TEST_F(ListFormsTest, VerdictsShowAsTheirFilesFinishBehindASlowFirstEntry)
@@ -257,12 +266,24 @@ TEST_F(ListFormsTest, CompareWithClipboardMarksTheMatchingRowOrNamesWhatItCompar
 
     clipboard->setText(QString(40, u'a'));
     form1->CompareWithClipboard1->trigger();
-    clipboard->setText(QStringLiteral("not a hash"));
+    clipboard->setText(QStringLiteral("0123"));
+    form1->CompareWithClipboard1->trigger();
+    // Text that is no hash at all is not called one, whatever its length.
+    clipboard->setText(QString(40, u'z'));
     form1->CompareWithClipboard1->trigger();
     EXPECT_EQ(
         Messages,
         (QStringList{"Information: The hash on the clipboard matches none of the computed hashes (compared with SHA1).",
-                     "Information: The clipboard holds no hash of the length of a computed hash."}));
+                     "Information: The clipboard holds no hash of the length of a computed hash.",
+                     "Information: The clipboard holds no hash: a hash is written in the digits 0-9 and the letters "
+                     "A-F."}));
+
+    // Blanks inside a hash, as Generate from Clipboard accepts them.
+    Messages.clear();
+    clipboard->setText(md5.left(16) + " " + md5.mid(16, 8) + "\n" + md5.mid(24));
+    form1->CompareWithClipboard1->trigger();
+    EXPECT_EQ(form1->Results().Row(RowOf("MD5")).Verdict, TVerdict::Match);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

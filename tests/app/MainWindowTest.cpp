@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QLabel>
 #include <QTest>
@@ -836,6 +837,77 @@ TEST_F(FormsTest, AwkwardNamesAreComputedAndGeneratedFromTheWindow)
     EXPECT_EQ(VerdictText(form1->Results().Row(RowOf("MD5")).Verdict), "No");
     EXPECT_TRUE(filenames::Stat(latin1 + QStringLiteral(".md5")).IsRegular());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// What a desktop review found in the main list: with all twelve types (128-digit hashes) in a
+// window of the default width, the verdict stays in sight, a click on a hash does not scroll the
+// type out of view, the rows keep their height after a sort while scrolled sideways, and
+// Shift+F10 opens the popup menu.
+TEST_F(FormsTest, TheMainListStaysReadableWithLongHashes)
+{
+    const QString data = Write(QStringLiteral("data.bin"), kData);
+    Start();
+    form1->resize(975, 548);
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    TQelListView* view = form1->QelListView1;
+    form1->FileButtonedEdit->setText(data);
+    form1->ComputeButton->click();
+    // Short hashes fit: the columns keep their order.
+    EXPECT_EQ(view->header()->visualIndex(TResultModel::colMismatch), int(TResultModel::colMismatch));
+
+    form2->HashTypesCheckAllClick();
+    form1->ComputeButton->click();
+    ASSERT_EQ(form1->Results().Count(), 12);
+    EXPECT_EQ(view->header()->visualIndex(TResultModel::colMismatch), 1);
+    const QRect verdict = view->visualRect(form1->Results().index(0, TResultModel::colMismatch));
+    EXPECT_LE(verdict.right(), view->viewport()->width());
+
+    const int height = view->visualRect(form1->Results().index(0, 0)).height();
+    EXPECT_GE(height, 18);
+    const QModelIndex hash = form1->Results().index(RowOf("SHA512"), TResultModel::colComputed);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(hash).center());
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->Sort(TResultModel::colComputed, true);
+    EXPECT_EQ(view->visualRect(form1->Results().index(0, TResultModel::colComputed)).height(), height);
+
+    int popups = 0;
+    QObject::connect(view, &QWidget::customContextMenuRequested, [&popups] { ++popups; });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(popups, 1);
+    form1->PopupMenu1->hide();
+}
+
+} // namespace
+
+namespace {
+
+// A message box's picture is drawn at the box's own scale, no larger than the style's size: sharp
+// at 200 %. (The suite runs this case again with QT_SCALE_FACTOR=2, where Qt's own would be
+// drawn for a scale of 1 and blown up.)
+TEST_F(FormsTest, MessageBoxPicturesAreDrawnAtTheScreensScale)
+{
+    Start();
+    QStringList pictures;
+    OnMessageBox = [&pictures](QMessageBox& box) {
+        const QPixmap picture = box.iconPixmap();
+        const int extent = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        const QSize size = picture.deviceIndependentSize().toSize();
+        pictures << QStringLiteral("%1 %2 %3")
+                        .arg(picture.isNull() ? "none" : "drawn")
+                        .arg(picture.devicePixelRatio() == box.devicePixelRatioF() ? "at scale" : "scaled")
+                        .arg(size.width() <= extent && size.height() <= extent ? "in size" : "too large");
+    };
+    form1->ShowError(QStringLiteral("error"));
+    form1->ShowInformation(QStringLiteral("information"));
+    form1->AskQuestion(QStringLiteral("question"));
+    EXPECT_EQ(pictures, QStringList(3, QStringLiteral("drawn at scale in size")));
 }
 
 } // namespace

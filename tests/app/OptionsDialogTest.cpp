@@ -6,6 +6,7 @@
 #include "QelListView.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -286,6 +287,30 @@ TEST_F(FormsTest, MoreHashTypesHaveTheirOwnGroupStoredBesideTheTwelve)
     form2->HashDefaultButton->click();
     for (const QCheckBox* box : form2->MoreHashTypeCheckBoxes)
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Tab into the Hash Case group lands on the chosen case, from either side.
+TEST_F(FormsTest, TabIntoTheCaseGroupLandsOnTheCheckedChoice)
+{
+    Start();
+    form2->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
+    QAbstractButton* lower = form2->HashCaseButtons->button(0);
+    QAbstractButton* upper = form2->HashCaseButtons->button(1);
+    upper->setChecked(true);
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        form2->HashTypesCheckListBox->setFocus();
+        lower->setFocus(reason); // where the focus chain would put it
+        EXPECT_TRUE(QTest::qWaitFor([upper] { return upper->hasFocus(); }, 2000));
+    }
+    // A click still goes where it is aimed.
+    lower->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(lower->hasFocus());
+    form2->hide();
 }
 
 } // namespace

@@ -18,11 +18,19 @@ expected=(bin/tessaly-cli share/tessaly/HashTypes.def share/doc/tessaly/README.t
 if [ "$with_app" = ON ]; then
   expected+=(bin/tessaly share/man/man1/tessaly.1 share/applications/com.norvane.Tessaly.desktop
              share/icons/hicolor/scalable/apps/com.norvane.Tessaly.svg share/mime/packages/com.norvane.Tessaly.xml
-             share/kio/servicemenus/com.norvane.Tessaly.check.desktop share/nemo/actions/tessaly-check.nemo_action)
+             share/kio/servicemenus/com.norvane.Tessaly.check.desktop share/nemo/actions/tessaly-check.nemo_action
+             share/nautilus-python/extensions/tessaly-check.py "share/tessaly/nautilus-scripts/Check with Tessaly"
+             share/metainfo/com.norvane.Tessaly.metainfo.xml)
 fi
 for f in "${expected[@]}"; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
+if [ "$with_app" = ON ]; then
+  # KDE runs a service menu copied into a user's own folder only when it is executable.
+  for f in share/kio/servicemenus/com.norvane.Tessaly.check.desktop "share/tessaly/nautilus-scripts/Check with Tessaly"; do
+    [ -x "$prefix/$f" ] || fail "installed without the executable bit: $f"
+  done
+fi
 
 # A file named like an option, after "--", with a matching hash file beside it.
 cd "$work"
