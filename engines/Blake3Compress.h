@@ -46,22 +46,15 @@ inline void G(std::uint32_t* v, int a, int b, int c, int d, std::uint32_t x, std
 inline void Compress(const std::uint32_t* Cv, const std::uint32_t* M, std::uint64_t Counter, std::uint32_t BlockLen,
                      std::uint32_t Flags, std::uint32_t* Out)
 {
-    std::uint32_t v[16] = {Cv[0],
-                           Cv[1],
-                           Cv[2],
-                           Cv[3],
-                           Cv[4],
-                           Cv[5],
-                           Cv[6],
-                           Cv[7],
-                           IV[0],
-                           IV[1],
-                           IV[2],
-                           IV[3],
-                           static_cast<std::uint32_t>(Counter),
-                           static_cast<std::uint32_t>(Counter >> 32),
-                           BlockLen,
-                           Flags};
+    std::uint32_t v[16];
+    for (int i = 0; i < 8; ++i)
+        v[i] = Cv[i];
+    for (int i = 0; i < 4; ++i)
+        v[8 + i] = IV[i];
+    v[12] = static_cast<std::uint32_t>(Counter);
+    v[13] = static_cast<std::uint32_t>(Counter >> 32);
+    v[14] = BlockLen;
+    v[15] = Flags;
 #pragma GCC unroll 7
     for (int r = 0; r < 7; ++r) {
         const auto& s = Schedule[r];
