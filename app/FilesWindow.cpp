@@ -74,7 +74,9 @@ TFilesWindow::TFilesWindow(const QStringList& Names, const IWorkbenchSettings& S
     FileList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     FileList->setAccessibleName(QStringLiteral("Files and their hashes"));
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
-    fModel->SetCompare([this](const QString& a, const QString& b) { return FileList->Compare(a, b); });
+    fModel->SetSortOrder([this](int column, const std::vector<QString>& texts, bool ascending) {
+        return FileList->SortOrder(column, texts, ascending);
+    });
     FileList->SortRows = [this](int column, bool ascending) { fModel->Sort(column, ascending); };
     // Widths from the longest hash of the selected types, set once: measuring 100,000 rows as
     // they come would cost more than the hashing.

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -56,19 +57,23 @@ QChar FormatSeparator(const QString& Format, const QString& FieldLetters, QChar 
     return Fallback;
 }
 
-struct TDateSettings {
+struct TLocaleSettings {
     QChar DateSeparator;
     QChar TimeSeparator;
     // Field order of a short date: 'd', 'M', 'y' in the order the user writes them.
     QString Order;
     QString AmText;
     QString PmText;
+    // Number separators.
+    QString Thousands;
+    QString Decimal;
 };
 
-TDateSettings CurrentDateSettings()
+// The locale's separators and markers, read once for a sort rather than once per cell.
+TLocaleSettings CurrentLocaleSettings()
 {
     const QLocale Locale;
-    TDateSettings S;
+    TLocaleSettings S;
     const QString DateFormat = Locale.dateFormat(QLocale::ShortFormat);
     S.DateSeparator = FormatSeparator(DateFormat, QStringLiteral("dMy"), u'/');
     S.TimeSeparator = FormatSeparator(Locale.timeFormat(QLocale::ShortFormat), QStringLiteral("hHmszaApPt"), u':');
@@ -77,6 +82,8 @@ TDateSettings CurrentDateSettings()
     if (S.Order.size() != 3) S.Order = QStringLiteral("Mdy");
     S.AmText = Locale.amText();
     S.PmText = Locale.pmText();
+    S.Thousands = Locale.groupSeparator();
+    S.Decimal = Locale.decimalPoint();
     return S;
 }
 
@@ -95,7 +102,7 @@ std::optional<qint64> ParseDigits(QStringView Text, int* Digits = nullptr)
 
 constexpr qint64 MsPerDay = 86400000;
 
-std::optional<qint64> ParseDate(QStringView Text, const TDateSettings& S)
+std::optional<qint64> ParseDate(QStringView Text, const TLocaleSettings& S)
 {
     const QList<QStringView> Parts = Text.trimmed().split(S.DateSeparator);
     if (Parts.size() != 3) return std::nullopt;
@@ -132,7 +139,7 @@ std::optional<qint64> ParseDate(QStringView Text, const TDateSettings& S)
 }
 
 // Hours, minutes, seconds and milliseconds with an optional AM/PM marker after them.
-std::optional<qint64> ParseTime(QStringView Text, const TDateSettings& S)
+std::optional<qint64> ParseTime(QStringView Text, const TLocaleSettings& S)
 {
     QString Rest = Text.trimmed().toString();
     int Marker = 0; // 1 AM, 2 PM
@@ -235,7 +242,8 @@ int Sign(qint64 Value)
     return Value < 0 ? -1 : (Value > 0 ? 1 : 0);
 }
 
-int CompareText(const QString& A, const QString& B)
+// The user's collation, ignoring case; made again only when the locale changes.
+QCollator& TextCollator()
 {
     thread_local QCollator Collator;
     thread_local QString CollatorLocale;
@@ -245,10 +253,85 @@ int CompareText(const QString& A, const QString& B)
         Collator.setCaseSensitivity(Qt::CaseInsensitive);
         CollatorLocale = Locale.name();
     }
-    const int Res = Collator.compare(A, B);
-    if (Res != 0) return Res < 0 ? -1 : 1;
-    // A collation that does not ignore case by itself still treats A and a as equal here.
+    return Collator;
+}
+
+// Text after the collation: a collation that does not ignore case by itself still treats A and
+// a as equal here.
+int TextOrder(int Collated, const QString& A, const QString& B)
+{
+    if (Collated != 0) return Collated < 0 ? -1 : 1;
     return Sign(QString::compare(A, B, Qt::CaseInsensitive));
+}
+
+std::optional<qint64> DateTimeIn(const QString& Text, const TLocaleSettings& S)
+{
+    const qsizetype D = Text.count(S.DateSeparator);
+    const qsizetype T = Text.count(S.TimeSeparator);
+    const qsizetype L = Text.size();
+    std::optional<qint64> Value;
+    if ((T == 1 || T == 2) && D == 2 && L < 23) {
+        const QString Trimmed = Text.trimmed();
+        const qsizetype Blank = Trimmed.indexOf(u' ');
+        if (Blank > 0) {
+            const auto Date = ParseDate(QStringView(Trimmed).left(Blank), S);
+            const auto Time = ParseTime(QStringView(Trimmed).mid(Blank + 1), S);
+            if (Date && Time) Value = *Date + *Time;
+        }
+    } else if (D == 2 && L <= 10) {
+        Value = ParseDate(Text, S);
+    } else if ((T == 1 || T == 2) && L < 12) {
+        Value = ParseTime(Text, S);
+    }
+    if (Value && *Value == 0) return std::nullopt;
+    return Value;
+}
+
+std::optional<double> NumberIn(const QString& Text, const TLocaleSettings& S)
+{
+    if (const auto Value = ParseFloat(Text)) return Value;
+    QString Converted = Text;
+    if (!S.Thousands.isEmpty()) Converted.remove(S.Thousands);
+    if (!S.Decimal.isEmpty() && S.Decimal != QLatin1String(".")) Converted.replace(S.Decimal, QStringLiteral("."));
+    return ParseFloat(Converted);
+}
+
+// What the comparison reads in a cell. A sort reads it once per cell, with the collation's sort
+// key, so that comparing two rows costs no parsing: a header click on 300,000 rows would
+// otherwise parse each cell some forty times.
+struct TCellKey {
+    std::optional<qint64> DateTime;
+    std::optional<double> Number;
+    TAddress Address = TAddress::None;
+    qint64 AddressValue = 0;
+    QString Text;
+    std::optional<QCollatorSortKey> TextKey;
+};
+
+TCellKey CellKey(const QString& Text, const TLocaleSettings& S, const QCollator* Collator)
+{
+    TCellKey Key;
+    Key.DateTime = DateTimeIn(Text, S);
+    Key.Number = NumberIn(Text, S);
+    Key.Address = AddressKey(Text, Key.AddressValue);
+    Key.Text = Text;
+    if (Collator) Key.TextKey = Collator->sortKey(Text);
+    return Key;
+}
+
+// The comparison: dates and times, then numbers, then IPv4 addresses, then text ignoring case.
+// A pair is compared as the first kind both of its cells are.
+int CompareKeys(const TCellKey& A, const TCellKey& B, const QCollator& Collator)
+{
+    if (A.DateTime && B.DateTime) return Sign(*A.DateTime - *B.DateTime);
+    if (A.Number && B.Number) return *A.Number < *B.Number ? -1 : (*A.Number > *B.Number ? 1 : 0);
+    if (A.Address == TAddress::Error) return 0;
+    if (A.Address == TAddress::Key && A.AddressValue > 0) {
+        if (B.Address == TAddress::Error) return 0;
+        if (B.Address == TAddress::Key && B.AddressValue > 0) return Sign(A.AddressValue - B.AddressValue);
+    }
+    if (A.TextKey && B.TextKey) return TextOrder(A.TextKey->compare(*B.TextKey), A.Text, B.Text);
+    return TextOrder(Collator.compare(A.Text, B.Text), A.Text, B.Text);
 }
 
 QChar PlainLetter(QChar C)
@@ -473,51 +556,50 @@ int TQelListView::Compare(const QString& Str1, const QString& Str2) const
     return Compare(FLastSortIndex, Str1, Str2);
 }
 
+bool TQelListView::CustomCompare(int ColumnIndex, const QString& Str1, const QString& Str2, int& Res) const
+{
+    bool Handled = false;
+    if (OnCustomSort) OnCustomSort(const_cast<TQelListView*>(this), ColumnIndex, Str1, Str2, Res, Handled);
+    return Handled;
+}
+
 int TQelListView::Compare(int ColumnIndex, const QString& Str1, const QString& Str2) const
 {
     int Res = 0;
-    bool Handled = false;
-    if (OnCustomSort) {
-        OnCustomSort(const_cast<TQelListView*>(this), ColumnIndex, Str1, Str2, Res, Handled);
-        if (Handled) return Res;
-    }
+    if (CustomCompare(ColumnIndex, Str1, Str2, Res)) return Res;
     return DefaultCompare(Str1, Str2);
+}
+
+std::vector<std::size_t> TQelListView::SortOrder(int ColumnIndex, const std::vector<QString>& Texts,
+                                                 bool Ascending) const
+{
+    const TLocaleSettings Settings = CurrentLocaleSettings();
+    const QCollator& Collator = TextCollator();
+    // In the C locale Qt's sort keys keep the case its comparison ignores; there texts are
+    // compared pair by pair, which without a collation is cheap.
+    const QCollator* SortKeys = Collator.locale().language() == QLocale::C ? nullptr : &Collator;
+    std::vector<TCellKey> Keys;
+    Keys.reserve(Texts.size());
+    for (const QString& Text : Texts)
+        Keys.push_back(CellKey(Text, Settings, SortKeys));
+    std::vector<std::size_t> Order(Texts.size());
+    std::iota(Order.begin(), Order.end(), std::size_t(0));
+    std::stable_sort(Order.begin(), Order.end(), [&](std::size_t A, std::size_t B) {
+        int Res = 0;
+        if (!CustomCompare(ColumnIndex, Texts[A], Texts[B], Res)) Res = CompareKeys(Keys[A], Keys[B], Collator);
+        return Ascending ? Res < 0 : Res > 0;
+    });
+    return Order;
 }
 
 std::optional<qint64> TQelListView::DateTimeValue(const QString& Text)
 {
-    const TDateSettings S = CurrentDateSettings();
-    const qsizetype D = Text.count(S.DateSeparator);
-    const qsizetype T = Text.count(S.TimeSeparator);
-    const qsizetype L = Text.size();
-    std::optional<qint64> Value;
-    if ((T == 1 || T == 2) && D == 2 && L < 23) {
-        const QString Trimmed = Text.trimmed();
-        const qsizetype Blank = Trimmed.indexOf(u' ');
-        if (Blank > 0) {
-            const auto Date = ParseDate(QStringView(Trimmed).left(Blank), S);
-            const auto Time = ParseTime(QStringView(Trimmed).mid(Blank + 1), S);
-            if (Date && Time) Value = *Date + *Time;
-        }
-    } else if (D == 2 && L <= 10) {
-        Value = ParseDate(Text, S);
-    } else if ((T == 1 || T == 2) && L < 12) {
-        Value = ParseTime(Text, S);
-    }
-    if (Value && *Value == 0) return std::nullopt;
-    return Value;
+    return DateTimeIn(Text, CurrentLocaleSettings());
 }
 
 std::optional<double> TQelListView::NumberValue(const QString& Text)
 {
-    if (const auto Value = ParseFloat(Text)) return Value;
-    const QLocale Locale;
-    QString Converted = Text;
-    const QString Thousands = Locale.groupSeparator();
-    if (!Thousands.isEmpty()) Converted.remove(Thousands);
-    const QString Decimal = Locale.decimalPoint();
-    if (!Decimal.isEmpty() && Decimal != QLatin1String(".")) Converted.replace(Decimal, QStringLiteral("."));
-    return ParseFloat(Converted);
+    return NumberIn(Text, CurrentLocaleSettings());
 }
 
 std::optional<qint64> TQelListView::IPv4Key(const QString& Text)
@@ -529,21 +611,8 @@ std::optional<qint64> TQelListView::IPv4Key(const QString& Text)
 
 int TQelListView::DefaultCompare(const QString& Str1, const QString& Str2)
 {
-    if (const auto Date1 = DateTimeValue(Str1)) {
-        if (const auto Date2 = DateTimeValue(Str2)) return Sign(*Date1 - *Date2);
-    }
-    if (const auto Number1 = NumberValue(Str1)) {
-        if (const auto Number2 = NumberValue(Str2)) return *Number1 < *Number2 ? -1 : (*Number1 > *Number2 ? 1 : 0);
-    }
-    qint64 Key1 = 0, Key2 = 0;
-    const TAddress Address1 = AddressKey(Str1, Key1);
-    if (Address1 == TAddress::Error) return 0;
-    if (Address1 == TAddress::Key && Key1 > 0) {
-        const TAddress Address2 = AddressKey(Str2, Key2);
-        if (Address2 == TAddress::Error) return 0;
-        if (Address2 == TAddress::Key && Key2 > 0) return Sign(Key1 - Key2);
-    }
-    return CompareText(Str1, Str2);
+    const TLocaleSettings Settings = CurrentLocaleSettings();
+    return CompareKeys(CellKey(Str1, Settings, nullptr), CellKey(Str2, Settings, nullptr), TextCollator());
 }
 
 QString TQelListView::NormalizeFindText(const QString& Text, TFindOptions Options)

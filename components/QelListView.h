@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -99,6 +100,10 @@ public:
     // sorting model, which reverses the order for a descending sort.
     int Compare(const QString& Str1, const QString& Str2) const;
     int Compare(int ColumnIndex, const QString& Str1, const QString& Str2) const;
+    // The order of rows whose cells in ColumnIndex read Texts (Order[i] is the row that comes
+    // i-th), with Compare's rule and the direction applied; rows that compare equal keep their
+    // order. Each cell is read once, so a large list sorts in well under a second.
+    std::vector<std::size_t> SortOrder(int ColumnIndex, const std::vector<QString>& Texts, bool Ascending) const;
     // -1, 0 or 1: dates and times, then numbers, then IPv4 addresses, then text ignoring case.
     static int DefaultCompare(const QString& Str1, const QString& Str2);
 
@@ -154,6 +159,8 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    // OnCustomSort's verdict on a pair; false when there is no handler or it passes.
+    bool CustomCompare(int ColumnIndex, const QString& Str1, const QString& Str2, int& Res) const;
     void SortItems();
     void SetHeaderImage(int Column, int ImageIndex);
     int ColumnCount() const;

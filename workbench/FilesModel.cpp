@@ -124,20 +124,28 @@ void TFilesModel::SortByWalk()
 void TFilesModel::Sort(int Column, bool Ascending)
 {
     if (Column < 0 || Column >= ColumnCount || fRows.empty()) return;
-    // Each cell's text is made once, not once per comparison.
-    std::vector<QString> keys(fRows.size());
-    for (std::size_t i = 0; i < fRows.size(); ++i)
-        keys[i] = Column == colSize ? QString() : Cell(fRows[i], Column);
-    const auto compare = [&](std::size_t a, std::size_t b) {
-        if (Column == colSize) return (fRows[a].Size > fRows[b].Size) - (fRows[a].Size < fRows[b].Size);
-        return fCompare ? fCompare(keys[a], keys[b]) : keys[a].localeAwareCompare(keys[b]);
-    };
     std::vector<std::size_t> order(fRows.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int c = compare(a, b);
-        return Ascending ? c < 0 : c > 0;
-    });
+    const auto sort = [&](const auto& compare) {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = compare(a, b);
+            return Ascending ? c < 0 : c > 0;
+        });
+    };
+    if (Column == colSize) {
+        sort([this](std::size_t a, std::size_t b) {
+            return (fRows[a].Size > fRows[b].Size) - (fRows[a].Size < fRows[b].Size);
+        });
+    } else {
+        // Each cell's text is made once, not once per comparison.
+        std::vector<QString> texts(fRows.size());
+        for (std::size_t i = 0; i < fRows.size(); ++i)
+            texts[i] = Cell(fRows[i], Column);
+        if (fSortOrder)
+            order = fSortOrder(Column, texts, Ascending);
+        else
+            sort([&texts](std::size_t a, std::size_t b) { return texts[a].localeAwareCompare(texts[b]); });
+    }
     Reorder(order);
 }
 

@@ -17,7 +17,10 @@ public:
     // The row's verdict image index (0 match, 1 mismatch, 2 not available), as the main list's.
     static constexpr int ImageIndexRole = Qt::UserRole + 1;
 
-    using TCompare = std::function<int(const QString&, const QString&)>;
+    // The order of rows whose cells in Column read Texts (Order[i] is the row that comes i-th),
+    // stable, in the direction asked.
+    using TSortOrder =
+        std::function<std::vector<std::size_t>(int Column, const std::vector<QString>& Texts, bool Ascending)>;
 
     explicit TFilesModel(QObject* Parent = nullptr);
 
@@ -35,10 +38,10 @@ public:
     void SetRow(int Index, const TFileRow& Row);
     void Clear();
 
-    // Sorts by a column's text with the view's comparison (sizes by their number); rows that
-    // compare equal keep their order, so a file's types stay together in catalogue order.
+    // Sorts by a column's text in the view's order (sizes by their number); rows that compare
+    // equal keep their order, so a file's types stay together in catalogue order.
     void Sort(int Column, bool Ascending);
-    void SetCompare(TCompare Compare) { fCompare = std::move(Compare); }
+    void SetSortOrder(TSortOrder SortOrder) { fSortOrder = std::move(SortOrder); }
     // Puts the rows in the order the walk found their files (each file's types in catalogue order).
     void SortByWalk();
 
@@ -52,5 +55,5 @@ private:
     void Reorder(const std::vector<std::size_t>& Order);
 
     TFileRows fRows;
-    TCompare fCompare;
+    TSortOrder fSortOrder;
 };

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 
 void PrintTo(const QString& Text, std::ostream* Out)
 {
@@ -246,6 +248,90 @@ TEST_F(ListView, CustomSortHandlerAndDirection)
     View.Sort(1, true);
     EXPECT_EQ(Model->Column(1), QStringList({"9", "10", "100"}));
     EXPECT_TRUE(Columns.contains(1) && Columns.contains(2));
+}
+
+// A header sort reads each cell once; its order must be the one comparing the rows pair by pair
+// gives, kinds of cells mixed, ties kept in their order in both directions, in locales whose
+// separators differ (the German date separator is the address dot, its decimal point a comma).
+TEST_F(ListView, SortOrderIsThePairwiseOrder)
+{
+    const QStringList Cells = {
+        "12/31/2023",
+        "1/2/2024",
+        "31.12.2023",
+        "2.1.2024",
+        "9:30",
+        "10:00",
+        "12/31/2023 10:15 PM",
+        "10",
+        "9",
+        "-2.5",
+        "1e1",
+        "1,234.5",
+        "1.234,5",
+        "0",
+        "",
+        " ",
+        "10.0.0.10",
+        "10.0.0.2",
+        "256.1.1.1",
+        "10.0.0.",
+        "0.0.0.0",
+        "abc",
+        "ABC",
+        "Abc",
+        "b",
+        "B",
+        "\u00e9t\u00e9",
+        "ete",
+        "SHA256",
+        "sha256",
+        "MD5",
+        "Mismatch",
+        "Match",
+        "dir/a.iso",
+        "dir/B.iso",
+        "e3b0c44298fc1c149afbf4c8996fb924",
+        "1234567890123",
+        "Z",
+        "z",
+        "\u00c4pfel",
+        "Apfel",
+    };
+    // Repeated and shuffled, so that ties are many and the sort merges long runs.
+    std::vector<QString> Texts;
+    std::mt19937 Random(7);
+    for (int Round = 0; Round < 12; ++Round)
+        for (const QString& Cell : Cells)
+            Texts.push_back(Cell);
+    std::shuffle(Texts.begin(), Texts.end(), Random);
+
+    const QLocale Locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany), QLocale::c()};
+    for (const QLocale& Locale : Locales) {
+        QLocale::setDefault(Locale);
+        for (const bool Ascending : {true, false}) {
+            SCOPED_TRACE(Locale.name().toStdString() + (Ascending ? " ascending" : " descending"));
+            std::vector<std::size_t> Expected(Texts.size());
+            std::iota(Expected.begin(), Expected.end(), std::size_t(0));
+            std::stable_sort(Expected.begin(), Expected.end(), [&](std::size_t A, std::size_t B) {
+                const int Res = TQelListView::DefaultCompare(Texts[A], Texts[B]);
+                return Ascending ? Res < 0 : Res > 0;
+            });
+            EXPECT_EQ(View.SortOrder(0, Texts, Ascending), Expected);
+        }
+    }
+
+    // A custom handler still decides the pairs it handles.
+    View.OnCustomSort = [](QObject*, int Column, const QString& A, const QString& B, int& Res, bool& Handled) {
+        if (Column == 1 && (A.isEmpty() || B.isEmpty())) {
+            Res = A.isEmpty() - B.isEmpty(); // empty cells last
+            Handled = true;
+        }
+    };
+    const std::vector<QString> Few = {"", "b", "10", "", "A", "9"};
+    EXPECT_EQ(View.SortOrder(1, Few, true), (std::vector<std::size_t>{5, 2, 4, 1, 0, 3}));
+    EXPECT_EQ(View.SortOrder(0, Few, true), (std::vector<std::size_t>{0, 3, 5, 2, 4, 1}));
 }
 
 TEST_F(ListView, FindNormalisation)
