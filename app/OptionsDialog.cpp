@@ -27,13 +27,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -60,6 +64,46 @@ protected:
 
 private:
     QButtonGroup& fGroup;
+};
+
+// At a fractional scale (150 %) a widget can start half a device pixel into the window; the
+// style's one-pixel frame lines, drawn without smoothing, then fall between device pixels and
+// vanish. The hash-type list draws its frame and its items from the nearest whole device pixel.
+void SnapToDevicePixels(QPainter& Painter)
+{
+    const QTransform device = Painter.deviceTransform();
+    if (device.type() > QTransform::TxScale) return;
+    const qreal dx = std::round(device.dx()) - device.dx();
+    const qreal dy = std::round(device.dy()) - device.dy();
+    if (dx != 0 || dy != 0) Painter.translate(dx / device.m11(), dy / device.m22());
+}
+
+class TSnappedItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        Painter->save();
+        SnapToDevicePixels(*Painter);
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        Painter->restore();
+    }
+};
+
+class TSnappedListWidget : public QListWidget {
+public:
+    TSnappedListWidget() { setItemDelegate(new TSnappedItemDelegate(this)); }
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        // The frame around the viewport; the items are the delegate's.
+        if (Event->type() != QEvent::Paint) return QListWidget::event(Event);
+        QPainter painter(this);
+        SnapToDevicePixels(painter);
+        drawFrame(&painter);
+        return true;
+    }
 };
 
 } // namespace
@@ -118,7 +162,7 @@ void TForm2::CreateControls()
     HashTabSheet = new QWidget;
     HashTabSheet->setObjectName(QStringLiteral("HashTabSheet"));
     auto* typesLabel = new QLabel(QStringLiteral("Hash Types :"));
-    HashTypesCheckListBox = new QListWidget;
+    HashTypesCheckListBox = new TSnappedListWidget;
     HashTypesCheckListBox->setObjectName(QStringLiteral("HashTypesCheckListBox"));
     HashTypesCheckListBox->setSortingEnabled(true);
     HashTypesCheckListBox->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -252,6 +296,17 @@ void TForm2::CreateControls()
     setFixedSize(sizeHint().expandedTo(QSize(440, 330)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm2::setVisible(bool Visible)
+{
+    QDialog::setVisible(Visible);
+    if (!Visible) return;
+    // The dialog opens on its default button, and shows it as focused: styles draw a button's
+    // focus only in a window where the keyboard has moved the focus, so a focus given here would
+    // otherwise look like none.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    OKButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm2::FormCreate()

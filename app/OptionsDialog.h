@@ -37,6 +37,9 @@ public:
     // newer types: "U" unchecked, "C" checked, "G" greyed.
     QString HashTypeCheckStates() const;
 
+    // Shown, the dialog puts the focus on OK.
+    void setVisible(bool Visible) override;
+
     // Controls.
     QTabWidget* PageControl1 = nullptr;
     QWidget* PreferencesTabSheet = nullptr;

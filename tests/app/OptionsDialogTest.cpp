@@ -15,7 +15,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QStyleOptionButton>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -311,6 +316,69 @@ TEST_F(FormsTest, TabIntoTheCaseGroupLandsOnTheCheckedChoice)
     lower->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(lower->hasFocus());
     form2->hide();
+}
+
+// Advanced Options opens on OK, its default button, and the style is told to draw that focus
+// (a focus the keyboard did not move is drawn as none); again after the focus went elsewhere.
+TEST_F(FormsTest, OptionsOpenOnAFocusedDefaultOK)
+{
+    Start();
+    form2->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form2.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form2->OKButton->hasFocus(); }, 2000));
+    EXPECT_TRUE(form2->OKButton->isDefault());
+    QStyleOptionButton option;
+    option.initFrom(form2->OKButton);
+    EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
+
+    form2->HashTypesCheckListBox->setFocus(Qt::MouseFocusReason);
+    form2->hide();
+    form2->show();
+    // The offscreen platform does not activate a window shown again; OK is where the focus goes.
+    EXPECT_EQ(form2->focusWidget(), form2->OKButton);
+    EXPECT_TRUE(form2->OKButton->isDefault());
+    form2->hide();
+}
+
+// The hash-type list keeps its frame lines where it lands half a device pixel into the window,
+// as it can at 150 % (app_OptionsHashTypesAt150 runs this at QT_SCALE_FACTOR=1.5).
+TEST_F(FormsTest, HashTypeListKeepsItsFrameAtAFractionalScale)
+{
+    Start();
+    QListWidget& list = *form2->HashTypesCheckListBox;
+    const qreal scale = list.devicePixelRatioF();
+    if (scale == std::floor(scale)) GTEST_SKIP() << "needs a fractional scale (QT_SCALE_FACTOR=1.5)";
+    list.resize(160, 200);
+    // The first opaque pixel from the left edge along the middle row and from the top edge along
+    // the middle column: the frame lines, drawn at a whole (0) and at a fractional (1) offset.
+    const auto edges = [&](int offset) {
+        QPixmap picture((QSizeF(list.size() + QSize(2, 2)) * scale).toSize());
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        list.render(&picture, QPoint(offset, offset));
+        const QImage image = picture.toImage();
+        QList<QRgb> found;
+        for (const bool across : {true, false}) {
+            QRgb first = 0;
+            for (int at = 0; at < 8 && !first; ++at) {
+                const QRgb pixel = across ? image.pixel(at, image.height() / 2) : image.pixel(image.width() / 2, at);
+                if (qAlpha(pixel) == 255) first = pixel;
+            }
+            found << first;
+        }
+        return found;
+    };
+    const QList<QRgb> whole = edges(0);
+    const QList<QRgb> half = edges(1);
+    ASSERT_EQ(whole.size(), 2);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left" : "top");
+        ASSERT_NE(whole[side], 0u);
+        // A frame line darker than the list's base, and the same wherever the list starts.
+        EXPECT_LT(qGray(whole[side]), qGray(list.palette().color(QPalette::Base).rgb()));
+        EXPECT_EQ(qGray(half[side]), qGray(whole[side]));
+    }
 }
 
 } // namespace
