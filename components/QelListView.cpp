@@ -19,6 +19,7 @@
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -289,6 +290,8 @@ std::optional<qint64> DateTimeIn(const QString& Text, const TLocaleSettings& S)
 
 std::optional<double> NumberIn(const QString& Text, const TLocaleSettings& S)
 {
+    // Most cells (names, hashes, words) hold no digit, and no number is read without one.
+    if (std::none_of(Text.cbegin(), Text.cend(), [](QChar C) { return C >= u'0' && C <= u'9'; })) return std::nullopt;
     if (const auto Value = ParseFloat(Text)) return Value;
     QString Converted = Text;
     if (!S.Thousands.isEmpty()) Converted.remove(S.Thousands);
@@ -305,18 +308,48 @@ struct TCellKey {
     TAddress Address = TAddress::None;
     qint64 AddressValue = 0;
     QString Text;
-    std::optional<QCollatorSortKey> TextKey;
+    // The text's place among the texts of a sort, when one is being made; texts that compare
+    // equal share it.
+    qint64 TextRank = -1;
 };
 
-TCellKey CellKey(const QString& Text, const TLocaleSettings& S, const QCollator* Collator)
+TCellKey CellKey(const QString& Text, const TLocaleSettings& S)
 {
     TCellKey Key;
     Key.DateTime = DateTimeIn(Text, S);
     Key.Number = NumberIn(Text, S);
     Key.Address = AddressKey(Text, Key.AddressValue);
     Key.Text = Text;
-    if (Collator) Key.TextKey = Collator->sortKey(Text);
     return Key;
+}
+
+// Ranks the keys' texts. The text order (collation, then case) is a total order, unlike the
+// whole comparison, so a rank per text compares exactly as the texts do; the texts are sorted
+// once, with the collation's sort keys, instead of collated in every comparison of rows.
+void RankTexts(std::vector<TCellKey>& Keys, const QCollator& Collator)
+{
+    // In the C locale Qt's sort keys keep the case its comparison ignores; there the texts are
+    // compared directly, which without a collation is cheap.
+    const bool UseSortKeys = Collator.locale().language() != QLocale::C;
+    std::vector<QCollatorSortKey> SortKeys;
+    if (UseSortKeys) {
+        SortKeys.reserve(Keys.size());
+        for (const TCellKey& Key : Keys)
+            SortKeys.push_back(Collator.sortKey(Key.Text));
+    }
+    const auto Compare = [&](std::size_t A, std::size_t B) {
+        const int Collated =
+            UseSortKeys ? SortKeys[A].compare(SortKeys[B]) : Collator.compare(Keys[A].Text, Keys[B].Text);
+        return TextOrder(Collated, Keys[A].Text, Keys[B].Text);
+    };
+    std::vector<std::size_t> ByText(Keys.size());
+    std::iota(ByText.begin(), ByText.end(), std::size_t(0));
+    std::sort(ByText.begin(), ByText.end(), [&](std::size_t A, std::size_t B) { return Compare(A, B) < 0; });
+    qint64 Rank = 0;
+    for (std::size_t I = 0; I < ByText.size(); ++I) {
+        if (I > 0 && Compare(ByText[I - 1], ByText[I]) != 0) ++Rank;
+        Keys[ByText[I]].TextRank = Rank;
+    }
 }
 
 // The comparison: dates and times, then numbers, then IPv4 addresses, then text ignoring case.
@@ -330,7 +363,7 @@ int CompareKeys(const TCellKey& A, const TCellKey& B, const QCollator& Collator)
         if (B.Address == TAddress::Error) return 0;
         if (B.Address == TAddress::Key && B.AddressValue > 0) return Sign(A.AddressValue - B.AddressValue);
     }
-    if (A.TextKey && B.TextKey) return TextOrder(A.TextKey->compare(*B.TextKey), A.Text, B.Text);
+    if (A.TextRank >= 0 && B.TextRank >= 0) return Sign(A.TextRank - B.TextRank);
     return TextOrder(Collator.compare(A.Text, B.Text), A.Text, B.Text);
 }
 
@@ -575,18 +608,30 @@ std::vector<std::size_t> TQelListView::SortOrder(int ColumnIndex, const std::vec
 {
     const TLocaleSettings Settings = CurrentLocaleSettings();
     const QCollator& Collator = TextCollator();
-    // In the C locale Qt's sort keys keep the case its comparison ignores; there texts are
-    // compared pair by pair, which without a collation is cheap.
-    const QCollator* SortKeys = Collator.locale().language() == QLocale::C ? nullptr : &Collator;
+    // A cell repeated in many rows (a file's name in each of its types' rows, a type's name in
+    // thousands) is read once.
     std::vector<TCellKey> Keys;
-    Keys.reserve(Texts.size());
-    for (const QString& Text : Texts)
-        Keys.push_back(CellKey(Text, Settings, SortKeys));
+    std::vector<std::size_t> KeyOf(Texts.size());
+    QHash<QString, std::size_t> Seen;
+    Seen.reserve(qsizetype(Texts.size()));
+    for (std::size_t Row = 0; Row < Texts.size(); ++Row) {
+        auto Found = Seen.constFind(Texts[Row]);
+        if (Found == Seen.cend()) {
+            Found = Seen.insert(Texts[Row], Keys.size());
+            Keys.push_back(CellKey(Texts[Row], Settings));
+        }
+        KeyOf[Row] = *Found;
+    }
+    RankTexts(Keys, Collator);
     std::vector<std::size_t> Order(Texts.size());
     std::iota(Order.begin(), Order.end(), std::size_t(0));
     std::stable_sort(Order.begin(), Order.end(), [&](std::size_t A, std::size_t B) {
         int Res = 0;
-        if (!CustomCompare(ColumnIndex, Texts[A], Texts[B], Res)) Res = CompareKeys(Keys[A], Keys[B], Collator);
+        if (!CustomCompare(ColumnIndex, Texts[A], Texts[B], Res)) {
+            const std::size_t KeyA = KeyOf[A], KeyB = KeyOf[B];
+            // The same text compares equal to itself in every kind.
+            Res = KeyA == KeyB ? 0 : CompareKeys(Keys[KeyA], Keys[KeyB], Collator);
+        }
         return Ascending ? Res < 0 : Res > 0;
     });
     return Order;
@@ -612,7 +657,7 @@ std::optional<qint64> TQelListView::IPv4Key(const QString& Text)
 int TQelListView::DefaultCompare(const QString& Str1, const QString& Str2)
 {
     const TLocaleSettings Settings = CurrentLocaleSettings();
-    return CompareKeys(CellKey(Str1, Settings, nullptr), CellKey(Str2, Settings, nullptr), TextCollator());
+    return CompareKeys(CellKey(Str1, Settings), CellKey(Str2, Settings), TextCollator());
 }
 
 QString TQelListView::NormalizeFindText(const QString& Text, TFindOptions Options)
