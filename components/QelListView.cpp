@@ -299,9 +299,9 @@ std::optional<double> NumberIn(const QString& Text, const TLocaleSettings& S)
     return ParseFloat(Converted);
 }
 
-// What the comparison reads in a cell. A sort reads it once per cell, with the collation's sort
-// key, so that comparing two rows costs no parsing: a header click on 300,000 rows would
-// otherwise parse each cell some forty times.
+// What the comparison reads in a cell. A sort reads it once per cell, so that comparing two rows
+// costs no parsing: a header click on 300,000 rows would otherwise parse each cell some forty
+// times.
 struct TCellKey {
     std::optional<qint64> DateTime;
     std::optional<double> Number;

@@ -5,7 +5,8 @@
 // The view works with any QAbstractItemModel: a row's caption is column 0 and its sub-items are
 // the following columns (display texts). A view cannot reorder another model's rows by itself, so
 // it asks SortRows to do it; by default that calls the model's own sort(). A model that sorts with
-// this view's rules takes Compare as its comparison and sorts in the direction it is given.
+// this view's rules asks SortOrder for the order of its rows (a large one), or takes Compare as
+// its comparison and sorts in the direction it is given.
 #pragma once
 
 #include <QDialog>
