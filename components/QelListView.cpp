@@ -184,35 +184,36 @@ std::optional<qint64> ParseTime(QStringView Text, const TLocaleSettings& S)
     return ((Hour * 60 + Fields[1]) * 60 + Fields[2]) * 1000 + Fields[3];
 }
 
-// A whole text as a number with "." as the decimal point; blanks around it are allowed.
+// A whole text as a number with "." as the decimal point; blanks around it are allowed. The text
+// is checked in place: most cells are no number, and copying each one would cost more than
+// reading it.
 std::optional<double> ParseFloat(const QString& Text)
 {
-    const QByteArray Bytes = Text.trimmed().toLatin1();
-    const char* P = Bytes.constData();
-    const char* Start = P;
-    if (*P == '+' || *P == '-') ++P;
+    const QStringView Trimmed = QStringView(Text).trimmed();
+    const qsizetype End = Trimmed.size();
+    qsizetype P = 0;
+    const auto At = [&](qsizetype I) { return I < End ? Trimmed[I].unicode() : char16_t(0); };
+    const auto IsDigit = [&](qsizetype I) { return At(I) >= u'0' && At(I) <= u'9'; };
+    if (At(P) == u'+' || At(P) == u'-') ++P;
     int Digits = 0;
-    while (*P >= '0' && *P <= '9') {
-        ++P;
+    for (; IsDigit(P); ++P)
         ++Digits;
-    }
-    if (*P == '.') {
+    if (At(P) == u'.') {
         ++P;
-        while (*P >= '0' && *P <= '9') {
-            ++P;
+        for (; IsDigit(P); ++P)
             ++Digits;
-        }
     }
     if (Digits == 0) return std::nullopt;
-    if (*P == 'e' || *P == 'E') {
+    if (At(P) == u'e' || At(P) == u'E') {
         ++P;
-        if (*P == '+' || *P == '-') ++P;
-        if (!(*P >= '0' && *P <= '9')) return std::nullopt;
-        while (*P >= '0' && *P <= '9')
+        if (At(P) == u'+' || At(P) == u'-') ++P;
+        if (!IsDigit(P)) return std::nullopt;
+        while (IsDigit(P))
             ++P;
     }
-    if (P != Start + Bytes.size() || Text.trimmed().size() != Bytes.size()) return std::nullopt;
-    const double Value = std::strtod(Start, nullptr);
+    if (P != End) return std::nullopt;
+    const QByteArray Bytes = Trimmed.toLatin1();
+    const double Value = std::strtod(Bytes.constData(), nullptr);
     if (!std::isfinite(Value)) return std::nullopt;
     return Value;
 }
@@ -293,6 +294,9 @@ std::optional<double> NumberIn(const QString& Text, const TLocaleSettings& S)
     // Most cells (names, hashes, words) hold no digit, and no number is read without one.
     if (std::none_of(Text.cbegin(), Text.cend(), [](QChar C) { return C >= u'0' && C <= u'9'; })) return std::nullopt;
     if (const auto Value = ParseFloat(Text)) return Value;
+    const bool Grouped = !S.Thousands.isEmpty() && Text.contains(S.Thousands);
+    const bool OtherPoint = !S.Decimal.isEmpty() && S.Decimal != QLatin1String(".") && Text.contains(S.Decimal);
+    if (!Grouped && !OtherPoint) return std::nullopt; // nothing to convert: read as it is above
     QString Converted = Text;
     if (!S.Thousands.isEmpty()) Converted.remove(S.Thousands);
     if (!S.Decimal.isEmpty() && S.Decimal != QLatin1String(".")) Converted.replace(S.Decimal, QStringLiteral("."));
