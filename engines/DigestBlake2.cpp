@@ -47,6 +47,7 @@ template <class TWord, class TBlocks, unsigned BlockSize>
 void TBlake2Engine<TWord, TBlocks, BlockSize>::Update(const void* Buffer, std::uint32_t Size)
 {
     RequireInitialized();
+    if (Size == 0) return; // an empty buffer may come as a null pointer, which memcpy must not see
     const auto* p = static_cast<const std::uint8_t*>(Buffer);
     if (Size <= BlockSize - fIndex) {
         std::memcpy(fBuffer + fIndex, p, Size);

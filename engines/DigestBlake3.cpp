@@ -228,6 +228,7 @@ void TDigestBlake3::Init()
 void TDigestBlake3::Update(const void* Buffer, std::uint32_t Size)
 {
     RequireInitialized();
+    if (Size == 0) return; // an empty buffer may come as a null pointer, which memcpy must not see
     TState& s = *fState;
     const auto* p = static_cast<const std::uint8_t*>(Buffer);
     while (Size > 0) {

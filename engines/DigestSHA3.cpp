@@ -38,6 +38,7 @@ void TDigestSHA3Base::Init()
 void TDigestSHA3Base::Update(const void* Buffer, std::uint32_t Size)
 {
     RequireInitialized();
+    if (Size == 0) return; // an empty buffer may come as a null pointer, which memcpy must not see
     const auto* p = static_cast<const std::uint8_t*>(Buffer);
     if (fIndex != 0) {
         const std::uint32_t room = fRate - fIndex;
