@@ -84,13 +84,26 @@ QString Particulars(const TSignatureReport& Report, bool WithKey)
     return text;
 }
 
+// minisign's trusted comment as the verdict line shows it: what it says beyond the timestamp,
+// which the line already gives as the date.
+QString CommentShown(const TSignatureReport& Report)
+{
+    QString comment = Report.Comment;
+    if (comment.startsWith(QLatin1String("timestamp:"))) {
+        const qsizetype tab = comment.indexOf(QLatin1Char('\t'));
+        comment = tab < 0 ? QString() : comment.mid(tab + 1);
+    }
+    comment.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return comment.isEmpty() ? QString() : QStringLiteral(", trusted comment \"%1\"").arg(comment);
+}
+
 } // namespace
 
 QString ReportText(const TSignatureReport& Report)
 {
     switch (Report.Status) {
     case TSignatureStatus::Good:
-        return QStringLiteral("good") + Particulars(Report, true) +
+        return QStringLiteral("good") + Particulars(Report, true) + CommentShown(Report) +
                (Report.Trusted ? QStringLiteral(" (trusted)")
                                : QStringLiteral(" (not trusted: %1)").arg(Report.TrustNote));
     case TSignatureStatus::Bad:

@@ -7,6 +7,9 @@
 
 #include <QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
 using namespace signing;
 using signtest::TEdKey;
 using signtest::TGpgHome;
@@ -519,6 +522,22 @@ TEST(SignatureReports, WordsAndJson)
     EXPECT_EQ(ReportText(good), QStringLiteral("good, by Ubuntu CD Image Automatic Signing Key (2012) "
                                                "<cdimage@ubuntu.com>, key 843938DF228D22F7B3742BC0D94AA3F0EFE21092, "
                                                "made 2023-11-14T22:13:20Z (trusted)"));
+    // minisign's trusted comment is shown beyond the timestamp the date already gives.
+    TSignatureReport minisigned = good;
+    minisigned.Format = TSignatureFormat::Minisign;
+    minisigned.Signer = QStringLiteral("project.pub");
+    minisigned.Fingerprint = QStringLiteral("A76B8C3AF999AB45");
+    for (const auto& [comment, shown] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("timestamp:1700000000"), QString()},
+             {QStringLiteral("timestamp:1700000000\tfile:SHA256SUMS\thashed"),
+              QStringLiteral(", trusted comment \"file:SHA256SUMS hashed\"")},
+             {QStringLiteral("release 1.0"), QStringLiteral(", trusted comment \"release 1.0\"")}}) {
+        minisigned.Comment = comment;
+        EXPECT_EQ(ReportText(minisigned), QStringLiteral("good, by project.pub, key A76B8C3AF999AB45, made "
+                                                         "2023-11-14T22:13:20Z") +
+                                              shown + QStringLiteral(" (trusted)"))
+            << comment.toStdString();
+    }
     const QJsonObject json = ReportJson(good);
     EXPECT_EQ(json.value("status").toString(), QStringLiteral("good"));
     EXPECT_EQ(json.value("format").toString(), QStringLiteral("openpgp"));
