@@ -80,7 +80,7 @@ for type in CRC16 CRC32 Haval MD4 MD5 RipeMD128 RipeMD160 SHA1 SHA256 SHA384 SHA
   else
     printf '%-10s %10s  %-10s %10s  %s\n' "$type" "$(mbs "$ours")" - - "no peer has it"
   fi
-  IFS='|' read -r against goal < <(reference "$type")
+  IFS="|" read -r against goal < <(reference "$type") || true # nothing for the twelve
   if [ -n "${against:-}" ]; then
     case $against in
       sha256) ref_time=$sha256_time ;;
