@@ -150,7 +150,7 @@ QString Bash()
     return out;
 }
 
-// Text inside a zsh _arguments or _describe spec: brackets, colons and quotes escaped.
+// Text inside a zsh _arguments or _describe entry: brackets, colons and quotes escaped.
 QString ZshText(const QString& Text)
 {
     QString out;
